@@ -1,0 +1,41 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace disctrace {
+
+// The modal dialogs the model needs. The window answers them with message
+// boxes; tests answer them from a script.
+class Dialogs {
+public:
+    enum class Buttons { Ok, YesNo, YesNoCancel };
+    enum class Answer { Ok, Yes, No, Cancel };
+
+    virtual ~Dialogs() = default;
+    // A message box with no title of its own and no icon. YesNo defaults to
+    // No, YesNoCancel to Yes; a closed YesNoCancel box answers Cancel.
+    virtual Answer message(const std::string& text, Buttons buttons) = 0;
+    // An input box; an empty text when cancelled.
+    virtual std::string input(const std::string& prompt, const std::string& defaultAnswer) = 0;
+};
+
+// Time as the pause needs it.
+class Clock {
+public:
+    virtual ~Clock() = default;
+    // Seconds since local midnight.
+    virtual double secondsSinceMidnight() = 0;
+    // A monotonic millisecond count in 64 bits: it never wraps.
+    virtual std::int64_t tickMs() = 0;
+};
+
+// The window's event loop as a pause drives it.
+class EventPump {
+public:
+    virtual ~EventPump() = default;
+    // Handles every pending event once. When none is pending it may wait for
+    // one, but no longer than maxWaitMs, so a pause need not spin a core.
+    virtual void processEvents(std::int64_t maxWaitMs) = 0;
+};
+
+} // namespace disctrace

@@ -1,0 +1,123 @@
+#include "follower/trace.h"
+
+#include "follower/tracer.h"
+
+#include <QFile>
+
+#include <charconv>
+#include <ostream>
+
+namespace disctrace {
+
+namespace {
+
+const char* const usage =
+    "Usage: disctrace trace [--runs N] IMAGE_FILE\n"
+    "Reads IMAGE_FILE and performs N Start/Next commands in a row (default 1)\n"
+    "with no pause, printing the grid after each: . white, B blue, g green,\n"
+    "D DarkGreen. Writes no file.\n";
+
+// No one to answer: the message goes to standard error.
+class StderrDialogs : public Dialogs {
+public:
+    explicit StderrDialogs(std::ostream& err) : err_(err) {}
+    Answer message(const std::string& text, Buttons) override
+    {
+        err_ << text << '\n';
+        return Answer::Ok;
+    }
+    std::string input(const std::string&, const std::string&) override { return {}; }
+
+private:
+    std::ostream& err_;
+};
+
+class StillClock : public Clock {
+public:
+    double secondsSinceMidnight() override { return 0; }
+    std::int64_t tickMs() override { return 0; }
+};
+
+class NoEvents : public EventPump {
+public:
+    void processEvents(std::int64_t) override {}
+};
+
+char cellChar(Rgb c)
+{
+    if (c == Blue)
+        return 'B';
+    if (c == Green)
+        return 'g';
+    if (c == DarkGreen)
+        return 'D';
+    return '.';
+}
+
+} // namespace
+
+int traceCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+{
+    long runs = 1;
+    std::string path;
+    for (std::size_t k = 0; k < args.size(); ++k) {
+        const std::string& a = args[k];
+        if (a == "--help" || a == "-h") {
+            out << usage;
+            return 0;
+        }
+        if (a == "--runs") {
+            if (k + 1 == args.size()) {
+                err << "disctrace trace: --runs needs a number\n" << usage;
+                return 2;
+            }
+            const std::string& n = args[++k];
+            const auto [end, ec] = std::from_chars(n.data(), n.data() + n.size(), runs);
+            if (ec != std::errc() || end != n.data() + n.size() || runs < 0) {
+                err << "disctrace trace: --runs needs a whole number of 0 or more, not \"" << n << "\"\n";
+                return 2;
+            }
+        } else if (path.empty() && (a.empty() || a[0] != '-' || a == "-")) {
+            path = a;
+        } else {
+            err << "disctrace trace: unexpected argument \"" << a << "\"\n" << usage;
+            return 2;
+        }
+    }
+    if (path.empty()) {
+        err << usage;
+        return 2;
+    }
+    QFile probe(QString::fromStdString(path));
+    if (!probe.open(QIODevice::ReadOnly)) {
+        err << "disctrace trace: cannot open \"" << path << "\": " << probe.errorString().toStdString() << '\n';
+        return 2;
+    }
+    probe.close();
+
+    StderrDialogs dialogs(err);
+    StillClock clock;
+    NoEvents pump;
+    Tracer tracer(std::string(), dialogs, clock, pump);
+    tracer.disc.setUpRings();
+    tracer.setPauseCaption("0");
+    tracer.startRow = -1;
+
+    for (long k = 1; k <= runs; ++k) {
+        const NextResult r = tracer.startNextFrom(path);
+        const Disc& d = tracer.disc;
+        out << "run " << k << ": start=" << startOutcomeName(r.start) << " end=" << runEndName(r.run.end)
+            << " steps=" << r.run.steps << " pauses=" << r.run.pauses << " centre=" << d.centerRow << ','
+            << d.centerCol << " heading=" << d.forwardDir.dRow << ',' << d.forwardDir.dCol
+            << " startRow=" << tracer.startRow << '\n';
+        for (int row = 0; row < 20; ++row) {
+            std::string line(20, '.');
+            for (int col = 0; col < 20; ++col)
+                line[col] = cellChar(tracer.grid.colour(row * 20 + col));
+            out << line << '\n';
+        }
+    }
+    return 0;
+}
+
+} // namespace disctrace

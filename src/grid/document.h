@@ -1,0 +1,54 @@
+#pragma once
+#include "grid/imagefolder.h"
+
+#include <string>
+
+namespace disctrace {
+
+class CellGrid;
+class ModelObserver;
+
+enum class SaveState { Initial, Saved, Unsaved };
+
+inline const std::string autosaveFileName = "unsaved.dat";
+inline const std::string lastNameFileName = "lastopened.dat";
+
+// True when the name is not empty and holds none of / ? < > \ : * | ".
+bool OKfilename(const std::string& fnam);
+
+// The current image: its name, its save state and the folder it lives in.
+class Document {
+public:
+    explicit Document(std::string folder) : folder_(std::move(folder)) {}
+
+    ImageFolder& folder() { return folder_; }
+    const ImageFolder& folder() const { return folder_; }
+
+    const std::string& fileName() const { return fileName_; }
+    void setFileName(const std::string& name);
+
+    SaveState saveState() const { return state_; }
+    bool isUnsaved() const { return state_ == SaveState::Unsaved; }
+    void markSaved() { setState(SaveState::Saved); }
+    void markUnsaved() { setState(SaveState::Unsaved); }
+
+    // Writes the edge cells to f, or to the current image when f is empty (f
+    // then receives its name and the image is marked saved once the file is
+    // written), then records the name.
+    WriteResult savefile(std::string& f, const CellGrid& grid);
+    WriteResult savelastfilename();
+    // A recorded name that could reach outside the folder counts as none.
+    std::string getlastfilename() const;
+
+    void setObserver(ModelObserver* o) { observer_ = o; }
+
+private:
+    void setState(SaveState s);
+
+    ImageFolder folder_;
+    std::string fileName_;
+    SaveState state_ = SaveState::Initial;
+    ModelObserver* observer_ = nullptr;
+};
+
+} // namespace disctrace

@@ -1,0 +1,214 @@
+#include "window/session.h"
+
+#include "grid/observer.h"
+
+#include <QLocale>
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace disctrace {
+
+namespace {
+
+// Halves to even: the default rounding mode of nearbyint.
+double roundHalfEven(double v) { return std::nearbyint(v); }
+
+// Rows and columns far outside the canvas are still shown; past this they
+// are clamped so that they fit a whole number.
+long long wholeNumber(double v)
+{
+    constexpr double bound = 1e15;
+    if (!(v > -bound))
+        return -static_cast<long long>(bound);
+    if (v > bound)
+        return static_cast<long long>(bound);
+    return static_cast<long long>(v);
+}
+
+} // namespace
+
+Hit hitTest(const CellGrid& grid, double x, double y)
+{
+    const double size = grid.cellSize;
+    const double column = std::trunc(roundHalfEven(x - grid.gridLeft) / size);
+    const double row = std::trunc(roundHalfEven(y - grid.gridTop) / size);
+    const double cx = roundHalfEven(size / 2 + size * column + grid.gridLeft);
+    const double cy = roundHalfEven(size / 2 + size * row + grid.gridTop);
+    const float d = float(std::sqrt((cx - x) * (cx - x) + (cy - y) * (cy - y)));
+
+    Hit hit{wholeNumber(row), wholeNumber(column), -1};
+    if (d <= float(size / 2) && CellGrid::inGrid(int(hit.row), int(hit.col)) && std::abs(row) < 100
+        && std::abs(column) < 100)
+        hit.cell = int(hit.row) * grid.gridCols + int(hit.col);
+    return hit;
+}
+
+double pauseAnswerValue(const std::string& answer)
+{
+    std::string s;
+    for (char ch : answer)
+        if (ch != ' ' && ch != '\t' && ch != '\n')
+            s += ch;
+
+    std::size_t k = 0;
+    bool negative = false;
+    if (k < s.size() && (s[k] == '+' || s[k] == '-'))
+        negative = s[k++] == '-';
+    const std::size_t mantissa = k;
+    bool digits = false, point = false;
+    for (; k < s.size(); ++k) {
+        if (s[k] >= '0' && s[k] <= '9')
+            digits = true;
+        else if (s[k] == '.' && !point)
+            point = true;
+        else
+            break;
+    }
+    if (!digits)
+        return 0;
+    std::size_t end = k;
+    if (k < s.size() && (s[k] == 'e' || s[k] == 'E')) {
+        std::size_t e = k + 1;
+        if (e < s.size() && (s[e] == '+' || s[e] == '-'))
+            ++e;
+        const std::size_t expDigits = e;
+        while (e < s.size() && s[e] >= '0' && s[e] <= '9')
+            ++e;
+        if (e > expDigits)
+            end = e;
+    }
+    std::string number = s.substr(mantissa, end - mantissa);
+    if (number[0] == '.')
+        number.insert(number.begin(), '0');
+    if (!number.empty() && number.back() == '.')
+        number.pop_back();
+    const std::size_t exp = number.find_first_of("eE");
+    if (exp != std::string::npos && exp > 0 && number[exp - 1] == '.')
+        number.erase(exp - 1, 1);
+    // Exponent signs "+" are not read by from_chars.
+    if (const std::size_t plus = number.find('+'); plus != std::string::npos)
+        number.erase(plus, 1);
+
+    double value = 0;
+    const auto [ptr, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
+    (void)ptr;
+    if (ec == std::errc::result_out_of_range) {
+        // Too large gives infinity; too small is zero.
+        const bool tooLarge = number.find("e-") == std::string::npos && number.find("E-") == std::string::npos;
+        value = tooLarge ? std::numeric_limits<double>::infinity() : 0.0;
+    }
+    return negative ? -value : value;
+}
+
+std::string pauseCaptionText(double value)
+{
+    if (value == 0)
+        value = 0; // no "-0"
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale.toString(value, 'g', 15).toStdString();
+}
+
+Session::Session(std::string folder, Dialogs& dialogs, Clock& clock, EventPump& pump)
+    : tracer(std::move(folder), dialogs, clock, pump)
+{
+}
+
+void Session::setObserver(ModelObserver* o)
+{
+    observer_ = o;
+    tracer.setObserver(o);
+}
+
+void Session::load() { tracer.startUp(); }
+
+void Session::mouseDown(int button, double x, double y)
+{
+    reportedThisStroke_ = false;
+    if (button == 1)
+        penColour_ = Blue;
+    else if (button == 2)
+        penColour_ = White;
+    mouseMove(x, y);
+}
+
+void Session::mouseUp() { penColour_ = Black; }
+
+void Session::mouseMove(double x, double y)
+{
+    const Hit hit = hitTest(tracer.grid, x, y);
+    mouseCell_ = hit.cell;
+    mousexy_ = "( " + std::to_string(hit.row) + ", " + std::to_string(hit.col) + " )";
+    if (observer_)
+        observer_->mouseCellChanged();
+    if (mouseCell_ == -1 || penColour_ == Black)
+        return;
+    if (tracer.grid.colour(mouseCell_) == penColour_)
+        return;
+    tracer.startRow = -1;
+    if (!tracer.doc.isUnsaved())
+        tracer.doc.markUnsaved();
+    tracer.grid.setColour(mouseCell_, penColour_);
+    autosave();
+}
+
+void Session::clearImage()
+{
+    reportedThisStroke_ = false;
+    tracer.grid.cleartowhite();
+    tracer.startRow = -1;
+    tracer.doc.markUnsaved();
+    tracer.doc.setFileName("");
+    autosave();
+    tracer.disc.circoff();
+}
+
+void Session::reduceBlue()
+{
+    reportedThisStroke_ = false;
+    tracer.grid.reduceBlueToGreen();
+    tracer.doc.setFileName("");
+    tracer.doc.markUnsaved();
+    autosave();
+}
+
+void Session::redraw() { tracer.redrawit(); }
+
+void Session::pausePrompt()
+{
+    const std::string answer = tracer.dialogs().input("Seconds to pause after each move?", tracer.pauseCaption());
+    const double value = pauseAnswerValue(answer);
+    // A number beyond single precision can't be a pause: the old one stays.
+    if (!(std::abs(value) <= double(std::numeric_limits<float>::max())))
+        return;
+    tracer.setPauseCaption(pauseCaptionText(value));
+}
+
+void Session::autosave()
+{
+    std::string f = autosaveFileName;
+    const WriteResult r = tracer.savefile(f);
+    if (!r && !reportedThisStroke_) {
+        reportedThisStroke_ = true;
+        report(r);
+    }
+}
+
+void Session::report(const WriteResult& r)
+{
+    if (!r)
+        tracer.dialogs().message(r.error, Dialogs::Buttons::Ok);
+}
+
+void Session::setFileListVisible(bool visible)
+{
+    if (fileListVisible_ == visible)
+        return;
+    fileListVisible_ = visible;
+    if (observer_)
+        observer_->fileNameChanged();
+}
+
+} // namespace disctrace
