@@ -1,0 +1,73 @@
+#pragma once
+// Scripted stand-ins for the dialogs, the clock and the event pump.
+#include "follower/platform.h"
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace disctrace::testing {
+
+// Answers dialogs from a script and records what was asked.
+class ScriptedDialogs : public Dialogs {
+public:
+    std::deque<Answer> answers;      // for message boxes; Ok when empty
+    std::deque<std::string> inputs;  // for input boxes; "" when empty
+    std::vector<std::string> messages;
+    std::vector<Buttons> buttons;
+    std::vector<std::string> prompts;
+    std::function<void()> onMessage; // runs while a message box is "open"
+
+    Answer message(const std::string& text, Buttons b) override
+    {
+        messages.push_back(text);
+        buttons.push_back(b);
+        if (onMessage)
+            onMessage();
+        if (answers.empty())
+            return b == Buttons::Ok ? Answer::Ok : Answer::Cancel;
+        const Answer a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    std::string input(const std::string& prompt, const std::string&) override
+    {
+        prompts.push_back(prompt);
+        if (inputs.empty())
+            return {};
+        std::string s = inputs.front();
+        inputs.pop_front();
+        return s;
+    }
+};
+
+// Time that moves only when told to.
+class FakeClock : public Clock {
+public:
+    double midnightSeconds = 3600;
+    std::int64_t ms = 0;
+    double secondsSinceMidnight() override { return midnightSeconds + double(ms) / 1000.0; }
+    std::int64_t tickMs() override { return ms; }
+};
+
+// Each pass of a pause advances the fake clock by stepMs and runs onEvents.
+class FakePump : public EventPump {
+public:
+    explicit FakePump(FakeClock& clock) : clock_(clock) {}
+    std::int64_t stepMs = 100;
+    int passes = 0;
+    std::function<void(int pass)> onEvents;
+    void processEvents(std::int64_t) override
+    {
+        ++passes;
+        clock_.ms += stepMs;
+        if (onEvents)
+            onEvents(passes);
+    }
+
+private:
+    FakeClock& clock_;
+};
+
+} // namespace disctrace::testing
