@@ -1,0 +1,190 @@
+#include "disc/contact.h"
+#include "disc/disc.h"
+#include "grid/cellgrid.h"
+
+#include <gtest/gtest.h>
+
+using namespace disctrace;
+
+namespace {
+
+struct ContactFixture : ::testing::Test {
+    CellGrid grid;
+    Disc disc{grid};
+    ContactSensor sensor{disc, grid};
+
+    void SetUp() override { disc.setUpRings(); }
+    void place(int row, int col, Dir forward)
+    {
+        disc.forwardDir = forward;
+        disc.leftDir = {std::int16_t(-forward.dCol), forward.dRow};
+        disc.SetBumpers();
+        disc.movecir(std::int16_t(row), std::int16_t(col));
+    }
+    Rgb at(int r, int c) const { return grid.colour(r * 20 + c); }
+    void set(int r, int c, Rgb colour) { grid.setColour(r * 20 + c, colour); }
+};
+
+// The worked picture: heading east at (10, 5); (7, 7) and (6, 5) blue on the
+// left arc, the reference cell (7, 3) green (A) or white (B).
+struct SidePainterCase {
+    const char* name;
+    Rgb reference;
+    Rgb after66, after64, after73;
+};
+
+class SidePainter : public ContactFixture, public ::testing::WithParamInterface<SidePainterCase> {};
+
+TEST_P(SidePainter, LeftBumperPaintsFrontToRear)
+{
+    const SidePainterCase& c = GetParam();
+    place(10, 5, East);
+    set(7, 7, Blue);
+    set(6, 5, Blue);
+    set(7, 3, c.reference);
+    sensor.PaintGreenOutsideLeftBumper();
+    EXPECT_EQ(at(8, 8), Green);
+    EXPECT_EQ(at(7, 7), DarkGreen);
+    EXPECT_EQ(at(6, 6), c.after66);
+    EXPECT_EQ(at(6, 5), DarkGreen);
+    EXPECT_EQ(at(6, 4), c.after64);
+    EXPECT_EQ(at(7, 3), c.after73);
+    EXPECT_EQ(at(8, 2), White);
+}
+
+TEST_P(SidePainter, LeftSidePaintsItsThreeCells)
+{
+    const SidePainterCase& c = GetParam();
+    place(10, 5, East);
+    set(7, 7, Blue);
+    set(6, 5, Blue);
+    set(7, 3, c.reference);
+    sensor.PaintGreenOutsideLeftSide();
+    EXPECT_EQ(at(6, 6), Green); // no edge cell met yet in its own walk
+    EXPECT_EQ(at(6, 5), DarkGreen);
+    EXPECT_EQ(at(6, 4), c.after64);
+    EXPECT_EQ(at(7, 7), Blue); // not on the side arc
+    EXPECT_EQ(at(8, 8), White);
+}
+
+INSTANTIATE_TEST_SUITE_P(WorkedExample, SidePainter,
+                         ::testing::Values(SidePainterCase{"A", Green, Green, Green, Green},
+                                           SidePainterCase{"B", White, White, White, White},
+                                           // Any colour but white sets the reference flag.
+                                           SidePainterCase{"Blue", Blue, Green, Green, DarkGreen},
+                                           SidePainterCase{"DarkGreen", DarkGreen, Green, Green, DarkGreen}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ContactFixture, LeftContactStopsAtTheFirstEdgeCellInItsWalk)
+{
+    place(10, 5, East);
+    set(7, 7, Blue);
+    set(6, 5, Blue);
+    EXPECT_FALSE(sensor.NoLeftBumperContact());
+    EXPECT_EQ(at(6, 5), DarkGreen);
+    EXPECT_EQ(at(7, 7), Blue);
+}
+
+TEST_F(ContactFixture, FrontContactWalksFrontLeftToFrontRight)
+{
+    place(10, 5, East);
+    set(7, 7, Blue);   // position 2, first
+    set(13, 7, Blue);  // position 8, last
+    EXPECT_TRUE(sensor.HitFrontBumper());
+    EXPECT_EQ(at(7, 7), DarkGreen);
+    EXPECT_EQ(at(13, 7), Blue);
+    // DarkGreen still counts as contact; green never does.
+    EXPECT_TRUE(sensor.HitFrontBumper());
+    set(7, 7, Green);
+    set(13, 7, Green);
+    EXPECT_FALSE(sensor.HitFrontBumper());
+}
+
+TEST_F(ContactFixture, SharedFrontLeftCellIsContactForBoth)
+{
+    place(10, 5, East);
+    set(7, 7, Blue); // ring index 2: on the front arc and the left arc
+    EXPECT_FALSE(sensor.NoLeftBumperContact());
+    set(7, 7, Blue);
+    EXPECT_TRUE(sensor.HitFrontBumper());
+}
+
+TEST_F(ContactFixture, BackContactHasTheSenseOfNoContact)
+{
+    place(10, 5, East);
+    EXPECT_TRUE(sensor.BackBumperContact());
+    set(14, 4, Blue); // index 11: (4, -1)
+    EXPECT_FALSE(sensor.BackBumperContact());
+    EXPECT_EQ(at(14, 4), DarkGreen);
+}
+
+TEST_F(ContactFixture, ArcsOutsideTheImageTouchAndPaintNothing)
+{
+    place(-10, -10, East);
+    EXPECT_FALSE(sensor.HitFrontBumper());
+    EXPECT_TRUE(sensor.NoLeftBumperContact());
+    EXPECT_TRUE(sensor.BackBumperContact());
+    sensor.PaintAheadOfForwardBumperGreen();
+    sensor.PaintGreenOutsideLeftBumper();
+    sensor.PaintGreenOutsideLeftSide();
+    sensor.PaintUnderFrontBumperWhite();
+    sensor.PaintUnderLeftBumperWhite();
+    for (int i = 0; i < 400; ++i)
+        EXPECT_EQ(grid.colour(i), White);
+}
+
+TEST_F(ContactFixture, ReferenceCellOutsideTheImageLeavesTheFlagClear)
+{
+    // Heading east at (11, 1): the reference cell (8, -1) lies outside, so
+    // nothing after the first edge cell turns green.
+    place(11, 1, East);
+    set(8, 3, Blue);
+    sensor.PaintGreenOutsideLeftBumper();
+    EXPECT_EQ(at(9, 4), Green);
+    EXPECT_EQ(at(8, 3), DarkGreen);
+    EXPECT_EQ(at(7, 2), White);
+    EXPECT_EQ(at(7, 1), White);
+    EXPECT_EQ(at(7, 0), White);
+}
+
+TEST_F(ContactFixture, AheadPainterSparesEdgeCells)
+{
+    place(10, 5, East);
+    set(10, 9, Blue);
+    set(9, 9, Green);
+    sensor.PaintAheadOfForwardBumperGreen();
+    EXPECT_EQ(at(10, 9), Blue);
+    EXPECT_EQ(at(9, 9), Green);
+    EXPECT_EQ(at(7, 7), Green);
+    EXPECT_EQ(at(13, 7), Green);
+}
+
+TEST_F(ContactFixture, BodyPaintersWhitenTheirArcs)
+{
+    place(10, 5, East);
+    set(10, 8, Blue);      // front body index 4: (0, 3)
+    set(7, 5, DarkGreen);  // left body index 0: (-3, 0)
+    set(13, 5, Blue);      // index 8: on neither arc
+    sensor.PaintUnderFrontBumperWhite();
+    EXPECT_EQ(at(10, 8), White);
+    EXPECT_EQ(at(7, 5), DarkGreen);
+    sensor.PaintUnderLeftBumperWhite();
+    EXPECT_EQ(at(7, 5), White);
+    EXPECT_EQ(at(13, 5), Blue);
+}
+
+TEST_F(ContactFixture, IsCircleInsideImageAtTheEdges)
+{
+    const std::pair<int, int> outside[] = {{-4, 10}, {23, 10}, {10, -4}, {10, 23}, {-3, -3}, {22, 22}};
+    const std::pair<int, int> inside[] = {{-3, 10}, {22, 10}, {10, -3}, {-2, -2}};
+    for (auto [r, c] : outside) {
+        place(r, c, East);
+        EXPECT_FALSE(sensor.IsCircleInsideImage()) << r << "," << c;
+    }
+    for (auto [r, c] : inside) {
+        place(r, c, East);
+        EXPECT_TRUE(sensor.IsCircleInsideImage()) << r << "," << c;
+    }
+}
+
+} // namespace
