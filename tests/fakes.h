@@ -18,6 +18,7 @@ public:
     std::vector<Buttons> buttons;
     std::vector<std::string> prompts;
     std::function<void()> onMessage; // runs while a message box is "open"
+    std::function<void()> onInput;   // runs while an input box is "open"
 
     Answer message(const std::string& text, Buttons b) override
     {
@@ -34,6 +35,8 @@ public:
     std::string input(const std::string& prompt, const std::string&) override
     {
         prompts.push_back(prompt);
+        if (onInput)
+            onInput();
         if (inputs.empty())
             return {};
         std::string s = inputs.front();

@@ -1,0 +1,248 @@
+#include "window/session.h"
+#include "fakes.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace disctrace;
+using namespace disctrace::testing;
+using Answer = Dialogs::Answer;
+using Buttons = Dialogs::Buttons;
+
+namespace {
+
+struct SaveFixture : ::testing::Test {
+    QTemporaryDir dir;
+    ScriptedDialogs dialogs;
+    FakeClock clock;
+    FakePump pump{clock};
+    Session session{dir.path().toStdString(), dialogs, clock, pump};
+    Tracer& tracer = session.tracer;
+    bool listShownWhileAsked = false;
+
+    void SetUp() override { session.load(); }
+    std::string file(const std::string& name) const
+    {
+        QFile f(QString::fromStdString(tracer.doc.folder().pathOf(name)));
+        return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : "<missing>";
+    }
+    void writeFile(const std::string& name, const std::string& bytes)
+    {
+        ASSERT_TRUE(tracer.doc.folder().write(name, bytes));
+    }
+    // Paints cell 5 blue as the mouse would: the image is then unsaved.
+    void paint()
+    {
+        session.mouseDown(1, 2880 + 360 * 5 + 180, 2880 + 180);
+        session.mouseUp();
+        ASSERT_TRUE(tracer.doc.isUnsaved());
+    }
+    void watchList()
+    {
+        dialogs.onInput = [this] { listShownWhileAsked = session.fileListVisible(); };
+    }
+};
+
+TEST(OKfilename, RefusesTheNineCharactersAndTheEmptyName)
+{
+    for (const char* bad : {"a/b", "x:y", "q?", "<", ">", "back\\slash", "st*r", "pi|pe", "quo\"te", ""})
+        EXPECT_FALSE(OKfilename(bad)) << bad;
+    for (const char* good : {"a", " lead", "trail ", "a.b", "Grüße", "..", "semi;colon"})
+        EXPECT_TRUE(OKfilename(good)) << good;
+}
+
+TEST_F(SaveFixture, RefusedNamesAreAskedAgainWithoutAMessage)
+{
+    paint();
+    dialogs.inputs = {"a/b", "x:y", "good"};
+    session.saveAsClick();
+    EXPECT_EQ(dialogs.prompts.size(), 3u);
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(tracer.doc.fileName(), "good");
+    EXPECT_EQ(file("good.txt"), " 5 \r\n");
+    EXPECT_EQ(file("lastopened.dat"), "good\r\n");
+    EXPECT_EQ(tracer.doc.saveState(), SaveState::Saved);
+    EXPECT_FALSE(session.fileListVisible());
+}
+
+TEST_F(SaveFixture, OverwriteNoThenEmptySavesNothingButKeepsTheName)
+{
+    writeFile("old.txt", " 9 \r\n");
+    paint();
+    watchList();
+    dialogs.inputs = {"old", ""};
+    dialogs.answers = {Answer::No};
+    EXPECT_FALSE(session.savecheck(1));
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0], "File old exists, OverWrite?");
+    EXPECT_EQ(dialogs.buttons[0], Buttons::YesNo);
+    EXPECT_TRUE(listShownWhileAsked);
+    EXPECT_EQ(file("old.txt"), " 9 \r\n");
+    EXPECT_EQ(tracer.doc.fileName(), "old");
+    EXPECT_TRUE(tracer.doc.isUnsaved());
+    EXPECT_FALSE(session.fileListVisible());
+}
+
+TEST_F(SaveFixture, OverwriteYesReplacesTheFile)
+{
+    writeFile("old.txt", " 9 \r\n");
+    paint();
+    dialogs.inputs = {"old"};
+    dialogs.answers = {Answer::Yes};
+    EXPECT_TRUE(session.savecheck(1));
+    EXPECT_EQ(file("old.txt"), " 5 \r\n");
+}
+
+TEST_F(SaveFixture, SaveAsWithNoListedFileAsksWithTheListHidden)
+{
+    writeFile("notes.dat", "");
+    paint();
+    watchList();
+    listShownWhileAsked = true;
+    dialogs.inputs = {"first"};
+    session.saveAsClick();
+    EXPECT_FALSE(listShownWhileAsked);
+    EXPECT_EQ(file("first.txt"), " 5 \r\n");
+}
+
+struct LoadCase {
+    const char* name;
+    std::vector<Answer> answers;
+    std::vector<std::string> inputs;
+    bool listShown;
+    bool savedAs;
+};
+
+class LoadUnsaved : public SaveFixture, public ::testing::WithParamInterface<LoadCase> {};
+
+TEST_P(LoadUnsaved, AsksFirst)
+{
+    const LoadCase& c = GetParam();
+    writeFile("kept.txt", " 1 \r\n");
+    paint();
+    dialogs.answers = {c.answers.begin(), c.answers.end()};
+    dialogs.inputs = {c.inputs.begin(), c.inputs.end()};
+    session.loadClick();
+    EXPECT_EQ(dialogs.messages.at(0), "This image is not saved, save it now");
+    EXPECT_EQ(dialogs.buttons.at(0), Buttons::YesNoCancel);
+    EXPECT_EQ(session.fileListVisible(), c.listShown);
+    EXPECT_EQ(file("mine.txt"), c.savedAs ? " 5 \r\n" : "<missing>");
+    // Whatever the answer, the drawing is still in the autosave file.
+    EXPECT_EQ(file("unsaved.dat"), " 5 \r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, LoadUnsaved,
+                         ::testing::Values(LoadCase{"YesWithName", {Answer::Yes}, {"mine"}, true, true},
+                                           LoadCase{"YesEmpty", {Answer::Yes}, {""}, false, false},
+                                           LoadCase{"No", {Answer::No}, {}, true, false},
+                                           LoadCase{"Cancel", {Answer::Cancel}, {}, false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SaveFixture, LoadWithNoFilesSaysSo)
+{
+    session.loadClick();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0], "No saved files yet!");
+    EXPECT_EQ(dialogs.buttons[0], Buttons::Ok);
+    EXPECT_FALSE(session.fileListVisible());
+}
+
+struct CloseCase {
+    const char* name;
+    std::vector<Answer> answers;
+    std::vector<std::string> inputs;
+    bool closes;
+};
+
+class CloseUnsaved : public SaveFixture, public ::testing::WithParamInterface<CloseCase> {};
+
+TEST_P(CloseUnsaved, IsGuarded)
+{
+    const CloseCase& c = GetParam();
+    paint();
+    dialogs.answers = {c.answers.begin(), c.answers.end()};
+    dialogs.inputs = {c.inputs.begin(), c.inputs.end()};
+    EXPECT_EQ(session.queryUnload(), c.closes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, CloseUnsaved,
+                         ::testing::Values(CloseCase{"No", {Answer::No}, {}, true},
+                                           CloseCase{"Cancel", {Answer::Cancel}, {}, false},
+                                           CloseCase{"YesEmpty", {Answer::Yes}, {""}, false},
+                                           CloseCase{"YesNamed", {Answer::Yes}, {"kept"}, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SaveFixture, ASavedImageAsksNothingOnCloseOrLoad)
+{
+    writeFile("a.txt", " 3 \r\n");
+    session.fileChosen("a.txt");
+    EXPECT_TRUE(session.queryUnload());
+    session.loadClick();
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_TRUE(session.fileListVisible());
+}
+
+TEST_F(SaveFixture, ChoosingADottedNameTakesUpToTheFirstDot)
+{
+    writeFile("a.b.txt", " 3 \r\n");
+    writeFile("a.txt", " 390 \r\n");
+    session.loadClick();
+    session.fileChosen("a.b.txt");
+    EXPECT_FALSE(session.fileListVisible());
+    EXPECT_EQ(tracer.doc.fileName(), "a");
+    EXPECT_EQ(tracer.doc.saveState(), SaveState::Saved);
+    EXPECT_EQ(file("lastopened.dat"), "a\r\n");
+    EXPECT_EQ(tracer.grid.colour(390), Blue); // a.txt was loaded
+    EXPECT_EQ(tracer.startRow, 19);           // and the disc placed
+}
+
+TEST_F(SaveFixture, SaveOnANamedImageSavesAtOnce)
+{
+    writeFile("named.txt", " 3 \r\n");
+    session.fileChosen("named.txt");
+    writeFile("named.txt", "changed elsewhere");
+    session.saveClick();
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_TRUE(dialogs.prompts.empty());
+    EXPECT_EQ(file("named.txt"), " 3 \r\n");
+}
+
+TEST_F(SaveFixture, SaveWithoutANameAsksForOne)
+{
+    paint();
+    dialogs.inputs = {"fresh"};
+    session.saveClick();
+    EXPECT_EQ(file("fresh.txt"), " 5 \r\n");
+}
+
+TEST_F(SaveFixture, NamesKeepTheirBlanks)
+{
+    paint();
+    dialogs.inputs = {"  spaced  "};
+    session.saveAsClick();
+    EXPECT_EQ(tracer.doc.fileName(), "  spaced  ");
+    EXPECT_EQ(file("  spaced  .txt"), " 5 \r\n");
+    EXPECT_EQ(session.listedFiles(), std::vector<std::string>{"  spaced  .txt"});
+}
+
+TEST_F(SaveFixture, AFailedSaveShowsWhyAndLosesNothing)
+{
+    writeFile("keep.txt", " 9 \r\n");
+    paint();
+    ImageFolder::setWriteFault([](const std::string& name) -> std::optional<std::size_t> {
+        return name == "keep.txt" ? std::optional<std::size_t>(2) : std::nullopt;
+    });
+    dialogs.inputs = {"keep"};
+    dialogs.answers = {Answer::Yes, Answer::Yes}; // save it now; overwrite
+    const bool closes = session.queryUnload();
+    ImageFolder::setWriteFault(nullptr);
+    EXPECT_FALSE(closes);
+    ASSERT_EQ(dialogs.messages.size(), 3u);
+    EXPECT_NE(dialogs.messages[2].find("keep.txt"), std::string::npos);
+    EXPECT_EQ(file("keep.txt"), " 9 \r\n");
+    EXPECT_EQ(file("unsaved.dat"), " 5 \r\n");
+    EXPECT_TRUE(tracer.doc.isUnsaved());
+}
+
+} // namespace

@@ -1,0 +1,224 @@
+#include "window/session.h"
+#include "fakes.h"
+
+#include <QFile>
+#include <QLocale>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace disctrace;
+using namespace disctrace::testing;
+
+namespace {
+
+std::string readAll(const std::string& path)
+{
+    QFile f(QString::fromStdString(path));
+    if (!f.open(QIODevice::ReadOnly))
+        return "<missing>";
+    return f.readAll().toStdString();
+}
+
+// Twips of the centre of cell (row, col).
+double cx(int col) { return 2880 + 360 * col + 180; }
+double cy(int row) { return 2880 + 360 * row + 180; }
+
+struct SessionFixture : ::testing::Test {
+    QTemporaryDir dir;
+    ScriptedDialogs dialogs;
+    FakeClock clock;
+    FakePump pump{clock};
+    Session session{dir.path().toStdString(), dialogs, clock, pump};
+    Tracer& tracer = session.tracer;
+
+    void SetUp() override { session.load(); }
+    std::string file(const std::string& name) const { return readAll(tracer.doc.folder().pathOf(name)); }
+    void writeFile(const std::string& name, const std::string& bytes)
+    {
+        ASSERT_TRUE(tracer.doc.folder().write(name, bytes));
+    }
+    Rgb at(int r, int c) const { return tracer.grid.colour(r * 20 + c); }
+};
+
+TEST(HitTest, TheInscribedDiscHitsRimIncluded)
+{
+    CellGrid g;
+    struct Case {
+        double x, y;
+        long long row, col;
+        int cell;
+    };
+    const Case cases[] = {
+        {cx(3), cy(5), 5, 3, 103},
+        // On the shared edge of two cells, on the line through their centres:
+        // the right (or lower) cell, at exactly half a cell from its centre.
+        {2880 + 360 * 4, cy(5), 5, 4, 104},
+        {cx(4), 2880 + 360 * 6, 6, 4, 124},
+        // The corner of a square hits nothing.
+        {2880 + 360 * 4 + 10, 2880 + 360 * 6 + 10, 6, 4, -1},
+        // Just left of or above the image: column or row 0 by truncation, no cell.
+        {2880 - 359, cy(2), 2, 0, -1},
+        {cx(2), 2880 - 200, 0, 2, -1},
+        {2880 - 360 * 3, cy(2), 2, -3, -1},
+        {2880 + 360 * 25, cy(2), 2, 25, -1},
+        {cx(19), cy(19), 19, 19, 399},
+        {-1e12, 1e12, 0, 0, -1},
+    };
+    for (const Case& c : cases) {
+        const Hit h = hitTest(g, c.x, c.y);
+        EXPECT_EQ(h.cell, c.cell) << c.x << "," << c.y;
+        if (c.x > -1e9) {
+            EXPECT_EQ(h.row, c.row) << c.x << "," << c.y;
+            EXPECT_EQ(h.col, c.col) << c.x << "," << c.y;
+        }
+    }
+    // Very far positions never fail.
+    const Hit far = hitTest(g, 1e300, -1e300);
+    EXPECT_EQ(far.cell, -1);
+}
+
+TEST(PauseAnswer, LeadingNumberAndShortestCaption)
+{
+    QLocale::setDefault(QLocale::c());
+    struct Case {
+        const char* answer;
+        const char* caption;
+    };
+    const Case cases[] = {
+        {"2.5", "2.5"}, {"1 5", "15"}, {"1,5", "1"}, {"abc", "0"}, {"", "0"}, {"-3", "-3"},
+        {" \t2\n.5 s", "2.5"}, {".5", "0.5"}, {"-1.25", "-1.25"}, {"1e2", "100"}, {"1E-1", "0.1"},
+        {"1e", "1"}, {"+4", "4"}, {"0.100", "0.1"}, {"3..4", "3"}, {"-0", "0"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(pauseCaptionText(pauseAnswerValue(c.answer)), c.caption) << '"' << c.answer << '"';
+}
+
+TEST(PauseAnswer, CaptionUsesTheUsersDecimalSeparator)
+{
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(pauseCaptionText(pauseAnswerValue("2.5")), "2,5");
+    QLocale::setDefault(QLocale::c());
+}
+
+TEST_F(SessionFixture, StartUpWithoutARecordIsSavedAndWhite)
+{
+    EXPECT_EQ(tracer.doc.saveState(), SaveState::Saved);
+    EXPECT_EQ(tracer.doc.fileName(), "");
+    EXPECT_EQ(tracer.pauseCaption(), "1");
+    EXPECT_EQ(tracer.pauseSecs(), 1.0f);
+    for (int i = 0; i < 400; ++i)
+        ASSERT_EQ(tracer.grid.colour(i), White);
+    for (const RingShape& s : tracer.disc.shapes())
+        EXPECT_FALSE(s.visible);
+}
+
+TEST_F(SessionFixture, LeftDragPaintsBlueAutosavesAndMarksUnsaved)
+{
+    session.mouseDown(1, cx(3), cy(19));
+    EXPECT_EQ(tracer.doc.saveState(), SaveState::Unsaved);
+    EXPECT_EQ(tracer.startRow, -1);
+    session.mouseMove(cx(4), cy(19));
+    session.mouseMove(cx(4) + 10, cy(19)); // the same cell again: nothing new
+    session.mouseUp();
+    session.mouseMove(cx(5), cy(19));      // no button held
+    EXPECT_EQ(at(19, 3), Blue);
+    EXPECT_EQ(at(19, 4), Blue);
+    EXPECT_EQ(at(19, 5), White);
+    EXPECT_EQ(file("unsaved.dat"), " 383 \r\n 384 \r\n");
+    EXPECT_EQ(session.mousexy(), "( 19, 5 )");
+
+    // A right drag paints white.
+    session.mouseDown(2, cx(3), cy(19));
+    session.mouseUp();
+    EXPECT_EQ(at(19, 3), White);
+    EXPECT_EQ(file("unsaved.dat"), " 384 \r\n");
+}
+
+TEST_F(SessionFixture, DraggingOverCellsOfThePenColourWritesNothing)
+{
+    writeFile("pic.txt", " 5 \r\n");
+    session.fileChosen("pic.txt");
+    EXPECT_EQ(at(0, 5), Blue);
+    tracer.startRow = 0;
+    session.mouseDown(1, cx(5), cy(0));
+    session.mouseUp();
+    EXPECT_EQ(tracer.doc.saveState(), SaveState::Saved);
+    EXPECT_EQ(tracer.startRow, 0);
+    EXPECT_EQ(file("unsaved.dat"), "<missing>");
+}
+
+TEST_F(SessionFixture, TheMiddleButtonKeepsThePen)
+{
+    session.mouseDown(4, cx(1), cy(1));
+    EXPECT_EQ(at(1, 1), White);
+    session.mouseDown(1, cx(1), cy(1));
+    session.mouseDown(4, cx(2), cy(1));
+    EXPECT_EQ(at(1, 2), Blue);
+    session.mouseUp();
+    EXPECT_EQ(session.penColour(), Black);
+}
+
+TEST_F(SessionFixture, ClearEmptiesTheNameAndTheAutosaveAndHidesTheDisc)
+{
+    writeFile("pic.txt", " 390 \r\n");
+    session.fileChosen("pic.txt");
+    ASSERT_TRUE(tracer.disc.cir(0).visible);
+    session.clearImage();
+    EXPECT_EQ(tracer.doc.fileName(), "");
+    EXPECT_EQ(tracer.doc.saveState(), SaveState::Unsaved);
+    EXPECT_EQ(file("unsaved.dat"), "");
+    EXPECT_EQ(file("lastopened.dat"), "\r\n");
+    EXPECT_EQ(at(19, 10), White);
+    EXPECT_FALSE(tracer.disc.cir(0).visible);
+}
+
+TEST_F(SessionFixture, ReduceMakesTheTraceThePathAndLeavesTheDisc)
+{
+    writeFile("pic.txt", " 390 \r\n");
+    session.fileChosen("pic.txt");
+    tracer.setPauseCaption("0");
+    tracer.startNext();
+    ASSERT_EQ(at(19, 10), DarkGreen);
+    const int row = tracer.disc.centerRow, col = tracer.disc.centerCol;
+    session.reduceBlue();
+    EXPECT_EQ(at(19, 10), Blue);
+    EXPECT_EQ(tracer.doc.fileName(), "");
+    EXPECT_EQ(tracer.doc.saveState(), SaveState::Unsaved);
+    EXPECT_EQ(file("unsaved.dat"), " 390 \r\n");
+    EXPECT_EQ(tracer.disc.centerRow, row);
+    EXPECT_EQ(tracer.disc.centerCol, col);
+    EXPECT_TRUE(tracer.disc.cir(0).visible);
+}
+
+TEST_F(SessionFixture, PausePromptSetsCaptionAndValue)
+{
+    QLocale::setDefault(QLocale::c());
+    dialogs.inputs = {"2.5", "1e39"};
+    session.pausePrompt();
+    ASSERT_EQ(dialogs.prompts.size(), 1u);
+    EXPECT_EQ(dialogs.prompts[0], "Seconds to pause after each move?");
+    EXPECT_EQ(tracer.pauseCaption(), "2.5");
+    EXPECT_EQ(tracer.pauseSecs(), 2.5f);
+    // Beyond single precision: the pause stays as it was.
+    session.pausePrompt();
+    EXPECT_EQ(tracer.pauseCaption(), "2.5");
+}
+
+TEST_F(SessionFixture, AFailedAutosaveIsReportedOncePerStroke)
+{
+    writeFile("unsaved.dat", " 7 \r\n");
+    ImageFolder::setWriteFault([](const std::string& name) -> std::optional<std::size_t> {
+        return name == "unsaved.dat" ? std::optional<std::size_t>(3) : std::nullopt;
+    });
+    session.mouseDown(1, cx(1), cy(1));
+    session.mouseMove(cx(2), cy(1));
+    session.mouseMove(cx(3), cy(1));
+    session.mouseUp();
+    ImageFolder::setWriteFault(nullptr);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_NE(dialogs.messages[0].find("unsaved.dat"), std::string::npos);
+    EXPECT_EQ(at(1, 3), Blue); // the drawing stays on screen
+    EXPECT_EQ(file("unsaved.dat"), " 7 \r\n"); // the old autosave is whole
+}
+
+} // namespace
