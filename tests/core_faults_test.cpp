@@ -1,0 +1,140 @@
+// What hostile files and a folder that refuses writes can do to the model.
+#include "window/session.h"
+#include "fakes.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+#include <sys/stat.h>
+
+using namespace disctrace;
+using namespace disctrace::testing;
+using Answer = Dialogs::Answer;
+
+namespace {
+
+struct FaultFixture : ::testing::Test {
+    QTemporaryDir dir;
+    ScriptedDialogs dialogs;
+    FakeClock clock;
+    FakePump pump{clock};
+    Session session{dir.path().toStdString(), dialogs, clock, pump};
+    Tracer& tracer = session.tracer;
+
+    void SetUp() override { session.load(); }
+    void TearDown() override { ImageFolder::setWriteFault(nullptr); }
+    std::string path(const std::string& name) const { return tracer.doc.folder().pathOf(name); }
+    std::string file(const std::string& name) const
+    {
+        QFile f(QString::fromStdString(path(name)));
+        return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : "<missing>";
+    }
+    void writeFile(const std::string& name, const std::string& bytes)
+    {
+        ASSERT_TRUE(tracer.doc.folder().write(name, bytes));
+    }
+    void paint(int col)
+    {
+        session.mouseDown(1, 2880 + 360 * col + 180, 2880 + 180);
+        session.mouseUp();
+    }
+    std::vector<int> blueCells() const
+    {
+        std::vector<int> cells;
+        for (int i = 0; i < 400; ++i)
+            if (tracer.grid.colour(i) == Blue)
+                cells.push_back(i);
+        return cells;
+    }
+    // Every write to the folder fails after a few bytes.
+    static void failEveryWrite()
+    {
+        ImageFolder::setWriteFault([](const std::string&) { return std::optional<std::size_t>(4); });
+    }
+};
+
+TEST_F(FaultFixture, EveryWriteFailingLeavesTheOldFilesWholeAndSaysWhich)
+{
+    writeFile("pic.txt", " 1 \r\n 2 \r\n");
+    session.fileChosen("pic.txt");
+    writeFile("unsaved.dat", " 3 \r\n");
+    const std::string record = file("lastopened.dat");
+    failEveryWrite();
+
+    paint(7); // the autosave fails
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_NE(dialogs.messages[0].find("unsaved.dat"), std::string::npos);
+
+    session.saveClick(); // Save on a named image
+    ASSERT_EQ(dialogs.messages.size(), 2u);
+    EXPECT_NE(dialogs.messages[1].find("pic.txt"), std::string::npos);
+
+    dialogs.inputs = {"other"};
+    session.saveAsClick();
+    ASSERT_EQ(dialogs.messages.size(), 3u);
+    EXPECT_NE(dialogs.messages[2].find("other.txt"), std::string::npos);
+
+    session.fileChosen("pic.txt"); // the record fails
+    ASSERT_EQ(dialogs.messages.size(), 4u);
+    EXPECT_NE(dialogs.messages[3].find("lastopened.dat"), std::string::npos);
+
+    ImageFolder::setWriteFault(nullptr);
+    EXPECT_EQ(file("pic.txt"), " 1 \r\n 2 \r\n");
+    EXPECT_EQ(file("unsaved.dat"), " 3 \r\n");
+    EXPECT_EQ(file("lastopened.dat"), record);
+    EXPECT_EQ(file("other.txt"), "<missing>");
+    EXPECT_EQ(blueCells(), (std::vector<int>{1, 2}));
+}
+
+TEST_F(FaultFixture, AReadOnlyFolderRefusesWritesWithAReason)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root writes into read-only folders; the injected faults cover this";
+    writeFile("pic.txt", " 1 \r\n");
+    ASSERT_EQ(chmod(dir.path().toLocal8Bit().constData(), 0555), 0);
+    paint(7);
+    dialogs.inputs = {"other"};
+    session.saveAsClick();
+    chmod(dir.path().toLocal8Bit().constData(), 0755);
+    ASSERT_EQ(dialogs.messages.size(), 2u);
+    EXPECT_NE(dialogs.messages[0].find("unsaved.dat"), std::string::npos);
+    EXPECT_NE(dialogs.messages[1].find("other.txt"), std::string::npos);
+    EXPECT_EQ(file("pic.txt"), " 1 \r\n");
+}
+
+TEST_F(FaultFixture, AHugeFileOfNoiseIsReadQuietly)
+{
+    // 50 MB: one long line of digits, then binary noise with NUL and lone CR bytes.
+    std::string bytes = " 17 \r\n";
+    bytes += std::string(20 * 1000 * 1000, '7');
+    bytes += "\r\n";
+    std::uint32_t x = 12345;
+    while (bytes.size() < 50u * 1000 * 1000) {
+        x = x * 1103515245u + 12345u;
+        bytes += char(x >> 24);
+    }
+    writeFile("big.txt", bytes);
+    session.fileChosen("big.txt");
+    EXPECT_EQ(blueCells(), std::vector<int>{17}); // the long number stops the reading
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(FaultFixture, NonAsciiNamesAndBlanksRoundTrip)
+{
+    for (const std::string name : {"Grüße", "  Zürich ", "日本"}) {
+        paint(int(name.size() % 20));
+        dialogs.inputs = {name};
+        session.saveAsClick();
+        ASSERT_EQ(tracer.doc.fileName(), name);
+        const std::vector<std::string> listed = session.listedFiles();
+        ASSERT_NE(std::find(listed.begin(), listed.end(), name + ".txt"), listed.end()) << name;
+        session.fileChosen(name + ".txt");
+        EXPECT_EQ(tracer.doc.fileName(), name);
+        EXPECT_EQ(tracer.doc.getlastfilename(), name);
+        EXPECT_FALSE(blueCells().empty());
+    }
+}
+
+} // namespace
