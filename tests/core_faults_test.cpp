@@ -1,45 +1,16 @@
 // What hostile files and a folder that refuses writes can do to the model.
-#include "window/session.h"
-#include "fakes.h"
-
-#include <QFile>
-#include <QTemporaryDir>
-#include <gtest/gtest.h>
+#include "session_fixture.h"
 
 #include <unistd.h>
 #include <sys/stat.h>
 
 using namespace disctrace;
 using namespace disctrace::testing;
-using Answer = Dialogs::Answer;
 
 namespace {
 
-struct FaultFixture : ::testing::Test {
-    QTemporaryDir dir;
-    ScriptedDialogs dialogs;
-    FakeClock clock;
-    FakePump pump{clock};
-    Session session{dir.path().toStdString(), dialogs, clock, pump};
-    Tracer& tracer = session.tracer;
-
-    void SetUp() override { session.load(); }
-    void TearDown() override { ImageFolder::setWriteFault(nullptr); }
-    std::string path(const std::string& name) const { return tracer.doc.folder().pathOf(name); }
-    std::string file(const std::string& name) const
-    {
-        QFile f(QString::fromStdString(path(name)));
-        return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : "<missing>";
-    }
-    void writeFile(const std::string& name, const std::string& bytes)
-    {
-        ASSERT_TRUE(tracer.doc.folder().write(name, bytes));
-    }
-    void paint(int col)
-    {
-        session.mouseDown(1, 2880 + 360 * col + 180, 2880 + 180);
-        session.mouseUp();
-    }
+struct FaultFixture : SessionFixture {
+    void paint(int col) { click(0, col); }
     std::vector<int> blueCells() const
     {
         std::vector<int> cells;

@@ -1,9 +1,4 @@
-#include "window/session.h"
-#include "fakes.h"
-
-#include <QFile>
-#include <QTemporaryDir>
-#include <gtest/gtest.h>
+#include "session_fixture.h"
 
 using namespace disctrace;
 using namespace disctrace::testing;
@@ -12,30 +7,13 @@ using Buttons = Dialogs::Buttons;
 
 namespace {
 
-struct SaveFixture : ::testing::Test {
-    QTemporaryDir dir;
-    ScriptedDialogs dialogs;
-    FakeClock clock;
-    FakePump pump{clock};
-    Session session{dir.path().toStdString(), dialogs, clock, pump};
-    Tracer& tracer = session.tracer;
+struct SaveFixture : SessionFixture {
     bool listShownWhileAsked = false;
 
-    void SetUp() override { session.load(); }
-    std::string file(const std::string& name) const
-    {
-        QFile f(QString::fromStdString(tracer.doc.folder().pathOf(name)));
-        return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : "<missing>";
-    }
-    void writeFile(const std::string& name, const std::string& bytes)
-    {
-        ASSERT_TRUE(tracer.doc.folder().write(name, bytes));
-    }
     // Paints cell 5 blue as the mouse would: the image is then unsaved.
     void paint()
     {
-        session.mouseDown(1, 2880 + 360 * 5 + 180, 2880 + 180);
-        session.mouseUp();
+        click(0, 5);
         ASSERT_TRUE(tracer.doc.isUnsaved());
     }
     void watchList()

@@ -1,44 +1,11 @@
-#include "window/session.h"
-#include "fakes.h"
+#include "session_fixture.h"
 
-#include <QFile>
 #include <QLocale>
-#include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 using namespace disctrace;
 using namespace disctrace::testing;
 
 namespace {
-
-std::string readAll(const std::string& path)
-{
-    QFile f(QString::fromStdString(path));
-    if (!f.open(QIODevice::ReadOnly))
-        return "<missing>";
-    return f.readAll().toStdString();
-}
-
-// Twips of the centre of cell (row, col).
-double cx(int col) { return 2880 + 360 * col + 180; }
-double cy(int row) { return 2880 + 360 * row + 180; }
-
-struct SessionFixture : ::testing::Test {
-    QTemporaryDir dir;
-    ScriptedDialogs dialogs;
-    FakeClock clock;
-    FakePump pump{clock};
-    Session session{dir.path().toStdString(), dialogs, clock, pump};
-    Tracer& tracer = session.tracer;
-
-    void SetUp() override { session.load(); }
-    std::string file(const std::string& name) const { return readAll(tracer.doc.folder().pathOf(name)); }
-    void writeFile(const std::string& name, const std::string& bytes)
-    {
-        ASSERT_TRUE(tracer.doc.folder().write(name, bytes));
-    }
-    Rgb at(int r, int c) const { return tracer.grid.colour(r * 20 + c); }
-};
 
 TEST(HitTest, TheInscribedDiscHitsRimIncluded)
 {

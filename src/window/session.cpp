@@ -39,8 +39,8 @@ Hit hitTest(const CellGrid& grid, double x, double y)
     const float d = float(std::sqrt((cx - x) * (cx - x) + (cy - y) * (cy - y)));
 
     Hit hit{wholeNumber(row), wholeNumber(column), -1};
-    if (d <= float(size / 2) && CellGrid::inGrid(int(hit.row), int(hit.col)) && std::abs(row) < 100
-        && std::abs(column) < 100)
+    if (d <= float(size / 2) && hit.row >= 0 && hit.row <= CellGrid::lastRowCol && hit.col >= 0
+        && hit.col <= CellGrid::lastRowCol)
         hit.cell = int(hit.row) * grid.gridCols + int(hit.col);
     return hit;
 }

@@ -1,0 +1,47 @@
+#pragma once
+// A session in a fresh temporary image folder, with scripted dialogs and time.
+#include "window/session.h"
+#include "fakes.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace disctrace::testing {
+
+// Twips of the centre of cell (row, col).
+inline double cx(int col) { return 2880 + 360 * col + 180; }
+inline double cy(int row) { return 2880 + 360 * row + 180; }
+
+struct SessionFixture : ::testing::Test {
+    QTemporaryDir dir;
+    ScriptedDialogs dialogs;
+    FakeClock clock;
+    FakePump pump{clock};
+    Session session{dir.path().toStdString(), dialogs, clock, pump};
+    Tracer& tracer = session.tracer;
+
+    void SetUp() override { session.load(); }
+    void TearDown() override { ImageFolder::setWriteFault(nullptr); }
+
+    std::string path(const std::string& name) const { return tracer.doc.folder().pathOf(name); }
+    // The file's bytes, or "<missing>".
+    std::string file(const std::string& name) const
+    {
+        QFile f(QString::fromStdString(path(name)));
+        return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : "<missing>";
+    }
+    void writeFile(const std::string& name, const std::string& bytes)
+    {
+        ASSERT_TRUE(tracer.doc.folder().write(name, bytes));
+    }
+    Rgb at(int r, int c) const { return tracer.grid.colour(r * 20 + c); }
+    // A click with the left button on cell (row, col), as a stroke of its own.
+    void click(int row, int col)
+    {
+        session.mouseDown(1, cx(col), cy(row));
+        session.mouseUp();
+    }
+};
+
+} // namespace disctrace::testing
