@@ -1,0 +1,58 @@
+// The pause prompt's number reading on arbitrary answers. The number is read
+// with "." as the decimal point and the caption is written in the C locale
+// here, so that a caption can be read back by the same reading.
+#include "fakes.h"
+#include "fuzzcheck.h"
+#include "window/session.h"
+
+#include <QLocale>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+using namespace disctrace;
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    QLocale::setDefault(QLocale::c());
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string answer(reinterpret_cast<const char*>(data), size);
+    const double value = pauseAnswerValue(answer);
+    FUZZ_CHECK(!std::isnan(value));
+    const std::string caption = pauseCaptionText(value);
+    FUZZ_CHECK(!caption.empty());
+
+    const bool fits = std::abs(value) <= double(std::numeric_limits<float>::max());
+    if (fits) {
+        // The caption, read back, is a value whose caption is the same text.
+        const double back = pauseAnswerValue(caption);
+        FUZZ_CHECK(pauseCaptionText(back) == caption);
+        // 15 significant digits: within a few parts in 10^15.
+        FUZZ_CHECK(std::abs(back - value) <= 1e-14 * std::abs(value) || std::abs(value) < 1e-300);
+        FUZZ_CHECK(float(back) == float(value));
+    }
+
+    // The prompt itself: the caption it sets and the pause read from it.
+    testing::ScriptedDialogs dialogs;
+    testing::FakeClock clock;
+    testing::FakePump pump(clock);
+    static const std::string folder = fuzz::scratchFolder();
+    Session session(folder, dialogs, clock, pump);
+    session.tracer.setPauseCaption("1");
+    dialogs.inputs.push_back(answer);
+    session.pausePrompt();
+    FUZZ_CHECK(dialogs.prompts.size() == 1);
+    if (fits) {
+        FUZZ_CHECK(session.tracer.pauseCaption() == caption);
+        FUZZ_CHECK(session.tracer.pauseSecs() == float(QLocale().toDouble(QString::fromStdString(caption))));
+    } else {
+        FUZZ_CHECK(session.tracer.pauseCaption() == "1");
+        FUZZ_CHECK(session.tracer.pauseSecs() == 1.0f);
+    }
+    return 0;
+}

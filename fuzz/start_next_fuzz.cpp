@@ -1,0 +1,217 @@
+// Whole Start/Next runs on an image made from the input bytes, with strokes
+// of the mouse between the runs and, in some inputs, during their pauses
+// (strokes, Esc and further Start/Next runs nested in a pause).
+//
+// Input: byte 0 holds flags; then the cells, either 100 bytes of two bits per
+// cell (white, blue, green, DarkGreen) or a count and that many two-byte cell
+// indexes painted blue; the rest is a stream of strokes and pause events.
+// After every run: each cell holds one of the four colours, the run ended
+// within its bounds, writing the grid and reading the file back gives the
+// same edge cells, and, when nothing happened during the run, no cell became
+// an edge cell that was not read from the file.
+#include "fakes.h"
+#include "fuzzcheck.h"
+#include "grid/imageformat.h"
+#include "window/session.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+using namespace disctrace;
+
+namespace {
+
+class Input {
+public:
+    Input(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+    bool empty() const { return pos_ >= size_; }
+    std::uint8_t next() { return pos_ < size_ ? data_[pos_++] : 0; }
+
+private:
+    const std::uint8_t* data_;
+    std::size_t size_;
+    std::size_t pos_ = 0;
+};
+
+std::vector<int> edgeCells(const CellGrid& grid)
+{
+    std::vector<int> cells;
+    for (int i = 0; i < CellGrid::cellCount; ++i)
+        if (grid.isEdgeCell(i))
+            cells.push_back(i);
+    return cells;
+}
+
+std::vector<int> sortedUnique(std::vector<int> v)
+{
+    std::sort(v.begin(), v.end());
+    v.erase(std::unique(v.begin(), v.end()), v.end());
+    return v;
+}
+
+// A position in twips over cell (row, col), which may lie off the image;
+// the quarter picks a point of the square, corners included.
+void position(const CellGrid& grid, int row, int col, int quarter, double& x, double& y)
+{
+    x = grid.gridLeft + col * grid.cellSize + 45 + 90 * (quarter % 4);
+    y = grid.gridTop + row * grid.cellSize + 45 + 90 * ((quarter / 4) % 4);
+}
+
+// A stroke: button, start cell, end cell, each cell one byte for the row
+// and one for the column; moves one cell at a time from start to end.
+void stroke(Session& session, Input& in)
+{
+    static constexpr int buttons[] = {1, 2, 4, 1};
+    const std::uint8_t b = in.next();
+    const int button = buttons[b % 4];
+    const int r0 = in.next(), c0 = in.next(), r1 = in.next(), c1 = in.next();
+    const int row0 = r0 % 26 - 3, col0 = c0 % 26 - 3, row1 = r1 % 26 - 3, col1 = c1 % 26 - 3;
+    const CellGrid& grid = session.tracer.grid;
+    double x, y;
+    position(grid, row0, col0, r0 / 26, x, y);
+    session.mouseDown(button, x, y);
+    const int n = std::max(std::abs(row1 - row0), std::abs(col1 - col0));
+    for (int k = 1; k <= n; ++k) {
+        position(grid, row0 + (row1 - row0) * k / n, col0 + (col1 - col0) * k / n, c1 / 26, x, y);
+        session.mouseMove(x, y);
+    }
+    session.mouseUp();
+}
+
+struct Harness {
+    testing::ScriptedDialogs dialogs;
+    testing::FakeClock clock;
+    testing::FakePump pump{clock};
+    Session session;
+    int eventsLeft = 0;
+    int eventsDone = 0;
+
+    explicit Harness(const std::string& folder) : session(folder, dialogs, clock, pump) {}
+
+    void checkRun(const RunResult& run)
+    {
+        FUZZ_CHECK(run.steps >= 0 && run.steps <= Tracer::maxSteps);
+        FUZZ_CHECK(run.pauses >= 0 && run.pauses <= run.steps);
+        if (run.end == RunEnd::Steps)
+            FUZZ_CHECK(run.steps == Tracer::maxSteps);
+        FUZZ_CHECK(run.end == RunEnd::Start || run.end == RunEnd::Limit || run.end == RunEnd::Steps
+                   || run.end == RunEnd::Turns || run.end == RunEnd::Nesting);
+        const CellGrid& grid = session.tracer.grid;
+        for (int i = 0; i < CellGrid::cellCount; ++i) {
+            const Rgb c = grid.colour(i);
+            FUZZ_CHECK(c == White || c == Blue || c == Green || c == DarkGreen);
+        }
+        // Only the no-start message may have been shown: no write failed.
+        for (const std::string& m : dialogs.messages)
+            FUZZ_CHECK(m == noStartMessage);
+    }
+
+    void checkWriteRead()
+    {
+        const CellGrid& grid = session.tracer.grid;
+        const std::string path = session.tracer.doc.folder().pathOf("check.dat");
+        FUZZ_CHECK(ImageFolder::writeFile(path, encodeImage(grid)));
+        const ImageRead back = ImageFolder::readImage(path);
+        const std::vector<int> edges = edgeCells(grid);
+        FUZZ_CHECK(back.opened);
+        FUZZ_CHECK(!back.stoppedOutOfRange);
+        FUZZ_CHECK(back.lines == int(edges.size()));
+        FUZZ_CHECK(back.cells == edges);
+    }
+
+    // One Start/Next, checked; the file it will read is read first.
+    void startNext()
+    {
+        Tracer& t = session.tracer;
+        const std::string file = t.doc.isUnsaved() ? autosaveFileName : t.doc.fileName() + ".txt";
+        const ImageRead stored = ImageFolder::readImage(t.doc.folder().pathOf(file));
+        const int eventsBefore = eventsDone;
+        const NextResult r = session.startNext();
+        checkRun(r.run);
+        checkWriteRead();
+        if (eventsDone == eventsBefore) {
+            // Nothing happened during the run: no cell became an edge cell.
+            const std::vector<int> read = sortedUnique(stored.cells);
+            for (int cell : edgeCells(t.grid))
+                FUZZ_CHECK(std::binary_search(read.begin(), read.end(), cell));
+        }
+    }
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static const std::string folder = fuzz::scratchFolder();
+    for (const char* name : {"img.txt", "unsaved.dat", "lastopened.dat", "check.dat", ".txt"})
+        std::remove((folder + "/" + name).c_str());
+
+    Input in(data, size);
+    Harness h(folder);
+    Session& session = h.session;
+    Tracer& t = session.tracer;
+    session.load();
+
+    const std::uint8_t flags = in.next();
+    // The image: painted into the grid and saved under a name.
+    if (flags & 1) {
+        static constexpr Rgb colours[] = {White, Blue, Green, DarkGreen};
+        for (int i = 0; i < CellGrid::cellCount; i += 4) {
+            const std::uint8_t b = in.next();
+            for (int k = 0; k < 4; ++k)
+                t.grid.setColour(i + k, colours[(b >> (2 * k)) & 3]);
+        }
+    } else {
+        const int count = in.next() % 64;
+        for (int k = 0; k < count; ++k) {
+            const int hi = in.next(), lo = in.next();
+            t.grid.setColour((hi * 256 + lo) % CellGrid::cellCount, Blue);
+        }
+    }
+    const std::vector<int> painted = edgeCells(t.grid);
+    t.doc.setFileName("img");
+    std::string f;
+    FUZZ_CHECK(t.savefile(f));
+    FUZZ_CHECK(f == "img.txt");
+    FUZZ_CHECK(!t.doc.isUnsaved());
+    FUZZ_CHECK(ImageFolder::readImage(t.doc.folder().pathOf(f)).cells == painted);
+
+    // Pauses: none, or pauses whose passes handle events from the stream.
+    const int pauseMode = (flags >> 1) & 3;
+    t.setPauseCaption(pauseMode == 0 ? "0" : "0.25");
+    h.eventsLeft = pauseMode == 0 ? 0 : 2 * pauseMode;
+    h.pump.onEvents = [&](int) {
+        if (h.eventsLeft <= 0 || in.empty())
+            return;
+        --h.eventsLeft;
+        ++h.eventsDone;
+        switch (in.next() % 4) {
+        case 0: stroke(session, in); break;
+        case 1: session.escape(); break;
+        case 2: h.startNext(); break;
+        default: break;
+        }
+    };
+
+    h.startNext();
+    // The image as loaded: its file's cells, all blue.
+    if (h.eventsDone == 0)
+        for (int i = 0; i < CellGrid::cellCount; ++i)
+            FUZZ_CHECK(t.grid.colour(i) != Blue || std::binary_search(painted.begin(), painted.end(), i));
+
+    // A few drawn cells between two runs.
+    const int strokes = (flags >> 3) & 3;
+    for (int k = 0; k < strokes && !in.empty(); ++k)
+        stroke(session, in);
+    h.startNext();
+
+    // The contour as the new path, traced again.
+    if (flags & 0x20) {
+        session.reduceBlue();
+        FUZZ_CHECK(t.doc.isUnsaved());
+        h.startNext();
+    }
+    return 0;
+}
