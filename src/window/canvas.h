@@ -1,0 +1,42 @@
+#pragma once
+#include <QWidget>
+
+namespace disctrace {
+
+class Session;
+
+// The picture box: shows the cell squares and the disc's ring squares of the
+// model and turns mouse events into the session's drawing handlers. Its
+// coordinates are twips on the model side, 15 to a pixel.
+class Canvas : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int twipsPerPixel = 15;
+
+    Canvas(Session& session, QWidget* parent = nullptr);
+
+    // Repaint requests from the model, only for what changed.
+    void cellChanged(int index);
+    void ringShapeChanged(int shape, int oldLeft, int oldTop);
+
+    QRect cellRect(int index) const;
+    QRect shapeRect(int left, int top) const;
+
+signals:
+    // After every mouse event handled, so the pointer's row and column show.
+    void pointerHandled();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void paintCells(QPainter& painter, const QRect& dirty);
+    void paintRings(QPainter& painter, const QRect& dirty);
+
+    Session& session_;
+};
+
+} // namespace disctrace

@@ -1,0 +1,241 @@
+#include "window/mainwindow.h"
+
+#include "window/canvas.h"
+#include "window/clicklabel.h"
+#include "window/wrapbutton.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFile>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+
+namespace disctrace {
+
+namespace {
+
+// Layout in twips, 15 to a logical pixel.
+QRect twips(int left, int top, int width, int height)
+{
+    auto px = [](int t) { return qRound(t / 15.0); };
+    return QRect(px(left), px(top), px(width), px(height));
+}
+
+QFont labelFont()
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSizeF(14.25);
+    font.setBold(true);
+    return font;
+}
+
+QColor toQColor(Rgb c) { return QColor(redOf(c), greenOf(c), blueOf(c)); }
+
+QString text(const std::string& s) { return QString::fromStdString(s); }
+
+template <class W>
+W* place(W* widget, const char* name, const QRect& where)
+{
+    widget->setObjectName(QLatin1String(name));
+    widget->setGeometry(where);
+    return widget;
+}
+
+// A status label: bordered, centred, on the window background colour, which
+// the name label also uses to show the save state.
+template <class L>
+L* statusLabel(L* label, bool bordered)
+{
+    label->setFont(labelFont());
+    label->setAlignment(Qt::AlignCenter);
+    label->setAutoFillBackground(true);
+    label->setBackgroundRole(QPalette::Base);
+    label->setForegroundRole(QPalette::Text);
+    if (bordered)
+        label->setFrameStyle(QFrame::Box | QFrame::Plain);
+    return label;
+}
+
+} // namespace
+
+const QString Main::caption = QStringLiteral("Draw Blue with 'Left Click drag'") + QString(4, u' ')
+                              + QStringLiteral("Draw White with 'Right Click drag'") + QString(17, u' ')
+                              + QStringLiteral("Once started, Press/Hold Esc to advance");
+
+Main::Main(const QString& folder, Dialogs& dialogs, Clock& clock, EventPump& pump, QWidget* parent)
+    : QWidget(parent), session_(QFile::encodeName(folder).toStdString(), dialogs, clock, pump)
+{
+    setWindowTitle(caption);
+    setFixedSize(clientWidth, clientHeight);
+    buildControls();
+    connectControls();
+    qApp->installEventFilter(this);
+    startUp();
+}
+
+Main::~Main()
+{
+    qApp->removeEventFilter(this);
+    session_.setObserver(nullptr);
+}
+
+void Main::buildControls()
+{
+    auto plainLabel = [this](const char* name, const char* caption, const QRect& where) {
+        auto* label = place(new QLabel(QString::fromLatin1(caption), this), name, where);
+        label->setFont(labelFont());
+    };
+    plainLabel("Label4", "Filename:", twips(240, 120, 1455, 375));
+    fname_ = statusLabel(place(new ClickLabel(this), "fname", twips(1800, 120, 6015, 375)), true);
+    plainLabel("Label2", "Mouse (r,c)", twips(10200, 120, 1575, 375));
+    mousexy_ = statusLabel(place(new QLabel(this), "mousexy", twips(11880, 120, 1215, 375)), false);
+    mousexy_->setAutoFillBackground(false);
+    plainLabel("Label3", "Pause (secs):", twips(240, 600, 1935, 375));
+    pausesecs_ = statusLabel(place(new ClickLabel(this), "pausesecs", twips(2280, 600, 975, 375)), true);
+
+    auto button = [this](const char* name, const char* caption, const QRect& where) {
+        return place(new WrapButton(QString::fromLatin1(caption), this), name, where);
+    };
+    redraw_ = button("redraw", "Redraw", twips(3360, 600, 1815, 375));
+    clearImage_ = button("ClearImage", "Clear", twips(5280, 600, 735, 375));
+    save_ = button("Save", "Save", twips(6120, 600, 735, 375));
+    saveAs_ = button("SaveAsBut", "Save As", twips(6960, 600, 855, 375));
+    load_ = button("Load", "Load/Reload", twips(7920, 600, 1335, 375));
+    startradius_ = button("startradius", "Start/Next (SpaceBar)", twips(9600, 520, 1335, 495));
+    reduceblue_ = button("reduceblue", "Reduce Blue to Green", twips(11280, 600, 1815, 375));
+
+    canvas_ = place(new Canvas(session_, this), "Canvas", twips(120, 1080, 12975, 12975));
+
+    filelistframe_ = place(new QGroupBox(QStringLiteral("Files"), this), "filelistframe",
+                           twips(10080, 11280, 13215, 13215));
+    filelist_ = place(new QListWidget(filelistframe_), "filelist", twips(120, 480, 12975, 12570));
+    filelistframe_->hide();
+}
+
+void Main::connectControls()
+{
+    connect(redraw_, &QPushButton::clicked, this, [this] { session_.redraw(); });
+    connect(clearImage_, &QPushButton::clicked, this, [this] { session_.clearImage(); });
+    connect(reduceblue_, &QPushButton::clicked, this, [this] { session_.reduceBlue(); });
+    connect(startradius_, &QPushButton::clicked, this, [this] { session_.startNext(); });
+    connect(save_, &QPushButton::clicked, this, [this] {
+        session_.saveClick();
+        showFileList();
+    });
+    connect(saveAs_, &QPushButton::clicked, this, [this] {
+        session_.saveAsClick();
+        showFileList();
+    });
+    connect(load_, &QPushButton::clicked, this, [this] {
+        session_.loadClick();
+        showFileList();
+    });
+    connect(fname_, &ClickLabel::clicked, this, [this] {
+        session_.loadClick();
+        showFileList();
+    });
+    connect(canvas_, &Canvas::pointerHandled, this, [this] { mouseCellChanged(); });
+    connect(pausesecs_, &ClickLabel::clicked, this, [this] { session_.pausePrompt(); });
+    connect(filelist_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        session_.fileChosen(item->text().toStdString());
+        showFileList();
+    });
+}
+
+void Main::startUp()
+{
+    filelistframe_->move(twips(0, 600, 0, 0).topLeft());
+    session_.setObserver(this);
+    session_.load();
+    fileNameChanged();
+    pauseChanged();
+    saveStateChanged();
+    mouseCellChanged();
+}
+
+bool Main::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+        return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() != Qt::Key_Space && key->key() != Qt::Key_Escape)
+        return false;
+    // Keys typed into a dialog belong to it. The widget test also lets the
+    // event pass while it is still on its way to the window's QWindow.
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || widget->window() != this || QApplication::activeModalWidget())
+        return false;
+    if (event->type() == QEvent::KeyPress) {
+        if (key->key() == Qt::Key_Space)
+            session_.startNext();
+        else
+            session_.escape(); // each auto-repeat ends the pause then in progress
+    }
+    // Consumed, press and release alike: a focused button must not also
+    // take the Space as a click, which would run Clear or Reduce after the run.
+    return true;
+}
+
+void Main::closeEvent(QCloseEvent* event)
+{
+    if (!session_.queryUnload()) {
+        event->ignore();
+        return;
+    }
+    // Runs still on the stack end at their next pause test; the window
+    // itself lives on until they have unwound.
+    if (session_.tracer.runDepth() > 0)
+        session_.tracer.closeRuns();
+    event->accept();
+}
+
+void Main::cellChanged(int index) { canvas_->cellChanged(index); }
+
+void Main::ringShapeChanged(int shape, int oldLeft, int oldTop) { canvas_->ringShapeChanged(shape, oldLeft, oldTop); }
+
+void Main::saveStateChanged()
+{
+    QPalette look = fname_->palette();
+    switch (session_.tracer.doc.saveState()) {
+    case SaveState::Initial:
+        look.setColor(QPalette::Base, palette().color(QPalette::Base));
+        redraw_->setText(QStringLiteral("Redraw"));
+        break;
+    case SaveState::Saved:
+        look.setColor(QPalette::Base, toQColor(Green));
+        redraw_->setText(QStringLiteral("Redraw Blue"));
+        break;
+    case SaveState::Unsaved:
+        look.setColor(QPalette::Base, toQColor(Red));
+        redraw_->setText(QStringLiteral("Redraw Unsaved Blue"));
+        break;
+    }
+    fname_->setPalette(look);
+}
+
+void Main::fileNameChanged()
+{
+    fname_->setText(text(session_.tracer.doc.fileName()));
+    showFileList(); // the session reports the list's showing and hiding here too
+}
+
+void Main::pauseChanged() { pausesecs_->setText(text(session_.tracer.pauseCaption())); }
+
+void Main::mouseCellChanged() { mousexy_->setText(text(session_.mousexy())); }
+
+void Main::showFileList()
+{
+    const bool visible = session_.fileListVisible();
+    // Filled only as it appears: a click in the list may be what hides it.
+    if (visible && filelistframe_->isHidden()) {
+        filelist_->clear();
+        for (const std::string& name : session_.listedFiles())
+            filelist_->addItem(text(name));
+        filelistframe_->raise();
+    }
+    filelistframe_->setVisible(visible);
+}
+
+} // namespace disctrace

@@ -1,0 +1,69 @@
+#pragma once
+#include "grid/observer.h"
+#include "window/session.h"
+
+#include <QWidget>
+
+class QGroupBox;
+class QLabel;
+class QListWidget;
+class QPushButton;
+
+namespace disctrace {
+
+class Canvas;
+class ClickLabel;
+
+// The one window: the status labels and buttons above the canvas, the file
+// list that covers the canvas while a file is chosen, and the keys Space and
+// Esc, which it sees before any of its controls. Dialogs, time and the event
+// pump of a pausing run come from outside, so tests can script them.
+class Main : public QWidget, private ModelObserver {
+    Q_OBJECT
+public:
+    static const QString caption;
+    static constexpr int clientWidth = 879;  // 13185 twips
+    static constexpr int clientHeight = 942; // 14130 twips
+
+    Main(const QString& folder, Dialogs& dialogs, Clock& clock, EventPump& pump, QWidget* parent = nullptr);
+    ~Main() override;
+
+    Session& session() { return session_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildControls();
+    void connectControls();
+    void startUp();
+
+    void cellChanged(int index) override;
+    void ringShapeChanged(int shape, int oldLeft, int oldTop) override;
+    void saveStateChanged() override;
+    void fileNameChanged() override;
+    void pauseChanged() override;
+    void mouseCellChanged() override;
+
+    // Load, Save As and the file list show or hide the list over the canvas.
+    void showFileList();
+
+    Session session_;
+
+    Canvas* canvas_ = nullptr;
+    ClickLabel* fname_ = nullptr;
+    ClickLabel* pausesecs_ = nullptr;
+    QLabel* mousexy_ = nullptr;
+    QPushButton* redraw_ = nullptr;
+    QPushButton* clearImage_ = nullptr;
+    QPushButton* save_ = nullptr;
+    QPushButton* saveAs_ = nullptr;
+    QPushButton* load_ = nullptr;
+    QPushButton* startradius_ = nullptr;
+    QPushButton* reduceblue_ = nullptr;
+    QGroupBox* filelistframe_ = nullptr;
+    QListWidget* filelist_ = nullptr;
+};
+
+} // namespace disctrace

@@ -1,0 +1,40 @@
+#pragma once
+#include "follower/platform.h"
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QWidget>
+
+namespace disctrace {
+
+// Message boxes and the input box, modal over the parent widget. They carry
+// no title and no icon of their own.
+class QtDialogs : public Dialogs {
+public:
+    void setParentWidget(QWidget* parent) { parent_ = parent; }
+
+    Answer message(const std::string& text, Buttons buttons) override;
+    std::string input(const std::string& prompt, const std::string& defaultAnswer) override;
+
+private:
+    QPointer<QWidget> parent_;
+};
+
+class QtClock : public Clock {
+public:
+    QtClock() { elapsed_.start(); }
+    double secondsSinceMidnight() override;
+    std::int64_t tickMs() override { return elapsed_.elapsed(); }
+
+private:
+    QElapsedTimer elapsed_;
+};
+
+// Handles the pending events; when there are none it sleeps until one comes
+// or maxWaitMs have passed, so a pausing run does not keep a core busy.
+class QtEventPump : public EventPump {
+public:
+    void processEvents(std::int64_t maxWaitMs) override;
+};
+
+} // namespace disctrace

@@ -1,0 +1,119 @@
+#pragma once
+// A real window over a temporary image folder, with scripted dialogs and a
+// clock that moves one pause length per pass of the event pump.
+#include "fakes.h"
+#include "window/canvas.h"
+#include "window/mainwindow.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <memory>
+#include <string>
+
+namespace disctrace::testing {
+
+class WindowTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    ScriptedDialogs dialogs;
+    FakeClock clock;
+    FakePump pump{clock};
+    std::unique_ptr<Main> window;
+
+    // One pass of the pump outlasts a pause of a second: a pass per pause.
+    WindowTest() { pump.stepMs = 1001; }
+
+    void writeFile(const QString& name, const QByteArray& bytes)
+    {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    QByteArray readFile(const QString& name) const
+    {
+        QFile f(dir.filePath(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+    static QByteArray imageBytes(std::initializer_list<int> cells)
+    {
+        QByteArray bytes;
+        for (int cell : cells)
+            bytes += " " + QByteArray::number(cell) + " \r\n";
+        return bytes;
+    }
+    // The image becomes the recorded last image, loaded at start-up.
+    void recordImage(const QString& name, std::initializer_list<int> cells)
+    {
+        writeFile(name + ".txt", imageBytes(cells));
+        writeFile("lastopened.dat", name.toUtf8() + "\r\n");
+    }
+
+    void open()
+    {
+        window = std::make_unique<Main>(dir.path(), dialogs, clock, pump);
+        window->show();
+    }
+
+    Session& session() { return window->session(); }
+    Tracer& tracer() { return window->session().tracer; }
+    Rgb cell(int row, int col) { return tracer().grid.colour(row * 20 + col); }
+
+    template <class T>
+    T* control(const char* name)
+    {
+        T* w = window->findChild<T*>(QLatin1String(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    Canvas* canvas() { return control<Canvas>("Canvas"); }
+    QString caption(const char* name)
+    {
+        QWidget* w = control<QWidget>(name);
+        if (auto* label = qobject_cast<QLabel*>(w))
+            return label->text();
+        if (auto* button = qobject_cast<QAbstractButton*>(w))
+            return button->text();
+        return w ? w->windowTitle() : QString();
+    }
+    QColor background(const char* name)
+    {
+        QWidget* w = control<QWidget>(name);
+        return w->palette().color(w->backgroundRole());
+    }
+
+    // The centre of a cell on the canvas, in pixels.
+    static QPoint cellCentre(int row, int col) { return {192 + 24 * col + 12, 192 + 24 * row + 12}; }
+
+    void press(Qt::MouseButton b, QPoint p) { QTest::mousePress(canvas(), b, {}, p); }
+    void release(Qt::MouseButton b, QPoint p) { QTest::mouseRelease(canvas(), b, {}, p); }
+    // A move with a button held goes through Qt Test; one without needs an
+    // event of its own, as Qt Test moves only the cursor then.
+    void move(QPoint p) { QTest::mouseMove(canvas(), p); }
+    void hover(QPointF p)
+    {
+        QMouseEvent e(QEvent::MouseMove, p, canvas()->mapToGlobal(p), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(canvas(), &e);
+    }
+    void key(Qt::Key k, QWidget* to = nullptr) { QTest::keyClick(to ? to : window.get(), k); }
+    void click(const char* name) { QTest::mouseClick(control<QWidget>(name), Qt::LeftButton); }
+
+    // The body ring is shown; the contact ring never is.
+    bool discShown()
+    {
+        for (int i = 0; i < bodyRingSize; ++i)
+            if (!tracer().disc.cir(i).visible)
+                return false;
+        return true;
+    }
+};
+
+} // namespace disctrace::testing

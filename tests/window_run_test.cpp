@@ -1,0 +1,194 @@
+#include "window_fixture.h"
+
+#include <QDialog>
+#include <QLineEdit>
+#include <QSignalSpy>
+
+#include <algorithm>
+
+namespace disctrace::testing {
+namespace {
+
+// Only (19, 10) blue: a run of 19 steps, 18 pauses, ending at the outer limit.
+class Run : public WindowTest {
+protected:
+    void SetUp() override { recordImage("single", {390}); }
+
+    void expectLimitEnd()
+    {
+        EXPECT_EQ(tracer().disc.centerRow, 23);
+        EXPECT_EQ(tracer().disc.centerCol, 9);
+        EXPECT_EQ(tracer().startRow, 19);
+        EXPECT_EQ(cell(19, 10), DarkGreen);
+    }
+    // A pause that only Esc, or a bound, can end: a pump that hangs the test
+    // is stopped after many passes, and the test then fails on the counts.
+    void stopTheClock()
+    {
+        pump.stepMs = 0;
+    }
+    void guard(int pass)
+    {
+        if (pass > 1000)
+            tracer().closeRuns();
+    }
+};
+
+TEST_F(Run, SpaceRunsToTheOuterLimitAndTheNextSpaceEndsOnTheStartCentre)
+{
+    open();
+    key(Qt::Key_Space);
+    expectLimitEnd();
+    EXPECT_EQ(pump.passes, 18);
+
+    key(Qt::Key_Space);
+    EXPECT_EQ(tracer().disc.centerRow, 23);
+    EXPECT_EQ(tracer().disc.centerCol, 10);
+    EXPECT_EQ(tracer().startRow, -1);
+    EXPECT_EQ(cell(19, 10), Blue);
+    EXPECT_EQ(pump.passes, 18); // no pause
+}
+
+TEST_F(Run, TheStartButtonRunsLikeSpace)
+{
+    open();
+    click("startradius");
+    expectLimitEnd();
+}
+
+TEST_F(Run, EscEndsEachPauseEarlyAlsoWhenAutoRepeated)
+{
+    for (bool autoRepeat : {false, true}) {
+        SCOPED_TRACE(autoRepeat);
+        open();
+        stopTheClock();
+        pump.passes = 0;
+        pump.onEvents = [&](int pass) {
+            guard(pass);
+            QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, "\x1b", autoRepeat);
+            QApplication::sendEvent(control<QWidget>("ClearImage"), &esc);
+        };
+        key(Qt::Key_Space);
+        expectLimitEnd();
+        EXPECT_EQ(pump.passes, 18); // one pass per pause
+        pump.onEvents = nullptr;
+        window.reset();
+    }
+}
+
+TEST_F(Run, EscWithNoPauseInProgressDoesNotShortenTheNext)
+{
+    open();
+    key(Qt::Key_Escape);
+    pump.stepMs = 600; // two passes to a pause of a second
+    key(Qt::Key_Space);
+    expectLimitEnd();
+    EXPECT_EQ(pump.passes, 36);
+}
+
+TEST_F(Run, StartNextInAPauseRunsNestedAndTheOuterRunGoesOnFromItsDisc)
+{
+    for (const char* how : {"space", "button"}) {
+        SCOPED_TRACE(how);
+        open();
+        int deepest = 0;
+        pump.onEvents = [&](int pass) {
+            deepest = std::max(deepest, tracer().runDepth());
+            if (pass == 3) {
+                if (std::string(how) == "space")
+                    key(Qt::Key_Space);
+                else
+                    click("startradius");
+            }
+        };
+        key(Qt::Key_Space);
+        EXPECT_EQ(deepest, 2);
+        // The inner run stopped at the outer limit beside its start; the
+        // outer one's next forward move reached the start centre.
+        EXPECT_EQ(tracer().disc.centerRow, 23);
+        EXPECT_EQ(tracer().disc.centerCol, 10);
+        EXPECT_EQ(tracer().startRow, -1);
+        EXPECT_EQ(tracer().runDepth(), 0);
+        pump.onEvents = nullptr;
+        pump.passes = 0;
+        window.reset();
+    }
+}
+
+TEST_F(Run, HeldSpaceNestsNoDeeperThanTheBound)
+{
+    open();
+    int deepest = 0;
+    pump.onEvents = [&](int pass) {
+        guard(pass);
+        deepest = std::max(deepest, tracer().runDepth());
+        QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ", true);
+        QApplication::sendEvent(window.get(), &space);
+    };
+    key(Qt::Key_Space);
+    EXPECT_EQ(deepest, Tracer::maxNesting);
+    EXPECT_EQ(tracer().runDepth(), 0);
+}
+
+TEST_F(Run, ClosingInAPauseEndsEveryRunAndLeavesTheWindowAlone)
+{
+    open();
+    int passesAtClose = 0;
+    pump.onEvents = [&](int pass) {
+        if (pass == 2)
+            key(Qt::Key_Space); // a nested run, so two runs are on the stack
+        if (pass == 4) {
+            passesAtClose = pass;
+            EXPECT_EQ(tracer().runDepth(), 2);
+            EXPECT_TRUE(window->close());
+        }
+    };
+    key(Qt::Key_Space);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(tracer().closing());
+    EXPECT_EQ(tracer().runDepth(), 0);
+    EXPECT_EQ(pump.passes, passesAtClose);
+
+    key(Qt::Key_Space); // nothing starts after the close
+    EXPECT_EQ(pump.passes, passesAtClose);
+}
+
+TEST_F(Run, SpaceOnAFocusedButtonStartsTheRunAndPressesNothingElse)
+{
+    for (const char* name : {"ClearImage", "reduceblue", "redraw", "Load"}) {
+        SCOPED_TRACE(name);
+        open();
+        auto* button = control<QAbstractButton>(name);
+        button->setFocus();
+        QSignalSpy clicks(button, &QAbstractButton::clicked);
+        QTest::keyClick(button, Qt::Key_Space);
+        expectLimitEnd(); // neither cleared, reduced nor reloaded afterwards
+        EXPECT_EQ(clicks.count(), 0);
+        EXPECT_EQ(caption("fname"), "single");
+        window.reset();
+    }
+}
+
+TEST_F(Run, KeysTypedIntoAnotherWindowStartNothing)
+{
+    open();
+    QLineEdit elsewhere;
+    elsewhere.show();
+    QTest::keyClick(&elsewhere, Qt::Key_Space);
+    EXPECT_EQ(elsewhere.text(), " ");
+
+    QDialog modal(window.get());
+    modal.setModal(true);
+    modal.show();
+    ASSERT_EQ(QApplication::activeModalWidget(), &modal);
+    key(Qt::Key_Space, &modal);
+    modal.hide();
+
+    EXPECT_EQ(tracer().startRow, 19);
+    EXPECT_EQ(tracer().disc.centerCol, 10);
+    EXPECT_EQ(cell(19, 10), Blue);
+    EXPECT_EQ(pump.passes, 0);
+}
+
+} // namespace
+} // namespace disctrace::testing

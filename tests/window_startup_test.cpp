@@ -1,0 +1,119 @@
+#include "window_fixture.h"
+
+#include <QGroupBox>
+
+namespace disctrace::testing {
+namespace {
+
+using StartUp = WindowTest;
+
+TEST_F(StartUp, CaptionAndClientSize)
+{
+    open();
+    const QString blanks4(4, ' '), blanks17(17, ' ');
+    EXPECT_EQ(window->windowTitle(), "Draw Blue with 'Left Click drag'" + blanks4 + "Draw White with 'Right Click drag'"
+                                         + blanks17 + "Once started, Press/Hold Esc to advance");
+    EXPECT_EQ(window->size(), QSize(879, 942));
+    EXPECT_EQ(window->minimumSize(), window->maximumSize());
+}
+
+struct Placement {
+    const char* name;
+    const char* caption; // nullptr: not checked here
+    QRect pixels;        // twips / 15
+};
+
+TEST_F(StartUp, EveryControlAtItsPlaceWithItsCaption)
+{
+    open();
+    const Placement table[] = {
+        {"Label4", "Filename:", {16, 8, 97, 25}},
+        {"fname", nullptr, {120, 8, 401, 25}},
+        {"Label2", "Mouse (r,c)", {680, 8, 105, 25}},
+        {"mousexy", "", {792, 8, 81, 25}},
+        {"Label3", "Pause (secs):", {16, 40, 129, 25}},
+        {"pausesecs", "1", {152, 40, 65, 25}},
+        {"redraw", "Redraw Blue", {224, 40, 121, 25}},
+        {"ClearImage", "Clear", {352, 40, 49, 25}},
+        {"Save", "Save", {408, 40, 49, 25}},
+        {"SaveAsBut", "Save As", {464, 40, 57, 25}},
+        {"Load", "Load/Reload", {528, 40, 89, 25}},
+        {"startradius", "Start/Next (SpaceBar)", {640, 35, 89, 33}},
+        {"reduceblue", "Reduce Blue to Green", {752, 40, 121, 25}},
+        {"Canvas", nullptr, {8, 72, 865, 865}},
+        {"filelistframe", nullptr, {0, 40, 881, 881}}, // moved at start-up
+        {"filelist", nullptr, {8, 32, 865, 838}},
+    };
+    for (const Placement& p : table) {
+        SCOPED_TRACE(p.name);
+        EXPECT_EQ(control<QWidget>(p.name)->geometry(), p.pixels);
+        if (p.caption) {
+            EXPECT_EQ(caption(p.name), p.caption);
+        }
+    }
+    EXPECT_EQ(control<QGroupBox>("filelistframe")->title(), "Files");
+    EXPECT_TRUE(control<QWidget>("filelistframe")->isHidden());
+}
+
+TEST_F(StartUp, LabelsInBoldArial)
+{
+    open();
+    for (const char* name : {"Label4", "fname", "Label2", "mousexy", "Label3", "pausesecs"}) {
+        SCOPED_TRACE(name);
+        const QFont font = control<QWidget>(name)->font();
+        EXPECT_EQ(font.family(), "Arial");
+        EXPECT_DOUBLE_EQ(font.pointSizeF(), 14.25);
+        EXPECT_TRUE(font.bold());
+    }
+}
+
+TEST_F(StartUp, WithoutARecordedNameTheEmptyNameIsSavedAndTheGridWhite)
+{
+    open();
+    EXPECT_EQ(caption("fname"), "");
+    EXPECT_EQ(tracer().doc.fileName(), "");
+    EXPECT_EQ(background("fname"), QColor(0, 255, 0));
+    EXPECT_EQ(caption("redraw"), "Redraw Blue");
+    for (int i = 0; i < CellGrid::cellCount; ++i)
+        ASSERT_EQ(tracer().grid.colour(i), White) << i;
+    for (const RingShape& s : tracer().disc.shapes())
+        EXPECT_FALSE(s.visible);
+    EXPECT_EQ(tracer().pauseSecs(), 1.0f);
+}
+
+TEST_F(StartUp, WithARecordedNameItsImageAndTheDiscShow)
+{
+    recordImage("star", {390});
+    open();
+    EXPECT_EQ(caption("fname"), "star");
+    EXPECT_EQ(tracer().doc.fileName(), "star");
+    EXPECT_EQ(background("fname"), QColor(0, 255, 0));
+    EXPECT_EQ(cell(19, 10), Blue);
+    EXPECT_TRUE(discShown());
+    EXPECT_EQ(tracer().disc.centerRow, 23);
+    EXPECT_EQ(tracer().disc.centerCol, 10);
+}
+
+TEST_F(StartUp, TheCanvasShowsCellsAndTheBodyRingButNeverTheContactRing)
+{
+    recordImage("star", {390});
+    open();
+    const QImage shot = canvas()->grab().toImage();
+    auto at = [&](QPoint p) { return QColor(shot.pixel(p)); };
+    EXPECT_EQ(at(cellCentre(19, 10)), QColor(0, 0, 255));
+    EXPECT_EQ(at(cellCentre(0, 0)), QColor(255, 255, 255));
+    const QColor border = canvas()->palette().color(QPalette::Text);
+    EXPECT_EQ(at(cellCentre(0, 0) - QPoint(12, 0)), border); // left edge of cell (0, 0)
+
+    // The disc stands at (23, 10) heading east: its front arc is red and
+    // thick, the rest orange; the outermost ring cells lie beside the image.
+    const QPoint front = cellCentre(23, 13) + QPoint(11, 0); // cir(4), right edge
+    EXPECT_EQ(at(front), QColor(255, 0, 0));
+    const QPoint back = cellCentre(23, 7) - QPoint(12, 0); // cir(12), left edge
+    EXPECT_EQ(at(back), QColor(255, 127, 0));
+    const QPoint contact = cellCentre(27, 10) + QPoint(0, 11); // con(10), bottom edge
+    EXPECT_EQ(at(contact), canvas()->palette().color(QPalette::Base));
+}
+
+} // namespace
+} // namespace disctrace::testing
