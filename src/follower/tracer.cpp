@@ -82,7 +82,9 @@ StartOutcome Tracer::reloadFrom(const std::string& path)
         return StartOutcome::NotOpened;
     for (int cell : read.cells)
         grid.setColour(cell, Blue);
-    if (read.stoppedOutOfRange)
+    // A value outside 0..399 or a read error ends the reload there: no start
+    // search, and the disc is neither moved nor hidden.
+    if (read.stoppedOutOfRange || read.failed)
         return StartOutcome::Skipped;
     const StartOutcome placed = setcirctostart();
     if (read.lines == 0)

@@ -17,7 +17,8 @@ enum class StartOutcome {
     Placed,   // a start was due and found
     Kept,     // no start was due; the disc stays where it was
     None,     // a start was due, no blue border cell: the message was shown
-    Skipped,  // the reading stopped at a value outside 0..399, no placement tried
+    Skipped,  // the reading stopped at a value outside 0..399 or at a read
+              // error, no placement tried
     NotOpened // the file could not be opened, no placement tried
 };
 

@@ -98,8 +98,12 @@ ImageRead ImageFolder::readImage(const std::string& path)
     char block[65536];
     for (;;) {
         const qint64 n = file.read(block, sizeof block);
-        if (n <= 0)
-            break; // end of file, or a read error: end quietly with what was read
+        if (n < 0) {
+            result.failed = true; // end quietly with what was read
+            return result;
+        }
+        if (n == 0)
+            break;
         for (qint64 k = 0; k < n; ++k) {
             const char ch = block[k];
             if (ch == '\n' && afterCr) {

@@ -19,6 +19,7 @@ struct ImageRead {
     bool opened = false;
     std::vector<int> cells;      // in file order
     bool stoppedOutOfRange = false; // a line outside 0..399 ended the reading
+    bool failed = false;         // a read error ended the reading
     int lines = 0;               // lines read, the stopping line included
 };
 
