@@ -1,0 +1,192 @@
+// The headless "trace" command: its report of each run, its errors and usage.
+#include "follower/trace.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+using namespace disctrace;
+
+namespace {
+
+using Cells = std::vector<std::pair<int, int>>;
+
+std::string imageBytes(const Cells& cells)
+{
+    std::vector<int> indices;
+    for (auto [r, c] : cells)
+        indices.push_back(r * 20 + c);
+    std::sort(indices.begin(), indices.end());
+    std::string bytes;
+    for (int i : indices)
+        bytes += " " + std::to_string(i) + " \r\n";
+    return bytes;
+}
+
+// The 20 rows of a grid: '.' everywhere but the marked cells.
+std::string rows(const std::vector<std::pair<std::pair<int, int>, char>>& marks)
+{
+    std::string grid(400, '.');
+    for (auto [cell, ch] : marks)
+        grid[cell.first * 20 + cell.second] = ch;
+    std::string out;
+    for (int r = 0; r < 20; ++r)
+        out += grid.substr(r * 20, 20) + "\n";
+    return out;
+}
+
+struct Trace : ::testing::Test {
+    QTemporaryDir dir;
+    std::ostringstream out;
+    std::ostringstream err;
+
+    std::string image(const std::string& bytes, const char* name = "image.txt")
+    {
+        const QString p = dir.filePath(QString::fromLatin1(name));
+        QFile f(p);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes.data(), qint64(bytes.size()));
+        return p.toStdString();
+    }
+    int trace(const std::vector<std::string>& args) { return traceCommand(args, out, err); }
+};
+
+TEST_F(Trace, SingleCellThreeRunsLimitThenStartThenAgain)
+{
+    const std::string path = image(imageBytes({{19, 10}}));
+    ASSERT_EQ(trace({"--runs", "3", path}), 0);
+
+    const std::string first = "run 1: start=placed end=limit steps=19 pauses=18 centre=23,9 heading=0,1 startRow=19\n"
+                              + rows({{{19, 10}, 'D'}});
+    const std::string second = "run 2: start=kept end=start steps=1 pauses=0 centre=23,10 heading=0,1 startRow=-1\n"
+                               + rows({{{19, 10}, 'B'}});
+    const std::string third = "run 3: start=placed end=limit steps=19 pauses=18 centre=23,9 heading=0,1 startRow=19\n"
+                              + rows({{{19, 10}, 'D'}});
+    EXPECT_EQ(out.str(), first + second + third);
+    EXPECT_EQ(err.str(), "");
+    // Nothing was written beside the image.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("image.txt")});
+}
+
+struct WorkedImage {
+    const char* name;
+    Cells cells;
+    std::string header;
+    friend void PrintTo(const WorkedImage& w, std::ostream* os) { *os << w.name; }
+};
+
+Cells gappedSquare()
+{
+    Cells ring;
+    for (int r = 12; r <= 19; ++r)
+        for (int c = 6; c <= 13; ++c)
+            if ((r == 12 || r == 19 || c == 6 || c == 13) && !(r == 12 && (c == 9 || c == 10)))
+                ring.push_back({r, c});
+    return ring;
+}
+
+struct TraceWorked : Trace, ::testing::WithParamInterface<WorkedImage> {};
+
+TEST_P(TraceWorked, OneRunByDefault)
+{
+    const WorkedImage& w = GetParam();
+    ASSERT_EQ(trace({image(imageBytes(w.cells))}), 0);
+    const std::string text = out.str();
+    EXPECT_EQ(text.substr(0, text.find('\n')), w.header);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 21);
+    // Every path cell was touched, no cell stayed blue.
+    for (auto [r, c] : w.cells)
+        EXPECT_EQ(text[text.find('\n') + 1 + r * 21 + c], 'D') << r << "," << c;
+    EXPECT_EQ(text.find('B'), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Trace, TraceWorked,
+    ::testing::Values(
+        WorkedImage{"SingleCell", {{19, 10}},
+                    "run 1: start=placed end=limit steps=19 pauses=18 centre=23,9 heading=0,1 startRow=19"},
+        WorkedImage{"DottedLine", {{19, 4}, {19, 6}, {19, 8}, {19, 10}, {19, 12}, {19, 14}}, ""},
+        WorkedImage{"GappedSquare", gappedSquare(),
+                    "run 1: start=placed end=limit steps=47 pauses=46 centre=23,5 heading=0,1 startRow=19"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Trace, NoBlueBorderCellGivesTheMessageOnStandardError)
+{
+    const std::string path = image(imageBytes({{10, 10}}));
+    ASSERT_EQ(trace({path}), 0);
+    EXPECT_EQ(out.str(), "run 1: start=none end=start steps=1 pauses=0 centre=0,0 heading=0,0 startRow=-1\n"
+                             + rows({{{10, 10}, 'B'}}));
+    EXPECT_EQ(err.str(), "You should have at least 2 blue edge pixels with a semi-continuous path between them.\n");
+}
+
+TEST_F(Trace, ValueOutsideTheGridSkipsThePlacement)
+{
+    const std::string path = image(" 385 \r\n 400 \r\n 390 \r\n");
+    ASSERT_EQ(trace({path}), 0);
+    EXPECT_EQ(out.str(), "run 1: start=skipped end=start steps=1 pauses=0 centre=0,0 heading=0,0 startRow=-1\n"
+                             + rows({{{19, 5}, 'B'}}));
+    EXPECT_EQ(err.str(), "");
+}
+
+TEST_F(Trace, MissingFileIsOneLineNamingItAndStatusTwo)
+{
+    const std::string path = dir.filePath(QStringLiteral("nothere.txt")).toStdString();
+    EXPECT_EQ(trace({path}), 2);
+    EXPECT_EQ(out.str(), "");
+    const std::string e = err.str();
+    EXPECT_NE(e.find(path), std::string::npos) << e;
+    EXPECT_EQ(std::count(e.begin(), e.end(), '\n'), 1) << e;
+    EXPECT_EQ(e.back(), '\n');
+}
+
+TEST_F(Trace, HelpPrintsTheUsage)
+{
+    for (const char* flag : {"--help", "-h"}) {
+        out.str("");
+        EXPECT_EQ(trace({flag}), 0);
+        EXPECT_EQ(out.str().rfind("Usage: disctrace trace [--runs N] IMAGE_FILE\n", 0), 0u) << out.str();
+    }
+    EXPECT_EQ(err.str(), "");
+}
+
+TEST_F(Trace, ZeroRunsPrintNothing)
+{
+    EXPECT_EQ(trace({"--runs", "0", image(imageBytes({{19, 10}}))}), 0);
+    EXPECT_EQ(out.str(), "");
+}
+
+TEST_F(Trace, BadArgumentsAreRefusedWithStatusTwo)
+{
+    const std::string path = image(imageBytes({{19, 10}}));
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"--runs"},
+        {"--runs", "x", path},
+        {"--runs", "-1", path},
+        {"--runs", "2x", path},
+        {"--runs", "99999999999999999999999", path},
+        {"--what", path},
+        {path, path},
+    };
+    for (const auto& args : cases) {
+        std::string joined;
+        for (const auto& a : args)
+            joined += a + " ";
+        SCOPED_TRACE(joined);
+        out.str("");
+        err.str("");
+        EXPECT_EQ(trace(args), 2);
+        EXPECT_EQ(out.str(), "");
+        EXPECT_NE(err.str(), "");
+    }
+}
+
+} // namespace
