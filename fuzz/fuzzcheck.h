@@ -2,6 +2,7 @@
 // Shared by the fuzz targets: a check that aborts (libFuzzer then keeps the
 // input as a crash) and a private folder for the files a target writes.
 #include <QDir>
+#include <QFileInfo>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -21,9 +22,17 @@
 namespace disctrace::fuzz {
 
 // One folder per fuzzing process, removed when the process ends normally.
+// Saves are synced to disk; in memory (/dev/shm, when there is one) that
+// costs nothing, so many more inputs run in the same time.
+inline QString scratchParent()
+{
+    const QFileInfo shm(QStringLiteral("/dev/shm"));
+    return shm.isDir() && shm.isWritable() ? shm.filePath() : QDir::tempPath();
+}
+
 inline const std::string& scratchFolder()
 {
-    static QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/disctrace-fuzz-XXXXXX"));
+    static QTemporaryDir dir(scratchParent() + QStringLiteral("/disctrace-fuzz-XXXXXX"));
     static const std::string path = [] {
         if (!dir.isValid()) {
             std::fprintf(stderr, "no temporary folder\n");

@@ -34,7 +34,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(pauseCaptionText(back) == caption);
         // 15 significant digits: within a few parts in 10^15.
         FUZZ_CHECK(std::abs(back - value) <= 1e-14 * std::abs(value) || std::abs(value) < 1e-300);
-        FUZZ_CHECK(float(back) == float(value));
+        // In single precision the two may differ by one step: an answer
+        // just past the midpoint of two floats can have a caption just
+        // before it ("1.0000000596046450" gives the caption 1.00000005960464,
+        // whose pause is 1).
+        const float f = float(value), fb = float(back);
+        FUZZ_CHECK(fb == f || fb == std::nextafter(f, HUGE_VALF) || fb == std::nextafter(f, -HUGE_VALF));
     }
 
     // The prompt itself: the caption it sets and the pause read from it.

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,22 @@ void stroke(Session& session, Input& in)
     session.mouseUp();
 }
 
+// How the runs ended, printed at exit when DISCTRACE_FUZZ_STATS is set.
+struct Stats {
+    long ends[6] = {};
+    long runs = 0, steps = 0, maxSteps = 0;
+    ~Stats()
+    {
+        if (!std::getenv("DISCTRACE_FUZZ_STATS"))
+            return;
+        std::fprintf(stderr, "runs %ld, steps %ld (longest %ld); ends:", runs, steps, maxSteps);
+        for (int e = 0; e < 6; ++e)
+            std::fprintf(stderr, " %s %ld", runEndName(RunEnd(e)), ends[e]);
+        std::fprintf(stderr, "\n");
+    }
+};
+Stats stats;
+
 struct Harness {
     testing::ScriptedDialogs dialogs;
     testing::FakeClock clock;
@@ -98,6 +115,10 @@ struct Harness {
             FUZZ_CHECK(run.steps == Tracer::maxSteps);
         FUZZ_CHECK(run.end == RunEnd::Start || run.end == RunEnd::Limit || run.end == RunEnd::Steps
                    || run.end == RunEnd::Turns || run.end == RunEnd::Nesting);
+        ++stats.runs;
+        stats.steps += run.steps;
+        stats.maxSteps = std::max<long>(stats.maxSteps, run.steps);
+        ++stats.ends[int(run.end)];
         const CellGrid& grid = session.tracer.grid;
         for (int i = 0; i < CellGrid::cellCount; ++i) {
             const Rgb c = grid.colour(i);
