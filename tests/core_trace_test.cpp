@@ -113,7 +113,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         WorkedImage{"SingleCell", {{19, 10}},
                     "run 1: start=placed end=limit steps=19 pauses=18 centre=23,9 heading=0,1 startRow=19"},
-        WorkedImage{"DottedLine", {{19, 4}, {19, 6}, {19, 8}, {19, 10}, {19, 12}, {19, 14}}, ""},
+        WorkedImage{"DottedLine", {{19, 4}, {19, 6}, {19, 8}, {19, 10}, {19, 12}, {19, 14}},
+                    "run 1: start=placed end=limit steps=39 pauses=38 centre=23,3 heading=0,1 startRow=19"},
         WorkedImage{"GappedSquare", gappedSquare(),
                     "run 1: start=placed end=limit steps=47 pauses=46 centre=23,5 heading=0,1 startRow=19"}),
     [](const auto& info) { return std::string(info.param.name); });
