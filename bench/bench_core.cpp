@@ -1,0 +1,177 @@
+// Costs of the core: one following run of each worked image, with and
+// without the reload that Start/Next does first, and reading and writing a
+// full image of 400 cells.
+#include "follower/tracer.h"
+#include "grid/imagefolder.h"
+#include "grid/imageformat.h"
+
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+using namespace disctrace;
+
+namespace {
+
+using Cells = std::vector<std::pair<int, int>>;
+
+Cells singleCell() { return {{19, 10}}; }
+
+Cells dottedLine() { return {{19, 4}, {19, 6}, {19, 8}, {19, 10}, {19, 12}, {19, 14}}; }
+
+Cells gappedSquare()
+{
+    Cells ring;
+    for (int r = 12; r <= 19; ++r)
+        for (int c = 6; c <= 13; ++c)
+            if ((r == 12 || r == 19 || c == 6 || c == 13) && !(r == 12 && (c == 9 || c == 10)))
+                ring.push_back({r, c});
+    return ring;
+}
+
+class SilentDialogs : public Dialogs {
+public:
+    Answer message(const std::string&, Buttons) override { return Answer::Ok; }
+    std::string input(const std::string&, const std::string&) override { return {}; }
+};
+
+class StillClock : public Clock {
+public:
+    double secondsSinceMidnight() override { return 0; }
+    std::int64_t tickMs() override { return 0; }
+};
+
+class NoEvents : public EventPump {
+public:
+    void processEvents(std::int64_t) override {}
+};
+
+// A tracer as the trace command sets it up: rings ready, pause 0, no files.
+struct Bench {
+    SilentDialogs dialogs;
+    StillClock clock;
+    NoEvents pump;
+    Tracer tracer{std::string(), dialogs, clock, pump};
+
+    Bench()
+    {
+        tracer.disc.setUpRings();
+        tracer.setPauseCaption("0");
+    }
+};
+
+CellGrid gridOf(const Cells& cells)
+{
+    CellGrid grid;
+    for (auto [r, c] : cells)
+        grid.setColour(r * 20 + c, Blue);
+    return grid;
+}
+
+// The run alone: the prepared grid is copied back, a start is placed, and
+// the disc rolls to its end.
+void runOnGrid(benchmark::State& state, const Cells& cells)
+{
+    Bench b;
+    const CellGrid prepared = gridOf(cells);
+    for (auto _ : state) {
+        b.tracer.grid = prepared;
+        b.tracer.startRow = -1;
+        b.tracer.setcirctostart();
+        const RunResult r = b.tracer.BeginFollowingEdgePixel();
+        benchmark::DoNotOptimize(r);
+    }
+}
+
+// Start/Next as the command does it: reload from the file, then run.
+void startNextFromFile(benchmark::State& state, const Cells& cells)
+{
+    QTemporaryDir dir;
+    if (!dir.isValid()) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    const ImageFolder folder(dir.path().toStdString());
+    if (!folder.write("image.txt", encodeImage(gridOf(cells)))) {
+        state.SkipWithError("could not write the image");
+        return;
+    }
+    const std::string path = folder.pathOf("image.txt");
+    Bench b;
+    for (auto _ : state) {
+        b.tracer.startRow = -1;
+        const NextResult r = b.tracer.startNextFrom(path);
+        benchmark::DoNotOptimize(r);
+    }
+}
+
+void BM_RunSingleCell(benchmark::State& s) { runOnGrid(s, singleCell()); }
+void BM_RunDottedLine(benchmark::State& s) { runOnGrid(s, dottedLine()); }
+void BM_RunGappedSquare(benchmark::State& s) { runOnGrid(s, gappedSquare()); }
+void BM_StartNextSingleCell(benchmark::State& s) { startNextFromFile(s, singleCell()); }
+void BM_StartNextDottedLine(benchmark::State& s) { startNextFromFile(s, dottedLine()); }
+void BM_StartNextGappedSquare(benchmark::State& s) { startNextFromFile(s, gappedSquare()); }
+
+BENCHMARK(BM_RunSingleCell);
+BENCHMARK(BM_RunDottedLine);
+BENCHMARK(BM_RunGappedSquare);
+BENCHMARK(BM_StartNextSingleCell);
+BENCHMARK(BM_StartNextDottedLine);
+BENCHMARK(BM_StartNextGappedSquare);
+
+CellGrid fullGrid()
+{
+    CellGrid grid;
+    for (int i = 0; i < CellGrid::cellCount; ++i)
+        grid.setColour(i, i % 2 ? Blue : DarkGreen);
+    return grid;
+}
+
+void BM_EncodeFullImage(benchmark::State& state)
+{
+    const CellGrid grid = fullGrid();
+    for (auto _ : state) {
+        std::string bytes = encodeImage(grid);
+        benchmark::DoNotOptimize(bytes);
+    }
+}
+BENCHMARK(BM_EncodeFullImage);
+
+void BM_ReadFullImage(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const ImageFolder folder(dir.path().toStdString());
+    if (!dir.isValid() || !folder.write("full.txt", encodeImage(fullGrid()))) {
+        state.SkipWithError("could not write the image");
+        return;
+    }
+    const std::string path = folder.pathOf("full.txt");
+    for (auto _ : state) {
+        ImageRead read = ImageFolder::readImage(path);
+        benchmark::DoNotOptimize(read);
+    }
+}
+BENCHMARK(BM_ReadFullImage);
+
+// The atomic write: a file aside, flushed and renamed over the old one.
+void BM_WriteFullImage(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    if (!dir.isValid()) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    const ImageFolder folder(dir.path().toStdString());
+    const std::string bytes = encodeImage(fullGrid());
+    for (auto _ : state) {
+        WriteResult r = folder.write("full.txt", bytes);
+        benchmark::DoNotOptimize(r);
+    }
+}
+BENCHMARK(BM_WriteFullImage);
+
+} // namespace
