@@ -153,6 +153,26 @@ TEST_F(Run, ClosingInAPauseEndsEveryRunAndLeavesTheWindowAlone)
     EXPECT_EQ(pump.passes, passesAtClose);
 }
 
+TEST_F(Run, AClosingRefusedInAPauseLetsTheRunGoOn)
+{
+    open();
+    press(Qt::LeftButton, cellCentre(0, 0)); // unsaved: closing asks first
+    release(Qt::LeftButton, cellCentre(0, 0));
+    press(Qt::RightButton, cellCentre(0, 0));
+    release(Qt::RightButton, cellCentre(0, 0));
+    dialogs.answers = {Dialogs::Answer::Cancel};
+    pump.onEvents = [&](int pass) {
+        if (pass == 2) {
+            EXPECT_FALSE(window->close());
+        }
+    };
+    key(Qt::Key_Space);
+    EXPECT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(tracer().closing());
+    expectLimitEnd();
+}
+
 TEST_F(Run, SpaceOnAFocusedButtonStartsTheRunAndPressesNothingElse)
 {
     for (const char* name : {"ClearImage", "reduceblue", "redraw", "Load"}) {

@@ -1,0 +1,112 @@
+// The Qt side of the dialogs, the clock and the event pump, driven on the
+// offscreen platform: the message box is answered by keys and clicks.
+#include "window/qtplatform.h"
+
+#include <QApplication>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace disctrace {
+namespace {
+
+// Runs the action on the modal dialog as soon as it is open.
+void whenOpen(std::function<void(QWidget*)> action)
+{
+    QTimer::singleShot(0, [action] {
+        QWidget* modal = QApplication::activeModalWidget();
+        ASSERT_NE(modal, nullptr);
+        action(modal);
+    });
+}
+
+struct Answering {
+    Dialogs::Buttons buttons;
+    Qt::Key key;                      // pressed in the box
+    Dialogs::Answer answer;
+    QMessageBox::StandardButton byDefault; // NoButton: the box's own choice
+};
+
+TEST(QtDialogsTest, MessageBoxesHaveNoTitleNoIconAndTheirDefaultAndEscapeButtons)
+{
+    using B = Dialogs::Buttons;
+    using A = Dialogs::Answer;
+    const Answering table[] = {
+        {B::Ok, Qt::Key_Return, A::Ok, QMessageBox::NoButton},
+        {B::YesNo, Qt::Key_Return, A::No, QMessageBox::No},
+        {B::YesNo, Qt::Key_Escape, A::No, QMessageBox::No},
+        {B::YesNoCancel, Qt::Key_Return, A::Yes, QMessageBox::Yes},
+        {B::YesNoCancel, Qt::Key_Escape, A::Cancel, QMessageBox::Yes},
+    };
+    QtDialogs dialogs;
+    for (const Answering& a : table) {
+        SCOPED_TRACE(int(a.buttons) * 100 + a.key);
+        whenOpen([&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(box->windowTitle(), "");
+            EXPECT_EQ(box->icon(), QMessageBox::NoIcon);
+            EXPECT_EQ(box->text(), "unsaved.dat: No space left on device");
+            if (a.byDefault != QMessageBox::NoButton) {
+                EXPECT_EQ(box->defaultButton(), box->button(a.byDefault));
+            }
+            QTest::keyClick(box, a.key);
+        });
+        EXPECT_EQ(dialogs.message("unsaved.dat: No space left on device", a.buttons), a.answer);
+    }
+}
+
+TEST(QtDialogsTest, TheInputBoxOffersTheDefaultAndACancelGivesEmptyText)
+{
+    QtDialogs dialogs;
+    whenOpen([](QWidget* modal) {
+        auto* box = qobject_cast<QInputDialog*>(modal);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->windowTitle(), "");
+        EXPECT_EQ(box->labelText(), "Seconds to pause after each move?");
+        EXPECT_EQ(box->textValue(), "1");
+        box->setTextValue("2.5");
+        box->accept();
+    });
+    EXPECT_EQ(dialogs.input("Seconds to pause after each move?", "1"), "2.5");
+
+    whenOpen([](QWidget* modal) { QTest::keyClick(modal->findChild<QLineEdit*>(), Qt::Key_Escape); });
+    EXPECT_EQ(dialogs.input("Seconds to pause after each move?", "1"), "");
+}
+
+TEST(QtEventPumpTest, HandlesPendingEventsAndReturnsWithoutAnyAtTheDeadline)
+{
+    QtEventPump pump;
+    bool handled = false;
+    QTimer::singleShot(0, [&] { handled = true; });
+    while (!handled)
+        pump.processEvents(1000);
+    pump.processEvents(1); // nothing pending: returns at the deadline
+    pump.processEvents(0);
+    pump.processEvents(-5);
+    SUCCEED();
+}
+
+TEST(QtClockTest, TicksNeverGoBackAndTheTimeOfDayIsWithinADay)
+{
+    QtClock clock;
+    std::int64_t last = clock.tickMs();
+    for (int i = 0; i < 1000; ++i) {
+        const std::int64_t now = clock.tickMs();
+        ASSERT_GE(now, last);
+        last = now;
+    }
+    const double t = clock.secondsSinceMidnight();
+    EXPECT_GE(t, 0.0);
+    EXPECT_LT(t, 86400.0);
+}
+
+} // namespace
+} // namespace disctrace
