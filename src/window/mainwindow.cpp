@@ -162,8 +162,9 @@ bool Main::eventFilter(QObject* watched, QEvent* event)
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() != Qt::Key_Space && key->key() != Qt::Key_Escape)
         return false;
-    // Keys typed into a dialog belong to it. The widget test also lets the
-    // event pass while it is still on its way to the window's QWindow.
+    // Keys typed into a dialog belong to it. A key is first delivered to the
+    // window's QWindow, which is no widget: that delivery passes, and the key
+    // is caught on its way to the focused widget.
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget || widget->window() != this || QApplication::activeModalWidget())
         return false;
