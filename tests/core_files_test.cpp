@@ -235,6 +235,8 @@ const ReadCase readCases[] = {
     {"MegabytesOfDigitsStop", "3\r\n1" + megabytesOfZeros + "\r\n4\r\n", {3}, true, 2},
     {"MegabytesOfFractionDigits", "8.4" + megabytesOfZeros + "9\r\n8.5" + megabytesOfZeros + "1\r\n", {8, 9}, false, 2},
     {"MegabytesOfLettersAfterANumber", "12" + std::string(3 << 20, 'x') + "\r\n13", {12, 13}, false, 2},
+    // Files are read in blocks of 64 KiB: this CR ends one block, its LF begins the next.
+    {"LineEndSplitAcrossReads", std::string(65535, '0') + "\r\n5", {0, 5}, false, 2},
     {"FourHundredDigitsStop", "6\r\n" + fourHundredNines + "\r\n", {6}, true, 2},
     {"FourHundredDigitsNegativeStop", "-" + fourHundredNines + "\r\n", {}, true, 1},
     {"FourHundredFractionDigits", "0." + fourHundredNines + "\r\n", {1}, false, 1},

@@ -148,6 +148,13 @@ TEST_F(Trace, MissingFileIsOneLineNamingItAndStatusTwo)
     EXPECT_EQ(e.back(), '\n');
 }
 
+TEST_F(Trace, FolderIsNoImageFile)
+{
+    EXPECT_EQ(trace({dir.path().toStdString()}), 2);
+    EXPECT_EQ(out.str(), "");
+    EXPECT_NE(err.str().find(dir.path().toStdString()), std::string::npos) << err.str();
+}
+
 TEST_F(Trace, HelpPrintsTheUsage)
 {
     for (const char* flag : {"--help", "-h"}) {
