@@ -14,6 +14,8 @@ public:
     virtual void fileNameChanged() {}
     virtual void pauseChanged() {}
     virtual void mouseCellChanged() {}
+    // The file list over the canvas was shown or hidden.
+    virtual void fileListChanged() {}
 };
 
 } // namespace disctrace

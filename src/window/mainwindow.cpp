@@ -120,27 +120,14 @@ void Main::connectControls()
     connect(clearImage_, &QPushButton::clicked, this, [this] { session_.clearImage(); });
     connect(reduceblue_, &QPushButton::clicked, this, [this] { session_.reduceBlue(); });
     connect(startradius_, &QPushButton::clicked, this, [this] { session_.startNext(); });
-    connect(save_, &QPushButton::clicked, this, [this] {
-        session_.saveClick();
-        showFileList();
-    });
-    connect(saveAs_, &QPushButton::clicked, this, [this] {
-        session_.saveAsClick();
-        showFileList();
-    });
-    connect(load_, &QPushButton::clicked, this, [this] {
-        session_.loadClick();
-        showFileList();
-    });
-    connect(fname_, &ClickLabel::clicked, this, [this] {
-        session_.loadClick();
-        showFileList();
-    });
+    connect(save_, &QPushButton::clicked, this, [this] { session_.saveClick(); });
+    connect(saveAs_, &QPushButton::clicked, this, [this] { session_.saveAsClick(); });
+    connect(load_, &QPushButton::clicked, this, [this] { session_.loadClick(); });
+    connect(fname_, &ClickLabel::clicked, this, [this] { session_.loadClick(); });
     connect(canvas_, &Canvas::pointerHandled, this, [this] { mouseCellChanged(); });
     connect(pausesecs_, &ClickLabel::clicked, this, [this] { session_.pausePrompt(); });
     connect(filelist_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
         session_.fileChosen(item->text().toStdString());
-        showFileList();
     });
 }
 
@@ -219,14 +206,13 @@ void Main::saveStateChanged()
 void Main::fileNameChanged()
 {
     fname_->setText(text(session_.tracer.doc.fileName()));
-    showFileList(); // the session reports the list's showing and hiding here too
 }
 
 void Main::pauseChanged() { pausesecs_->setText(text(session_.tracer.pauseCaption())); }
 
 void Main::mouseCellChanged() { mousexy_->setText(text(session_.mousexy())); }
 
-void Main::showFileList()
+void Main::fileListChanged()
 {
     const bool visible = session_.fileListVisible();
     // Filled only as it appears: a click in the list may be what hides it.

@@ -47,7 +47,7 @@ private:
     void mouseCellChanged() override;
 
     // Load, Save As and the file list show or hide the list over the canvas.
-    void showFileList();
+    void fileListChanged() override;
 
     Session session_;
 

@@ -208,7 +208,7 @@ void Session::setFileListVisible(bool visible)
         return;
     fileListVisible_ = visible;
     if (observer_)
-        observer_->fileNameChanged();
+        observer_->fileListChanged();
 }
 
 } // namespace disctrace
