@@ -5,7 +5,7 @@
 
 namespace disctrace {
 
-int ContactSensor::contactCell(int position) const
+inline int ContactSensor::contactCell(int position) const
 {
     const int k = ringIndex(position, contactRingSize);
     const int row = disc_.centerRow + conRow[k];
@@ -13,7 +13,7 @@ int ContactSensor::contactCell(int position) const
     return CellGrid::inGrid(row, col) ? grid_.pi(std::int16_t(row), std::int16_t(col)) : -1;
 }
 
-int ContactSensor::bodyCell(int position) const
+inline int ContactSensor::bodyCell(int position) const
 {
     const int k = ringIndex(position, bodyRingSize);
     const int row = disc_.centerRow + cirRow[k];

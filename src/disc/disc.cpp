@@ -46,18 +46,39 @@ Dir turnedRight(Dir d) { return {d.dCol, std::int16_t(-d.dRow)}; }
 
 } // namespace
 
-Disc::Disc(const CellGrid& grid) : grid_(grid)
+Disc::Disc(const CellGrid& grid) : grid_(grid), ringCentre_{designRow, designCol}
 {
-    for (int i = 0; i < contactRingSize; ++i) {
-        place(i, designRow + conRow[i], designCol + conCol[i]);
-        shapes_[i].border = Yellow;
-        shapes_[i].borderWidth = 5;
-    }
-    for (int i = 0; i < bodyRingSize; ++i) {
-        place(firstBodyShape + i, designRow + cirRow[i], designCol + cirCol[i]);
-        shapes_[firstBodyShape + i].border = Red;
-        shapes_[firstBodyShape + i].borderWidth = 3;
-    }
+    for (int i = 0; i < contactRingSize; ++i)
+        looks_[i] = {Yellow, 5};
+    for (int i = 0; i < bodyRingSize; ++i)
+        looks_[firstBodyShape + i] = {Red, 3};
+}
+
+int Disc::leftOf(int shape, Cell centre) const
+{
+    const int col = shape < firstBodyShape ? conCol[shape] : cirCol[shape - firstBodyShape];
+    // 32 bits: a disc far from the image cannot overflow its place.
+    return grid_.gridLeft + grid_.cellSize * (centre.col + col);
+}
+
+int Disc::topOf(int shape, Cell centre) const
+{
+    const int row = shape < firstBodyShape ? conRow[shape] : cirRow[shape - firstBodyShape];
+    return grid_.gridTop + grid_.cellSize * (centre.row + row);
+}
+
+RingShape Disc::shape(int i) const
+{
+    const Look& look = looks_[i];
+    return {leftOf(i, ringCentre_), topOf(i, ringCentre_), look.border, look.borderWidth, look.visible, look.stacking};
+}
+
+std::array<RingShape, Disc::shapeCount> Disc::shapes() const
+{
+    std::array<RingShape, shapeCount> all;
+    for (int i = 0; i < shapeCount; ++i)
+        all[i] = shape(i);
+    return all;
 }
 
 void Disc::setUpRings()
@@ -69,7 +90,7 @@ void Disc::setUpRings()
     }
     for (int i = 0; i < bodyRingSize; ++i) {
         bringToFront(firstBodyShape + i);
-        style(firstBodyShape + i, shapes_[firstBodyShape + i].border, 5);
+        style(firstBodyShape + i, looks_[firstBodyShape + i].border, 5);
         setVisible(firstBodyShape + i, false);
     }
 }
@@ -119,10 +140,11 @@ void Disc::MoveRight()
 
 void Disc::movecir(std::int16_t r, std::int16_t c)
 {
-    for (int i = 0; i < bodyRingSize; ++i)
-        place(firstBodyShape + i, r + cirRow[i], c + cirCol[i]);
-    for (int i = 0; i < contactRingSize; ++i)
-        place(i, r + conRow[i], c + conCol[i]);
+    const Cell old = ringCentre_;
+    ringCentre_ = {r, c};
+    if (observer_ && old != ringCentre_)
+        for (int i = 0; i < shapeCount; ++i)
+            observer_->ringShapeChanged(i, leftOf(i, old), topOf(i, old));
     centerCol = c;
     centerRow = r;
 }
@@ -155,50 +177,35 @@ void Disc::circon()
         setVisible(firstBodyShape + i, true);
 }
 
-void Disc::place(int shape, int row, int col)
-{
-    // Positions are kept in 32 bits, so a disc far from the image cannot
-    // overflow them.
-    RingShape& s = shapes_[shape];
-    const int left = grid_.gridLeft + grid_.cellSize * col;
-    const int top = grid_.gridTop + grid_.cellSize * row;
-    if (s.left == left && s.top == top)
-        return;
-    const int oldLeft = s.left, oldTop = s.top;
-    s.left = left;
-    s.top = top;
-    changed(shape, oldLeft, oldTop);
-}
-
 void Disc::style(int shape, Rgb border, int width)
 {
-    RingShape& s = shapes_[shape];
-    if (s.border == border && s.borderWidth == width)
+    Look& look = looks_[shape];
+    if (look.border == border && look.borderWidth == width)
         return;
-    s.border = border;
-    s.borderWidth = width;
-    changed(shape, s.left, s.top);
+    look.border = border;
+    look.borderWidth = width;
+    changed(shape);
 }
 
 void Disc::setVisible(int shape, bool visible)
 {
-    RingShape& s = shapes_[shape];
-    if (s.visible == visible)
+    Look& look = looks_[shape];
+    if (look.visible == visible)
         return;
-    s.visible = visible;
-    changed(shape, s.left, s.top);
+    look.visible = visible;
+    changed(shape);
 }
 
 void Disc::bringToFront(int shape)
 {
-    shapes_[shape].stacking = nextStacking_++;
-    changed(shape, shapes_[shape].left, shapes_[shape].top);
+    looks_[shape].stacking = nextStacking_++;
+    changed(shape);
 }
 
-void Disc::changed(int shape, int oldLeft, int oldTop)
+void Disc::changed(int shape)
 {
     if (observer_)
-        observer_->ringShapeChanged(shape, oldLeft, oldTop);
+        observer_->ringShapeChanged(shape, leftOf(shape, ringCentre_), topOf(shape, ringCentre_));
 }
 
 } // namespace disctrace

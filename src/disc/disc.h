@@ -66,21 +66,34 @@ public:
     void circoff();
     void circon();
 
-    const RingShape& con(int i) const { return shapes_[i]; }
-    const RingShape& cir(int i) const { return shapes_[firstBodyShape + i]; }
-    const std::array<RingShape, shapeCount>& shapes() const { return shapes_; }
+    RingShape shape(int i) const;
+    RingShape con(int i) const { return shape(i); }
+    RingShape cir(int i) const { return shape(firstBodyShape + i); }
+    std::array<RingShape, shapeCount> shapes() const;
 
     void setObserver(ModelObserver* o) { observer_ = o; }
 
 private:
-    void place(int shape, int row, int col);
+    // What a shape looks like; where it stands follows from ringCentre_.
+    struct Look {
+        Rgb border;
+        int borderWidth;
+        bool visible = true;
+        int stacking = 0;
+    };
+
+    int leftOf(int shape, Cell centre) const;
+    int topOf(int shape, Cell centre) const;
     void style(int shape, Rgb border, int width);
     void setVisible(int shape, bool visible);
     void bringToFront(int shape);
-    void changed(int shape, int oldLeft, int oldTop);
+    void changed(int shape);
 
     const CellGrid& grid_;
-    std::array<RingShape, shapeCount> shapes_;
+    std::array<Look, shapeCount> looks_;
+    // The cell the rings stand around: the design place until the first
+    // movecir, the centre afterwards. Moving the rings is then one store.
+    Cell ringCentre_;
     int nextStacking_ = 1;
     ModelObserver* observer_ = nullptr;
 };

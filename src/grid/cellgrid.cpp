@@ -2,7 +2,6 @@
 
 #include "grid/observer.h"
 
-#include <cassert>
 
 namespace disctrace {
 
@@ -12,13 +11,6 @@ CellGrid::CellGrid()
     borders_.fill(1);
 }
 
-std::int16_t CellGrid::pi(std::int16_t r, std::int16_t c) const
-{
-    const int index = int(r) * gridCols + c;
-    assert(index >= INT16_MIN && index <= INT16_MAX);
-    return std::int16_t(index);
-}
-
 void CellGrid::rc(std::int16_t i)
 {
     // C++ division truncates toward zero, as the index arithmetic expects.
@@ -26,15 +18,7 @@ void CellGrid::rc(std::int16_t i)
     rcCol = std::int16_t(i % 20);
 }
 
-void CellGrid::setColour(int i, Rgb c)
-{
-    assert(i >= 0 && i < cellCount);
-    if (cells_[i] == c)
-        return;
-    cells_[i] = c;
-    if (observer_)
-        observer_->cellChanged(i);
-}
+void CellGrid::notify(int i) { observer_->cellChanged(i); }
 
 void CellGrid::setBorderWidth(int i, int w)
 {

@@ -2,6 +2,7 @@
 #include "grid/colour.h"
 
 #include <array>
+#include <cassert>
 #include <cstdint>
 
 namespace disctrace {
@@ -28,12 +29,25 @@ public:
 
     CellGrid();
 
-    std::int16_t pi(std::int16_t r, std::int16_t c) const;
+    std::int16_t pi(std::int16_t r, std::int16_t c) const
+    {
+        const int index = int(r) * gridCols + c;
+        assert(index >= INT16_MIN && index <= INT16_MAX);
+        return std::int16_t(index);
+    }
     void rc(std::int16_t i);
     static bool inGrid(int row, int col) { return row >= 0 && row <= lastRowCol && col >= 0 && col <= lastRowCol; }
 
     Rgb colour(int i) const { return cells_[i]; }
-    void setColour(int i, Rgb c);
+    void setColour(int i, Rgb c)
+    {
+        assert(i >= 0 && i < cellCount);
+        if (cells_[i] == c)
+            return;
+        cells_[i] = c;
+        if (observer_)
+            notify(i);
+    }
     bool isEdgeCell(int i) const { return cells_[i] == Blue || cells_[i] == DarkGreen; }
     int borderWidth(int i) const { return borders_[i]; }
     void setBorderWidth(int i, int w);
@@ -45,6 +59,8 @@ public:
     void setObserver(ModelObserver* o) { observer_ = o; }
 
 private:
+    void notify(int i);
+
     std::array<Rgb, cellCount> cells_;
     std::array<std::uint8_t, cellCount> borders_;
     ModelObserver* observer_ = nullptr;

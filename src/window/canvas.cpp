@@ -7,6 +7,7 @@
 #include <QPaintEvent>
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 namespace disctrace {
@@ -69,7 +70,7 @@ void Canvas::cellChanged(int index) { update(cellRect(index)); }
 
 void Canvas::ringShapeChanged(int shape, int oldLeft, int oldTop)
 {
-    const RingShape& s = session_.tracer.disc.shapes()[shape];
+    const RingShape s = session_.tracer.disc.shape(shape);
     update(shapeRect(oldLeft, oldTop));
     update(shapeRect(s.left, s.top));
 }
@@ -96,8 +97,9 @@ void Canvas::paintCells(QPainter& painter, const QRect& dirty)
 
 void Canvas::paintRings(QPainter& painter, const QRect& dirty)
 {
+    const std::array<RingShape, Disc::shapeCount> shapes = session_.tracer.disc.shapes();
     std::vector<const RingShape*> shown;
-    for (const RingShape& s : session_.tracer.disc.shapes())
+    for (const RingShape& s : shapes)
         if (s.visible && shapeRect(s.left, s.top).intersects(dirty))
             shown.push_back(&s);
     std::sort(shown.begin(), shown.end(),
