@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QSessionManager>
 
 namespace disctrace {
 
@@ -72,6 +73,7 @@ Main::Main(const QString& folder, Dialogs& dialogs, Clock& clock, EventPump& pum
     buildControls();
     connectControls();
     qApp->installEventFilter(this);
+    connect(qApp, &QGuiApplication::commitDataRequest, this, &Main::commitData, Qt::DirectConnection);
     startUp();
 }
 
@@ -166,9 +168,20 @@ bool Main::eventFilter(QObject* watched, QEvent* event)
     return true;
 }
 
+void Main::commitData(QSessionManager& manager)
+{
+    if (!manager.allowsInteraction())
+        return;
+    if (session_.queryUnload())
+        askedBeforeLeaving_ = true;
+    else
+        manager.cancel();
+    manager.release();
+}
+
 void Main::closeEvent(QCloseEvent* event)
 {
-    if (!session_.queryUnload()) {
+    if (!askedBeforeLeaving_ && !session_.queryUnload()) {
         event->ignore();
         return;
     }

@@ -8,6 +8,7 @@ class QGroupBox;
 class QLabel;
 class QListWidget;
 class QPushButton;
+class QSessionManager;
 
 namespace disctrace {
 
@@ -30,6 +31,10 @@ public:
 
     Session& session() { return session_; }
 
+    // The desktop session is ending: the same question as a close, and an
+    // answer that gives up cancels the ending.
+    void commitData(QSessionManager& manager);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -50,6 +55,7 @@ private:
     void fileListChanged() override;
 
     Session session_;
+    bool askedBeforeLeaving_ = false; // the session's end already asked
 
     Canvas* canvas_ = nullptr;
     ClickLabel* fname_ = nullptr;
