@@ -369,10 +369,13 @@ TEST_F(Fixture, NestingBoundRefusesTheRunBeyondTheLastLevel)
         deepest = std::max(deepest, tracer.runDepth());
         if (bounded)
             return;
+        const int paintedBefore = tracer.grid.colour(19 * 20 + 10) == DarkGreen;
         const NextResult inner = tracer.startNext();
         if (inner.run.end == RunEnd::Nesting) {
             bounded = true;
             refused.push_back(inner);
+            // Refused before any reload: the running disc's painting stays.
+            EXPECT_EQ(tracer.grid.colour(19 * 20 + 10) == DarkGreen, paintedBefore);
         }
     };
 

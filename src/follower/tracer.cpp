@@ -136,6 +136,8 @@ StartOutcome Tracer::setcirctostart()
 
 NextResult Tracer::startNext()
 {
+    if (const std::optional<RunEnd> refused = refusal())
+        return {StartOutcome::Kept, {*refused, 0, 0}};
     NextResult result;
     result.start = redrawit();
     result.run = BeginFollowingEdgePixel();
@@ -144,18 +146,29 @@ NextResult Tracer::startNext()
 
 NextResult Tracer::startNextFrom(const std::string& path)
 {
+    if (const std::optional<RunEnd> refused = refusal())
+        return {StartOutcome::Kept, {*refused, 0, 0}};
     NextResult result;
     result.start = reloadFrom(path);
     result.run = BeginFollowingEdgePixel();
     return result;
 }
 
+std::optional<RunEnd> Tracer::refusal() const
+{
+    // Refused before the reload, which would wipe the painting of the runs
+    // already under way.
+    if (closing_)
+        return RunEnd::Closed;
+    if (depth_ >= maxNesting)
+        return RunEnd::Nesting;
+    return std::nullopt;
+}
+
 RunResult Tracer::BeginFollowingEdgePixel()
 {
-    if (closing_)
-        return {RunEnd::Closed, 0, 0};
-    if (depth_ >= maxNesting)
-        return {RunEnd::Nesting, 0, 0};
+    if (const std::optional<RunEnd> refused = refusal())
+        return {*refused, 0, 0};
     ++depth_;
     const RunResult result = run();
     --depth_;

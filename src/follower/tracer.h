@@ -6,6 +6,7 @@
 #include "grid/document.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace disctrace {
@@ -105,6 +106,8 @@ public:
 
 private:
     RunResult run();
+    // Why no run may start now, if one may not.
+    std::optional<RunEnd> refusal() const;
 
     Dialogs& dialogs_;
     Clock& clock_;
