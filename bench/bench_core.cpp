@@ -4,6 +4,8 @@
 #include "follower/tracer.h"
 #include "grid/imagefolder.h"
 #include "grid/imageformat.h"
+#include "follower/headless.h"
+#include "worked_images.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -14,40 +16,14 @@
 #include <vector>
 
 using namespace disctrace;
+using namespace disctrace::testing;
 
 namespace {
-
-using Cells = std::vector<std::pair<int, int>>;
-
-Cells singleCell() { return {{19, 10}}; }
-
-Cells dottedLine() { return {{19, 4}, {19, 6}, {19, 8}, {19, 10}, {19, 12}, {19, 14}}; }
-
-Cells gappedSquare()
-{
-    Cells ring;
-    for (int r = 12; r <= 19; ++r)
-        for (int c = 6; c <= 13; ++c)
-            if ((r == 12 || r == 19 || c == 6 || c == 13) && !(r == 12 && (c == 9 || c == 10)))
-                ring.push_back({r, c});
-    return ring;
-}
 
 class SilentDialogs : public Dialogs {
 public:
     Answer message(const std::string&, Buttons) override { return Answer::Ok; }
     std::string input(const std::string&, const std::string&) override { return {}; }
-};
-
-class StillClock : public Clock {
-public:
-    double secondsSinceMidnight() override { return 0; }
-    std::int64_t tickMs() override { return 0; }
-};
-
-class NoEvents : public EventPump {
-public:
-    void processEvents(std::int64_t) override {}
 };
 
 // A tracer as the trace command sets it up: rings ready, pause 0, no files.

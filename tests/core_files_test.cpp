@@ -4,7 +4,7 @@
 #include "follower/tracer.h"
 #include "grid/imagefolder.h"
 #include "grid/imageformat.h"
-#include "fakes.h"
+#include "tracer_fixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -44,20 +44,7 @@ int openFiles()
     return fds.exists() ? int(fds.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size()) : -1;
 }
 
-struct Files : ::testing::Test {
-    QTemporaryDir dir;
-    ScriptedDialogs dialogs;
-    FakeClock clock;
-    FakePump pump{clock};
-    Tracer tracer{dir.path().toStdString(), dialogs, clock, pump};
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        tracer.startUp(); // no record, no image: saved, white, disc hidden
-        tracer.setPauseCaption("0");
-    }
-    void TearDown() override { ImageFolder::setWriteFault({}); }
+struct Files : TracerFixture {
 
     QString path(const std::string& name) const { return dir.filePath(QString::fromStdString(name)); }
     std::string bytesOf(const std::string& name) const { return readBytes(path(name)); }

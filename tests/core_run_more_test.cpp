@@ -1,7 +1,6 @@
 // The run's ends and bounds, and the pause, driven by a fake clock and a
 // scripted event pump.
-#include "follower/tracer.h"
-#include "fakes.h"
+#include "tracer_fixture.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -15,32 +14,7 @@ using namespace disctrace::testing;
 
 namespace {
 
-using Cells = std::vector<std::pair<int, int>>;
-
-struct Fixture : ::testing::Test {
-    QTemporaryDir dir;
-    ScriptedDialogs dialogs;
-    FakeClock clock;
-    FakePump pump{clock};
-    Tracer tracer{dir.path().toStdString(), dialogs, clock, pump};
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        tracer.startUp();
-        tracer.setPauseCaption("0");
-    }
-    // Draws the cells as the mouse would: unsaved, a start due, autosaved.
-    void draw(const Cells& cells)
-    {
-        tracer.grid.cleartowhite();
-        for (auto [r, c] : cells)
-            tracer.grid.setColour(r * 20 + c, Blue);
-        tracer.doc.markUnsaved();
-        tracer.startRow = -1;
-        std::string f = autosaveFileName;
-        ASSERT_TRUE(tracer.savefile(f));
-    }
+struct Fixture : TracerFixture {
     // Puts the disc at (row, col) with the heading, without a start search.
     void placeDisc(int row, int col, Dir forward, Cell start)
     {
@@ -57,16 +31,6 @@ struct Fixture : ::testing::Test {
     }
     Cell centre() const { return {tracer.disc.centerRow, tracer.disc.centerCol}; }
 };
-
-Cells gappedSquare()
-{
-    Cells ring;
-    for (int r = 12; r <= 19; ++r)
-        for (int c = 6; c <= 13; ++c)
-            if ((r == 12 || r == 19 || c == 6 || c == 13) && !(r == 12 && (c == 9 || c == 10)))
-                ring.push_back({r, c});
-    return ring;
-}
 
 // ---- Ends of a run ----------------------------------------------------------
 

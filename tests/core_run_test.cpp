@@ -1,40 +1,11 @@
-#include "follower/tracer.h"
-#include "grid/imageformat.h"
-#include "fakes.h"
-
-#include <QTemporaryDir>
-#include <gtest/gtest.h>
-
-#include <fstream>
+#include "tracer_fixture.h"
 
 using namespace disctrace;
 using namespace disctrace::testing;
 
 namespace {
 
-struct RunFixture : ::testing::Test {
-    QTemporaryDir dir;
-    ScriptedDialogs dialogs;
-    FakeClock clock;
-    FakePump pump{clock};
-    Tracer tracer{dir.path().toStdString(), dialogs, clock, pump};
-
-    void SetUp() override
-    {
-        tracer.startUp();
-        tracer.setPauseCaption("0");
-    }
-    // Draws the cells as the mouse would, unsaved, and writes the autosave file.
-    void draw(const std::vector<std::pair<int, int>>& cells)
-    {
-        tracer.grid.cleartowhite();
-        for (auto [r, c] : cells)
-            tracer.grid.setColour(r * 20 + c, Blue);
-        tracer.doc.markUnsaved();
-        tracer.startRow = -1;
-        std::string f = autosaveFileName;
-        ASSERT_TRUE(tracer.savefile(f));
-    }
+struct RunFixture : TracerFixture {
     std::string picture() const
     {
         std::string s;
@@ -97,11 +68,7 @@ TEST_F(RunFixture, DottedLineIsClosedByGreen)
 
 TEST_F(RunFixture, GappedSquareIsClosedByGreen)
 {
-    std::vector<std::pair<int, int>> ring;
-    for (int r = 12; r <= 19; ++r)
-        for (int c = 6; c <= 13; ++c)
-            if ((r == 12 || r == 19 || c == 6 || c == 13) && !(r == 12 && (c == 9 || c == 10)))
-                ring.push_back({r, c});
+    const Cells ring = gappedSquare();
     ASSERT_EQ(ring.size(), 26u);
     draw(ring);
     NextResult r = tracer.startNext();

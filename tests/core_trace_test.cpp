@@ -1,5 +1,6 @@
 // The headless "trace" command: its report of each run, its errors and usage.
 #include "follower/trace.h"
+#include "worked_images.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,10 +15,9 @@
 #include <vector>
 
 using namespace disctrace;
+using namespace disctrace::testing;
 
 namespace {
-
-using Cells = std::vector<std::pair<int, int>>;
 
 std::string imageBytes(const Cells& cells)
 {
@@ -82,16 +82,6 @@ struct WorkedImage {
     std::string header;
     friend void PrintTo(const WorkedImage& w, std::ostream* os) { *os << w.name; }
 };
-
-Cells gappedSquare()
-{
-    Cells ring;
-    for (int r = 12; r <= 19; ++r)
-        for (int c = 6; c <= 13; ++c)
-            if ((r == 12 || r == 19 || c == 6 || c == 13) && !(r == 12 && (c == 9 || c == 10)))
-                ring.push_back({r, c});
-    return ring;
-}
 
 struct TraceWorked : Trace, ::testing::WithParamInterface<WorkedImage> {};
 

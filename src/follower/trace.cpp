@@ -1,5 +1,6 @@
 #include "follower/trace.h"
 
+#include "follower/headless.h"
 #include "follower/tracer.h"
 
 #include <QFile>
@@ -30,17 +31,6 @@ public:
 
 private:
     std::ostream& err_;
-};
-
-class StillClock : public Clock {
-public:
-    double secondsSinceMidnight() override { return 0; }
-    std::int64_t tickMs() override { return 0; }
-};
-
-class NoEvents : public EventPump {
-public:
-    void processEvents(std::int64_t) override {}
 };
 
 char cellChar(Rgb c)
