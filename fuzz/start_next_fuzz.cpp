@@ -113,6 +113,8 @@ struct Harness {
         FUZZ_CHECK(run.pauses >= 0 && run.pauses <= run.steps);
         if (run.end == RunEnd::Steps)
             FUZZ_CHECK(run.steps == Tracer::maxSteps);
+        if (run.end == RunEnd::Nesting)
+            FUZZ_CHECK(run.steps == 0 && session.tracer.runDepth() == Tracer::maxNesting);
         FUZZ_CHECK(run.end == RunEnd::Start || run.end == RunEnd::Limit || run.end == RunEnd::Steps
                    || run.end == RunEnd::Turns || run.end == RunEnd::Nesting);
         ++stats.runs;
@@ -202,7 +204,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Pauses: none, or pauses whose passes handle events from the stream.
     const int pauseMode = (flags >> 1) & 3;
     t.setPauseCaption(pauseMode == 0 ? "0" : "0.25");
-    h.eventsLeft = pauseMode == 0 ? 0 : 2 * pauseMode;
+    // Mode 3 allows enough events for Start/Next nested past its bound.
+    h.eventsLeft = pauseMode == 3 ? Tracer::maxNesting + 4 : 2 * pauseMode;
     h.pump.onEvents = [&](int) {
         if (h.eventsLeft <= 0 || in.empty())
             return;
