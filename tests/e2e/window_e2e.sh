@@ -1,0 +1,306 @@
+#!/usr/bin/env bash
+# End-to-end test of the real window: starts disctrace on its own Xvfb server
+# in a fresh image folder and drives it with xdotool as a person would.
+#
+#   1. draws an L-shaped path with a left drag; the autosave file holds it;
+#   2. sets the pause to 0 through the pause prompt and presses Space;
+#   3. the screen shows the traced contour (colours at every cell centre,
+#      compared with what "disctrace trace" gives for the autosave file);
+#   4. Save As under a new name writes the image file and the last-name record;
+#   5. paints once more, asks the window to close: Cancel keeps it open,
+#      No closes it and the program ends with status 0.
+#
+# Usage: window_e2e.sh DISCTRACE CLOSE_REQUEST
+#   DISCTRACE      the built program
+#   CLOSE_REQUEST  the helper that sends WM_DELETE_WINDOW to a window
+# Screenshots are kept in ./window_e2e_shots for a look after a failure.
+set -uo pipefail
+
+if [ $# -ne 2 ]; then
+  echo "usage: $0 DISCTRACE CLOSE_REQUEST" >&2
+  exit 2
+fi
+app=$1
+close_request=$2
+for tool in Xvfb xdotool import convert; do
+  command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed (scripts/setup installs it)" >&2; exit 1; }
+done
+
+shots=$PWD/window_e2e_shots
+rm -rf "$shots"
+mkdir -p "$shots"
+work=$(mktemp -d)
+images=$work/images
+mkdir -p "$images" "$work/runtime"
+chmod 700 "$work/runtime"
+
+xvfb_pid=
+xvfb_display=
+app_pid=
+runner_pid=
+cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+  [ -n "$runner_pid" ] && wait "$runner_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+step=start
+fail() {
+  echo "FAIL ($step): $*" >&2
+  if [ -n "$xvfb_display" ]; then
+    import -window root "$shots/failure.png" 2>/dev/null && echo "screen at the failure: $shots/failure.png" >&2
+  fi
+  if [ -s "$work/app.log" ]; then
+    echo "--- program output ---" >&2
+    cat "$work/app.log" >&2
+  fi
+  exit 1
+}
+
+# wait_until SECONDS COMMAND...: polls COMMAND until it succeeds; false when
+# it never did within SECONDS.
+wait_until() {
+  local deadline=$((SECONDS + $1))
+  shift
+  while ! "$@" 2>/dev/null; do
+    [ "$SECONDS" -ge "$deadline" ] && return 1
+    sleep 0.1
+  done
+}
+
+shot() { import -window root "$shots/$1.png" || fail "could not take the screenshot $1"; }
+
+# ---- Xvfb on a free display ------------------------------------------------
+# -displayfd lets the server pick a display that no other server holds and
+# report it once it accepts connections.
+Xvfb -displayfd 3 -screen 0 1024x1024x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+display_reported() { grep -q '^[0-9][0-9]*$' "$work/display"; }
+wait_until 30 display_reported || { cat "$work/xvfb.log" >&2; fail "Xvfb did not report a display"; }
+xvfb_display=:$(head -n 1 "$work/display")
+export DISPLAY=$xvfb_display
+echo "Xvfb on $DISPLAY"
+
+# ---- the program -----------------------------------------------------------
+step=startup
+# Runs the program and keeps its exit status in a file, so that the test can
+# poll for its end without reaping it itself.
+(
+  env -u WAYLAND_DISPLAY -u SESSION_MANAGER QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work/runtime" \
+    "$app" --folder "$images" >"$work/app.log" 2>&1 &
+  echo $! >"$work/app.pid"
+  wait $!
+  echo $? >"$work/app.status"
+) &
+runner_pid=$!
+wait_until 10 test -s "$work/app.pid" || fail "the program did not start"
+app_pid=$(cat "$work/app.pid")
+
+win=$(timeout 30 xdotool search --sync --onlyvisible --name "^Draw Blue with" | head -n 1)
+[ -n "$win" ] || fail "no window 'Draw Blue with ...' appeared within 30 s"
+eval "$(xdotool getwindowgeometry --shell "$win")"
+[ "$WIDTH" = 879 ] && [ "$HEIGHT" = 942 ] || fail "the window is ${WIDTH}x${HEIGHT}, not 879x942"
+# No window manager: the client area starts at the window's origin.
+win_x=$X
+win_y=$Y
+echo "window $win at $win_x,$win_y"
+
+# Screen position of the centre of cell (row, col), and of a client point.
+cell_x() { echo $((win_x + 8 + 192 + 24 * $1 + 12)); }
+cell_y() { echo $((win_y + 72 + 192 + 24 * $1 + 12)); }
+click_client() { xdotool mousemove $((win_x + $1)) $((win_y + $2)) click 1; }
+
+# A modal box of the program: a visible top-level window of its class other
+# than the main window.
+dialog_ids() { xdotool search --onlyvisible --class '^disctrace$' 2>/dev/null | grep -vx "$win"; }
+has_dialog() { [ -n "$(dialog_ids)" ]; }
+no_dialog() { ! has_dialog; }
+wait_dialog() { # NAME: waits for a box, gives it the keyboard, keeps a screenshot
+  wait_until 20 has_dialog || fail "no $1 box appeared"
+  local box
+  box=$(dialog_ids | head -n 1)
+  timeout 10 xdotool windowfocus --sync "$box" || fail "could not give the keyboard to the $1 box"
+  shot "$1"
+}
+wait_no_dialog() { wait_until 20 no_dialog || fail "the $1 box did not go away"; }
+
+# The image file format: one line " <index> \r\n" per cell, ascending.
+image_text() { sort -n | while read -r k; do printf ' %d \r\n' "$k"; done; }
+file_holds() { [ -f "$1" ] && cmp -s "$1" "$2"; }
+holds_cell() { [ -f "$1" ] && grep -q "^ $2 "$'\r'"\$" "$1"; }
+
+# ---- 1. a left drag paints the path ----------------------------------------
+step=drawing
+[ ! -s "$images/unsaved.dat" ] || fail "the fresh folder already has an autosave with cells"
+# An L standing on the bottom edge: column 6 from row 19 up to row 12, then
+# row 12 to column 13. The pointer visits every cell centre and waits for each
+# cell's autosave before it moves on.
+path=()
+for r in $(seq 19 -1 12); do path+=("$r 6"); done
+for c in $(seq 7 13); do path+=("12 $c"); done
+first=1
+: >"$work/drawn"
+for cell in "${path[@]}"; do
+  read -r r c <<<"$cell"
+  xdotool mousemove "$(cell_x "$c")" "$(cell_y "$r")"
+  if [ "$first" = 1 ]; then
+    xdotool mousedown 1
+    first=0
+  fi
+  wait_until 10 holds_cell "$images/unsaved.dat" $((r * 20 + c)) || {
+    xdotool mouseup 1
+    fail "cell ($r, $c) was not painted and autosaved"
+  }
+  echo $((r * 20 + c)) >>"$work/drawn"
+done
+xdotool mouseup 1
+image_text <"$work/drawn" >"$work/drawn.txt"
+# The autosave is rewritten per changed cell; let the last write settle.
+wait_until 10 file_holds "$images/unsaved.dat" "$work/drawn.txt" ||
+  fail "unsaved.dat does not hold exactly the drawn cells: $(tr -d '\r' <"$images/unsaved.dat" | tr '\n' ' ')"
+echo "drawn and autosaved: ${#path[@]} cells"
+
+# ---- 2. pause 0, then Space ------------------------------------------------
+step=pause
+# The pausesecs label: client (152, 40), 65 x 25.
+click_client $((152 + 32)) $((40 + 12))
+wait_dialog pause-prompt
+xdotool key ctrl+a
+xdotool type 0
+xdotool key Return
+wait_no_dialog pause-prompt
+
+step=trace
+# What the run must leave: the headless trace of the same image.
+cp "$images/unsaved.dat" "$work/drawn-copy.txt"
+"$app" trace "$work/drawn-copy.txt" >"$work/trace.out" 2>&1 || fail "disctrace trace failed: $(cat "$work/trace.out")"
+grep -E '^[.BgD]{20}$' "$work/trace.out" | head -n 20 >"$work/expected.grid"
+[ "$(wc -l <"$work/expected.grid")" = 20 ] || fail "disctrace trace printed no grid: $(cat "$work/trace.out")"
+grep -q D "$work/expected.grid" && grep -q g "$work/expected.grid" ||
+  fail "the chosen path traces without both DarkGreen and green cells"
+# Where the disc stops: "centre=ROW,COL" in the trace's summary line.
+end_centre=$(sed -n 's/^run 1:.* centre=\(-\{0,1\}[0-9]*,-\{0,1\}[0-9]*\) .*/\1/p' "$work/trace.out")
+[ -n "$end_centre" ] || fail "disctrace trace gave no end centre: $(head -n 1 "$work/trace.out")"
+IFS=, read -r end_row end_col <<<"$end_centre"
+# The body ring: 16 outlined squares around the centre, red or orange.
+body_ring="-3,0 -3,1 -2,2 -1,3 0,3 1,3 2,2 3,1 3,0 3,-1 2,-2 1,-3 0,-3 -1,-3 -2,-2 -3,-1"
+
+# Space over the canvas: with pause 0 the run needs no waiting.
+xdotool mousemove "$(cell_x 0)" "$(cell_y 0)"
+xdotool key space
+
+# The colour at every cell centre of the screenshot, as a grid of letters.
+screen_grid() {
+  local fmt="" r c x y p
+  for r in $(seq 0 19); do
+    for c in $(seq 0 19); do
+      x=$(cell_x "$c")
+      y=$(cell_y "$r")
+      p="p{$x,$y}"
+      fmt+="%[fx:int(255*$p.r+.5)],%[fx:int(255*$p.g+.5)],%[fx:int(255*$p.b+.5)] "
+    done
+    fmt+=$'\n'
+  done
+  convert "$1" -format "$fmt" info: | awk '{
+    line = ""
+    for (i = 1; i <= NF; i++) {
+      if ($i == "255,255,255") ch = "."
+      else if ($i == "0,0,255") ch = "B"
+      else if ($i == "0,255,0") ch = "g"
+      else if ($i == "0,150,80") ch = "D"
+      else ch = "?"
+      line = line ch
+    }
+    print line
+  }'
+}
+# The colour just inside the left border of every body ring square around the
+# disc's end centre: only a ring square itself colours that point, so all 16
+# in red or orange means the ring stands there. One letter each: R red,
+# O orange, ? other.
+screen_ring() {
+  local fmt="" off dr dc x y p
+  for off in $body_ring; do
+    IFS=, read -r dr dc <<<"$off"
+    x=$((win_x + 8 + 192 + 24 * (end_col + dc) + 1))
+    y=$((win_y + 72 + 192 + 24 * (end_row + dr) + 12))
+    p="p{$x,$y}"
+    fmt+="%[fx:int(255*$p.r+.5)],%[fx:int(255*$p.g+.5)],%[fx:int(255*$p.b+.5)] "
+  done
+  convert "$1" -format "$fmt" info: | awk '{
+    line = ""
+    for (i = 1; i <= NF; i++) line = line ($i == "255,0,0" ? "R" : $i == "255,127,0" ? "O" : "?")
+    print line
+  }'
+}
+screen_shows_trace() {
+  import -window root "$work/now.png" || return 1
+  screen_grid "$work/now.png" >"$work/screen.grid"
+  screen_ring "$work/now.png" >"$work/screen.ring"
+  cmp -s "$work/screen.grid" "$work/expected.grid" && ! grep -q '?' "$work/screen.ring"
+}
+if ! wait_until 30 screen_shows_trace; then
+  cp "$work/now.png" "$shots/trace.png" 2>/dev/null
+  echo "expected (from disctrace trace):" >&2
+  cat "$work/expected.grid" >&2
+  echo "on the screen (. white, B blue, g green, D DarkGreen, ? other):" >&2
+  cat "$work/screen.grid" >&2
+  echo "body ring squares around ($end_row, $end_col), where the trace ends (R red, O orange, ? no ring): $(cat "$work/screen.ring")" >&2
+  fail "within 30 s the screen did not show the traced contour with the disc at its end (with pause 0 the run takes no time)"
+fi
+cp "$work/now.png" "$shots/trace.png"
+echo "traced: $(grep -o D "$work/expected.grid" | wc -l) DarkGreen, $(grep -o g "$work/expected.grid" | wc -l) green cells on screen, the disc at ($end_row, $end_col)"
+
+# ---- 3. Save As ------------------------------------------------------------
+step=save-as
+name=e2e-traced
+[ ! -e "$images/$name.txt" ] || fail "$name.txt exists before Save As"
+# The SaveAsBut button: client (464, 40), 57 x 25.
+click_client $((464 + 28)) $((40 + 12))
+wait_dialog save-as-name
+xdotool type "$name"
+xdotool key Return
+wait_no_dialog save-as-name
+# The edge cells of the traced grid (blue or DarkGreen), here the drawn path.
+awk '{ for (i = 1; i <= 20; i++) { ch = substr($0, i, 1); if (ch == "B" || ch == "D") print (NR - 1) * 20 + i - 1 } }' \
+  "$work/expected.grid" | image_text >"$work/saved.txt"
+cmp -s "$work/saved.txt" "$work/drawn.txt" || fail "the traced grid's edge cells are not the drawn cells"
+wait_until 10 file_holds "$images/$name.txt" "$work/saved.txt" ||
+  fail "$name.txt does not hold the drawn cells: $(tr -d '\r' <"$images/$name.txt" 2>&1 | tr '\n' ' ')"
+printf '%s\r\n' "$name" >"$work/lastopened"
+wait_until 10 file_holds "$images/lastopened.dat" "$work/lastopened" ||
+  fail "lastopened.dat does not hold '$name' + CR LF: $(od -c "$images/lastopened.dat" 2>&1 | head -n 3)"
+echo "saved as $name.txt"
+
+# ---- 4. close with an unsaved image: Cancel, then No -----------------------
+step=paint-again
+xdotool mousemove "$(cell_x 2)" "$(cell_y 2)" click 1
+wait_until 10 holds_cell "$images/unsaved.dat" 42 || fail "cell (2, 2) was not painted and autosaved"
+
+step=close-cancel
+"$close_request" "$win" || fail "could not send the close request"
+wait_dialog save-question-cancel
+xdotool key Escape
+wait_no_dialog save-question-cancel
+# The window still takes strokes: a cell painted after Cancel is autosaved, so
+# the program has handled every event up to here and did not close.
+xdotool mousemove "$(cell_x 3)" "$(cell_y 3)" click 1
+wait_until 10 holds_cell "$images/unsaved.dat" 63 || fail "cell (3, 3) was not painted and autosaved after Cancel"
+[ ! -s "$work/app.status" ] || fail "the program ended after Cancel (status $(cat "$work/app.status"))"
+xdotool search --onlyvisible --name "^Draw Blue with" | grep -qx "$win" || fail "the window is gone after Cancel"
+shot after-cancel
+echo "Cancel kept the window open"
+
+step=close-no
+"$close_request" "$win" || fail "could not send the second close request"
+wait_dialog save-question-no
+xdotool key alt+n
+wait_until 30 test -s "$work/app.status" || fail "the program did not end within 30 s after No"
+status=$(cat "$work/app.status")
+app_pid=
+[ "$status" = 0 ] || fail "the program ended with status $status"
+file_holds "$images/$name.txt" "$work/saved.txt" || fail "No changed $name.txt"
+echo "No closed the window; the program ended with status 0"
+echo "PASS"
