@@ -1,6 +1,8 @@
 // What hostile files and a folder that refuses writes can do to the model.
 #include "session_fixture.h"
 
+#include <QFileInfo>
+
 #include <unistd.h>
 #include <sys/stat.h>
 
@@ -62,7 +64,7 @@ TEST_F(FaultFixture, EveryWriteFailingLeavesTheOldFilesWholeAndSaysWhich)
 TEST_F(FaultFixture, AReadOnlyFolderRefusesWritesWithAReason)
 {
     if (geteuid() == 0)
-        GTEST_SKIP() << "root writes into read-only folders; the injected faults cover this";
+        GTEST_SKIP() << "root writes into read-only folders; see the next test";
     writeFile("pic.txt", " 1 \r\n");
     ASSERT_EQ(chmod(dir.path().toLocal8Bit().constData(), 0555), 0);
     paint(7);
@@ -73,6 +75,28 @@ TEST_F(FaultFixture, AReadOnlyFolderRefusesWritesWithAReason)
     EXPECT_NE(dialogs.messages[0].find("unsaved.dat"), std::string::npos);
     EXPECT_NE(dialogs.messages[1].find("other.txt"), std::string::npos);
     EXPECT_EQ(file("pic.txt"), " 1 \r\n");
+}
+
+// A folder that nobody, root included, may create files in.
+TEST(ReadOnlyFolder, EveryWriteIsRefusedWithTheFileNamed)
+{
+    const std::string folder = "/proc";
+    if (!QFileInfo(QString::fromStdString(folder)).isDir())
+        GTEST_SKIP() << "no /proc here";
+    ScriptedDialogs dialogs;
+    FakeClock clock;
+    FakePump pump{clock};
+    Session session{folder, dialogs, clock, pump};
+    session.load();
+    session.mouseDown(1, cx(4), cy(19));
+    session.mouseUp();
+    dialogs.inputs = {"other"};
+    session.saveAsClick();
+    ASSERT_EQ(dialogs.messages.size(), 2u);
+    EXPECT_NE(dialogs.messages[0].find("unsaved.dat"), std::string::npos) << dialogs.messages[0];
+    EXPECT_NE(dialogs.messages[1].find("other.txt"), std::string::npos) << dialogs.messages[1];
+    EXPECT_EQ(session.tracer.grid.colour(19 * 20 + 4), Blue);
+    EXPECT_TRUE(session.tracer.doc.isUnsaved());
 }
 
 TEST_F(FaultFixture, AHugeFileOfNoiseIsReadQuietly)
