@@ -1,7 +1,7 @@
 // The last-name reader on a record made of arbitrary bytes. The name it
 // gives never holds a refused character or a line end, is a prefix of the
-// record, and is the record's first line whenever that line is a usable
-// name short enough to be one the program wrote.
+// record, and is the record's first line when that line is a usable name
+// short enough to be one the program wrote, else empty.
 #include "fuzzcheck.h"
 #include "grid/document.h"
 
@@ -21,10 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(name.empty() || OKfilename(name));
     FUZZ_CHECK(record.compare(0, name.size(), name) == 0);
 
+    // A first line too long to be a name the program wrote counts as none.
     const std::string firstLine = record.substr(0, record.find_first_of("\r\n"));
-    if (firstLine.size() < 4096)
-        FUZZ_CHECK(name == (OKfilename(firstLine) ? firstLine : std::string()));
-    else if (!name.empty())
-        FUZZ_CHECK(firstLine.compare(0, name.size(), name) == 0);
+    const bool usable = firstLine.size() <= 4096 && OKfilename(firstLine);
+    FUZZ_CHECK(name == (usable ? firstLine : std::string()));
     return 0;
 }

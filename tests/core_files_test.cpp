@@ -392,6 +392,8 @@ const LastNameCase lastNameCases[] = {
     {"Wildcard", "st*r\r\n", ""},
     {"Quote", "\"star\"\r\n", ""},
     {"SecondLineNotLookedAt", "star\r\n../x\r\n", "star"},
+    {"LongestName", std::string(4096, 'n') + "\r\n", std::string(4096, 'n')},
+    {"TooLongToBeOurs", std::string(4097, 'n') + "\r\n", ""},
 };
 
 struct LastNameTest : ::testing::TestWithParam<LastNameCase> {};

@@ -130,16 +130,21 @@ std::optional<std::string> ImageFolder::readFirstLine(const std::string& fileNam
     QFile file(qpath(pathOf(fileName)));
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    // A name is short; a record longer than this is not one we wrote.
+    // A name is short: a first line longer than this is no record we wrote,
+    // and cutting it would name another file.
     constexpr qint64 maxLine = 4096;
-    const QByteArray head = file.read(maxLine);
+    const QByteArray head = file.read(maxLine + 1);
     if (head.isEmpty())
         return std::nullopt;
     qsizetype end = head.indexOf('\r');
     const qsizetype lf = head.indexOf('\n');
     if (end < 0 || (lf >= 0 && lf < end))
         end = lf;
-    return head.left(end < 0 ? head.size() : end).toStdString();
+    if (end < 0)
+        end = head.size();
+    if (end > maxLine)
+        return std::nullopt;
+    return head.left(end).toStdString();
 }
 
 bool ImageFolder::exists(const std::string& path) const
