@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <string_view>
 
 namespace disctrace {
 
@@ -56,48 +57,22 @@ double pauseAnswerValue(const std::string& answer)
     bool negative = false;
     if (k < s.size() && (s[k] == '+' || s[k] == '-'))
         negative = s[k++] == '-';
-    const std::size_t mantissa = k;
-    bool digits = false, point = false;
-    for (; k < s.size(); ++k) {
-        if (s[k] >= '0' && s[k] <= '9')
-            digits = true;
-        else if (s[k] == '.' && !point)
-            point = true;
-        else
-            break;
-    }
-    if (!digits)
+    // A number starts with a digit, or a point and a digit; this also keeps
+    // words such as "inf" and "nan" from counting as numbers.
+    auto digitAt = [&s](std::size_t i) { return i < s.size() && s[i] >= '0' && s[i] <= '9'; };
+    if (!digitAt(k) && !(k < s.size() && s[k] == '.' && digitAt(k + 1)))
         return 0;
-    std::size_t end = k;
-    if (k < s.size() && (s[k] == 'e' || s[k] == 'E')) {
-        std::size_t e = k + 1;
-        if (e < s.size() && (s[e] == '+' || s[e] == '-'))
-            ++e;
-        const std::size_t expDigits = e;
-        while (e < s.size() && s[e] >= '0' && s[e] <= '9')
-            ++e;
-        if (e > expDigits)
-            end = e;
-    }
-    std::string number = s.substr(mantissa, end - mantissa);
-    if (number[0] == '.')
-        number.insert(number.begin(), '0');
-    if (!number.empty() && number.back() == '.')
-        number.pop_back();
-    const std::size_t exp = number.find_first_of("eE");
-    if (exp != std::string::npos && exp > 0 && number[exp - 1] == '.')
-        number.erase(exp - 1, 1);
-    // Exponent signs "+" are not read by from_chars.
-    if (const std::size_t plus = number.find('+'); plus != std::string::npos)
-        number.erase(plus, 1);
 
+    // from_chars reads as far as the number goes: digits, one point, and an
+    // exponent only when digits follow its letter.
+    const char* first = s.data() + k;
     double value = 0;
-    const auto [ptr, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
-    (void)ptr;
+    const auto [end, ec] = std::from_chars(first, s.data() + s.size(), value);
     if (ec == std::errc::result_out_of_range) {
         // Too large gives infinity; too small is zero.
-        const bool tooLarge = number.find("e-") == std::string::npos && number.find("E-") == std::string::npos;
-        value = tooLarge ? std::numeric_limits<double>::infinity() : 0.0;
+        const std::string_view number(first, std::size_t(end - first));
+        const bool tooSmall = number.find("e-") != std::string_view::npos || number.find("E-") != std::string_view::npos;
+        value = tooSmall ? 0.0 : std::numeric_limits<double>::infinity();
     }
     return negative ? -value : value;
 }
