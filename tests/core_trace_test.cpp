@@ -150,7 +150,7 @@ TEST_F(Trace, HelpPrintsTheUsage)
     for (const char* flag : {"--help", "-h"}) {
         out.str("");
         EXPECT_EQ(trace({flag}), 0);
-        EXPECT_EQ(out.str().rfind("Usage: disctrace trace [--runs N] IMAGE_FILE\n", 0), 0u) << out.str();
+        EXPECT_EQ(out.str().rfind("Usage: disctrace trace [--runs N] [--png OUT.png] IMAGE_FILE\n", 0), 0u) << out.str();
     }
     EXPECT_EQ(err.str(), "");
 }
@@ -173,6 +173,11 @@ TEST_F(Trace, BadArgumentsAreRefusedWithStatusTwo)
         {"--runs", "99999999999999999999999", path},
         {"--what", path},
         {path, path},
+        {"--png"},
+        {path, "--png"},
+        {"--png", "", path},
+        // The core alone has no picture writer.
+        {"--png", dir.filePath("out.png").toStdString(), path},
     };
     for (const auto& args : cases) {
         std::string joined;

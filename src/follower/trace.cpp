@@ -13,10 +13,12 @@ namespace disctrace {
 namespace {
 
 const char* const usage =
-    "Usage: disctrace trace [--runs N] IMAGE_FILE\n"
+    "Usage: disctrace trace [--runs N] [--png OUT.png] IMAGE_FILE\n"
     "Reads IMAGE_FILE and performs N Start/Next commands in a row (default 1)\n"
     "with no pause, printing the grid after each: . white, B blue, g green,\n"
-    "D DarkGreen. Writes no file.\n";
+    "D DarkGreen. With --png, also draws the grid and the disc after the last\n"
+    "run (or the image as read, when N is 0) into OUT.png as the window shows\n"
+    "them. Writes no other file.\n";
 
 // No one to answer: the message goes to standard error.
 class StderrDialogs : public Dialogs {
@@ -46,10 +48,13 @@ char cellChar(Rgb c)
 
 } // namespace
 
-int traceCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+int traceCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                 const PictureWriter& writePicture)
 {
     long runs = 1;
     std::string path;
+    std::string pngPath;
+    bool wantsPng = false;
     for (std::size_t k = 0; k < args.size(); ++k) {
         const std::string& a = args[k];
         if (a == "--help" || a == "-h") {
@@ -67,6 +72,13 @@ int traceCommand(const std::vector<std::string>& args, std::ostream& out, std::o
                 err << "disctrace trace: --runs needs a whole number of 0 or more, not \"" << n << "\"\n";
                 return 2;
             }
+        } else if (a == "--png") {
+            if (k + 1 == args.size() || args[k + 1].empty()) {
+                err << "disctrace trace: --png needs a file name\n" << usage;
+                return 2;
+            }
+            wantsPng = true;
+            pngPath = args[++k];
         } else if (path.empty() && (a.empty() || a[0] != '-' || a == "-")) {
             path = a;
         } else {
@@ -76,6 +88,10 @@ int traceCommand(const std::vector<std::string>& args, std::ostream& out, std::o
     }
     if (path.empty()) {
         err << usage;
+        return 2;
+    }
+    if (wantsPng && !writePicture) {
+        err << "disctrace trace: this build cannot draw pictures\n";
         return 2;
     }
     QFile probe(QString::fromStdString(path));
@@ -105,6 +121,15 @@ int traceCommand(const std::vector<std::string>& args, std::ostream& out, std::o
             for (int col = 0; col < 20; ++col)
                 line[col] = cellChar(tracer.grid.colour(row * 20 + col));
             out << line << '\n';
+        }
+    }
+    if (wantsPng) {
+        if (runs == 0)
+            tracer.reloadFrom(path);
+        const std::string problem = writePicture(tracer, pngPath);
+        if (!problem.empty()) {
+            err << "disctrace trace: " << problem << '\n';
+            return 1;
         }
     }
     return 0;

@@ -1,4 +1,7 @@
 #pragma once
+#include "window/picture.h"
+
+#include <QImage>
 #include <QWidget>
 
 namespace disctrace {
@@ -11,7 +14,7 @@ class Session;
 class Canvas : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int twipsPerPixel = 15;
+    static constexpr int twipsPerPixel = disctrace::twipsPerPixel;
 
     Canvas(Session& session, QWidget* parent = nullptr);
 
@@ -21,6 +24,9 @@ public:
 
     QRect cellRect(int index) const;
     QRect shapeRect(int left, int top) const;
+
+    // The whole canvas as it shows now, for the picture export.
+    QImage picture() const;
 
 signals:
     // After every mouse event handled, so the pointer's row and column show.
@@ -33,9 +39,6 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    void paintCells(QPainter& painter, const QRect& dirty);
-    void paintRings(QPainter& painter, const QRect& dirty);
-
     Session& session_;
 };
 

@@ -1,5 +1,6 @@
 #include "follower/trace.h"
 #include "window/mainwindow.h"
+#include "window/picture.h"
 #include "window/qtplatform.h"
 
 #include <QApplication>
@@ -42,7 +43,8 @@ bool asksForText(int argc, char** argv)
 int main(int argc, char** argv)
 {
     if (argc > 1 && std::strcmp(argv[1], "trace") == 0)
-        return disctrace::traceCommand(std::vector<std::string>(argv + 2, argv + argc), std::cout, std::cerr);
+        return disctrace::traceCommand(std::vector<std::string>(argv + 2, argv + argc), std::cout, std::cerr,
+                                       disctrace::writeTracePng);
 
     QCoreApplication::setApplicationName(QStringLiteral("disctrace"));
     QCoreApplication::setApplicationVersion(QStringLiteral(DISCTRACE_VERSION));
