@@ -122,8 +122,9 @@ TEST_P(LoadUnsaved, AsksTheSaveQuestionFirst)
     EXPECT_EQ(dialogs.messages[0], "This image is not saved, save it now");
     EXPECT_EQ(dialogs.buttons[0], Buttons::YesNoCancel);
     EXPECT_EQ(frame()->isVisible(), c.listShown);
-    if (*c.savedAs)
+    if (*c.savedAs) {
         EXPECT_EQ(readFile(QString::fromLatin1(c.savedAs)), imageBytes({1, 5}));
+    }
     EXPECT_EQ(readFile("unsaved.dat"), imageBytes({1, 5})); // nothing lost either way
     EXPECT_EQ(readFile("old.txt"), imageBytes({1}));
 }

@@ -101,7 +101,9 @@ void Session::load() { tracer.startUp(); }
 
 void Session::mouseDown(int button, double x, double y)
 {
-    reportedThisStroke_ = false;
+    // A second button pressed during a drag carries on the same stroke.
+    if (penColour_ == Black)
+        reportedThisStroke_ = false;
     if (button == 1)
         penColour_ = Blue;
     else if (button == 2)
@@ -109,7 +111,19 @@ void Session::mouseDown(int button, double x, double y)
     mouseMove(x, y);
 }
 
-void Session::mouseUp() { penColour_ = Black; }
+void Session::mouseUp()
+{
+    penColour_ = Black;
+    endStroke();
+}
+
+void Session::endStroke()
+{
+    if (!strokeChanged_)
+        return;
+    strokeChanged_ = false;
+    history_.record(strokeBefore_, edgeCellsOf(tracer.grid));
+}
 
 void Session::mouseMove(double x, double y)
 {
@@ -122,6 +136,10 @@ void Session::mouseMove(double x, double y)
         return;
     if (tracer.grid.colour(mouseCell_) == penColour_)
         return;
+    if (!strokeChanged_) {
+        strokeChanged_ = true;
+        strokeBefore_ = edgeCellsOf(tracer.grid);
+    }
     tracer.startRow = -1;
     if (!tracer.doc.isUnsaved())
         tracer.doc.markUnsaved();
@@ -131,8 +149,11 @@ void Session::mouseMove(double x, double y)
 
 void Session::clearImage()
 {
+    endStroke();
     reportedThisStroke_ = false;
+    const EdgeCells before = edgeCellsOf(tracer.grid);
     tracer.grid.cleartowhite();
+    history_.record(before, EdgeCells());
     tracer.startRow = -1;
     tracer.doc.markUnsaved();
     tracer.doc.setFileName("");
@@ -142,9 +163,35 @@ void Session::clearImage()
 
 void Session::reduceBlue()
 {
+    endStroke();
     reportedThisStroke_ = false;
+    const EdgeCells before = edgeCellsOf(tracer.grid);
     tracer.grid.reduceBlueToGreen();
+    history_.record(before, edgeCellsOf(tracer.grid));
     tracer.doc.setFileName("");
+    tracer.doc.markUnsaved();
+    autosave();
+}
+
+void Session::undo()
+{
+    endStroke();
+    if (const std::optional<EdgeCells> image = history_.undo())
+        putBack(*image);
+}
+
+void Session::redo()
+{
+    endStroke();
+    if (const std::optional<EdgeCells> image = history_.redo())
+        putBack(*image);
+}
+
+void Session::putBack(const EdgeCells& image)
+{
+    reportedThisStroke_ = false;
+    drawEdgeCells(tracer.grid, image);
+    tracer.startRow = -1;
     tracer.doc.markUnsaved();
     autosave();
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "follower/tracer.h"
+#include "grid/history.h"
 
 #include <optional>
 #include <string>
@@ -48,6 +49,13 @@ public:
 
     void clearImage();
     void reduceBlue();
+
+    // Undo and redo of the image's changes: a stroke (press to release),
+    // Clear and Reduce Blue to Green are a step each. Putting an image back
+    // is a change like any other: unsaved, a new start due, autosaved.
+    void undo();
+    void redo();
+    const ImageHistory& history() const { return history_; }
     void redraw();
     void pausePrompt();
     NextResult startNext() { return tracer.startNext(); }
@@ -71,7 +79,9 @@ public:
     void setObserver(ModelObserver* o);
 
 private:
-    void paintCell(int cell);
+    // Ends the stroke under way as a step of the history, if it changed a cell.
+    void endStroke();
+    void putBack(const EdgeCells& image);
     void markUnsavedLook();
     // Writes the autosave file; a failure is shown once per stroke or command.
     void autosave();
@@ -83,6 +93,9 @@ private:
     std::string mousexy_;
     bool fileListVisible_ = false;
     bool reportedThisStroke_ = false;
+    ImageHistory history_;
+    bool strokeChanged_ = false; // the stroke under way has changed a cell
+    EdgeCells strokeBefore_;
     ModelObserver* observer_ = nullptr;
 };
 

@@ -63,6 +63,9 @@ void Session::loadClick()
 void Session::fileChosen(const std::string& listedName)
 {
     setFileListVisible(false);
+    // Another image: its history starts here.
+    strokeChanged_ = false;
+    history_.clear();
     tracer.doc.setFileName(listedName.substr(0, listedName.find('.')));
     tracer.doc.markSaved();
     tracer.startRow = -1;

@@ -1,0 +1,50 @@
+#include "grid/history.h"
+
+namespace disctrace {
+
+EdgeCells edgeCellsOf(const CellGrid& grid)
+{
+    EdgeCells image;
+    for (int i = 0; i < CellGrid::cellCount; ++i)
+        image[std::size_t(i)] = grid.isEdgeCell(i);
+    return image;
+}
+
+void drawEdgeCells(CellGrid& grid, const EdgeCells& image)
+{
+    grid.cleartowhite();
+    for (int i = 0; i < CellGrid::cellCount; ++i)
+        if (image[std::size_t(i)])
+            grid.setColour(i, Blue);
+}
+
+void ImageHistory::record(const EdgeCells& before, const EdgeCells& after)
+{
+    steps_.resize(done_);
+    steps_.push_back({before, after});
+    if (steps_.size() > maxSteps)
+        steps_.pop_front();
+    done_ = steps_.size();
+}
+
+std::optional<EdgeCells> ImageHistory::undo()
+{
+    if (done_ == 0)
+        return std::nullopt;
+    return steps_[--done_].before;
+}
+
+std::optional<EdgeCells> ImageHistory::redo()
+{
+    if (done_ == steps_.size())
+        return std::nullopt;
+    return steps_[done_++].after;
+}
+
+void ImageHistory::clear()
+{
+    steps_.clear();
+    done_ = 0;
+}
+
+} // namespace disctrace

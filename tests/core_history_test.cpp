@@ -1,0 +1,184 @@
+#include "session_fixture.h"
+
+#include <string>
+
+using namespace disctrace;
+using namespace disctrace::testing;
+
+namespace {
+
+// The autosave file's text for these cells.
+std::string lines(std::initializer_list<int> cells)
+{
+    std::string s;
+    for (int c : cells)
+        s += " " + std::to_string(c) + " \r\n";
+    return s;
+}
+
+struct History : SessionFixture {
+    // A left drag over the cells of row 1 from column c0 to c1.
+    void drag(int c0, int c1, int button = 1)
+    {
+        session.mouseDown(button, cx(c0), cy(1));
+        for (int c = c0 + 1; c <= c1; ++c)
+            session.mouseMove(cx(c), cy(1));
+        session.mouseUp();
+    }
+    void markSaved()
+    {
+        tracer.doc.markSaved();
+        tracer.startRow = 5;
+    }
+};
+
+TEST_F(History, AStrokeIsOneStepAndUndoIsAChangeLikeAnyOther)
+{
+    drag(1, 3);
+    ASSERT_EQ(session.history().undoSteps(), 1u);
+    markSaved();
+    session.undo();
+    EXPECT_EQ(at(1, 1), White);
+    EXPECT_EQ(at(1, 3), White);
+    EXPECT_EQ(tracer.doc.saveState(), SaveState::Unsaved);
+    EXPECT_EQ(tracer.startRow, -1);
+    EXPECT_EQ(file("unsaved.dat"), "");
+
+    markSaved();
+    session.redo();
+    EXPECT_EQ(at(1, 2), Blue);
+    EXPECT_EQ(tracer.doc.saveState(), SaveState::Unsaved);
+    EXPECT_EQ(tracer.startRow, -1);
+    EXPECT_EQ(file("unsaved.dat"), lines({21, 22, 23}));
+    // Nothing further to redo: nothing happens.
+    markSaved();
+    session.redo();
+    EXPECT_EQ(tracer.doc.saveState(), SaveState::Saved);
+}
+
+TEST_F(History, NothingToUndoChangesNothing)
+{
+    const SaveState before = tracer.doc.saveState();
+    session.undo();
+    session.redo();
+    EXPECT_EQ(tracer.doc.saveState(), before);
+    EXPECT_EQ(file("unsaved.dat"), "<missing>");
+}
+
+TEST_F(History, ClearAndReduceAreAStepEachAndRunsAreNone)
+{
+    writeFile("pic.txt", lines({390}));
+    session.fileChosen("pic.txt");
+    tracer.setPauseCaption("0");
+    tracer.startNext(); // paints the contour: no step
+    ASSERT_EQ(at(19, 10), DarkGreen);
+    ASSERT_EQ(session.history().undoSteps(), 0u);
+    const EdgeCells traced = edgeCellsOf(tracer.grid);
+
+    session.reduceBlue();
+    session.clearImage();
+    ASSERT_EQ(session.history().undoSteps(), 2u);
+
+    session.undo(); // before Clear: the reduced contour, blue
+    EXPECT_EQ(at(19, 10), Blue);
+    EXPECT_EQ(file("unsaved.dat"), lines({390}));
+    // Before Reduce: the traced image as its file would store it, drawn blue.
+    session.undo();
+    EXPECT_EQ(edgeCellsOf(tracer.grid), traced);
+    for (int i = 0; i < CellGrid::cellCount; ++i)
+        EXPECT_TRUE(tracer.grid.colour(i) == (traced[std::size_t(i)] ? Blue : White)) << i;
+    session.redo();
+    session.redo();
+    EXPECT_EQ(edgeCellsOf(tracer.grid).count(), 0u);
+    EXPECT_EQ(file("unsaved.dat"), "");
+}
+
+TEST_F(History, AStrokeLastsFromPressToReleaseWhateverTheButtons)
+{
+    session.mouseDown(1, cx(1), cy(1));
+    session.mouseMove(cx(2), cy(1));
+    session.mouseDown(2, cx(2), cy(1)); // right button joins: white from here
+    session.mouseDown(4, cx(1), cy(1));
+    session.mouseUp();
+    drag(5, 5); // a click painting nothing new is no step
+    drag(5, 5);
+    EXPECT_EQ(session.history().undoSteps(), 2u);
+    session.undo();
+    session.undo();
+    EXPECT_EQ(edgeCellsOf(tracer.grid).count(), 0u);
+}
+
+TEST_F(History, UndoDuringADragEndsTheStrokeFirst)
+{
+    session.mouseDown(1, cx(1), cy(1));
+    session.mouseMove(cx(2), cy(1));
+    session.undo();
+    EXPECT_EQ(at(1, 1), White);
+    // The drag goes on as a stroke of its own.
+    session.mouseMove(cx(3), cy(1));
+    session.mouseUp();
+    EXPECT_EQ(session.history().undoSteps(), 1u);
+    EXPECT_EQ(session.history().redoSteps(), 0u); // the new change dropped the undone one
+    session.undo();
+    EXPECT_EQ(at(1, 3), White);
+}
+
+TEST_F(History, ReloadsKeepTheHistoryAndAChosenFileStartsANewOne)
+{
+    drag(1, 2);
+    session.redraw();
+    EXPECT_EQ(session.history().undoSteps(), 1u);
+
+    writeFile("pic.txt", lines({390}));
+    session.fileChosen("pic.txt");
+    EXPECT_EQ(session.history().undoSteps(), 0u);
+    session.undo();
+    EXPECT_EQ(at(19, 10), Blue);
+    EXPECT_EQ(tracer.doc.saveState(), SaveState::Saved);
+}
+
+TEST_F(History, AThousandStepsGoBackToTheStart)
+{
+    for (int k = 0; k < 1000; ++k)
+        drag(k % 20, k % 20, k / 20 % 2 ? 2 : 1);
+    ASSERT_EQ(session.history().undoSteps(), 1000u);
+    for (int k = 0; k < 1000; ++k)
+        session.undo();
+    EXPECT_EQ(edgeCellsOf(tracer.grid).count(), 0u);
+    for (int k = 0; k < 1000; ++k)
+        session.redo();
+    EXPECT_EQ(edgeCellsOf(tracer.grid).count(), 0u); // 50 rows of 20 clicks, blue then white
+    session.undo();
+    EXPECT_EQ(at(1, 19), Blue);
+}
+
+TEST(ImageHistory, KeepsTheNewestStepsPastItsBound)
+{
+    ImageHistory h;
+    EdgeCells image;
+    for (std::size_t k = 0; k < ImageHistory::maxSteps + 10; ++k) {
+        EdgeCells next = image;
+        next.flip(k % CellGrid::cellCount);
+        h.record(image, next);
+        image = next;
+    }
+    EXPECT_EQ(h.undoSteps(), ImageHistory::maxSteps);
+    std::optional<EdgeCells> oldest;
+    while (const auto back = h.undo())
+        oldest = back;
+    ASSERT_TRUE(oldest);
+    EXPECT_EQ(oldest->count(), 10u); // the image before step 10
+}
+
+TEST_F(History, AFailedAutosaveOfAnUndoIsReported)
+{
+    drag(1, 1);
+    ImageFolder::setWriteFault([](const std::string&) { return std::optional<std::size_t>(0); });
+    session.undo();
+    ImageFolder::setWriteFault(nullptr);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_NE(dialogs.messages[0].find("unsaved.dat"), std::string::npos);
+    EXPECT_EQ(file("unsaved.dat"), lines({21}));
+}
+
+} // namespace
