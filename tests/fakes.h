@@ -19,6 +19,8 @@ public:
     std::vector<std::string> prompts;
     std::function<void()> onMessage; // runs while a message box is "open"
     std::function<void()> onInput;   // runs while an input box is "open"
+    std::deque<std::string> fileNames; // for file dialogs; cancelled when empty
+    std::vector<std::string> fileDialogs; // the suggested path of each
 
     Answer message(const std::string& text, Buttons b) override
     {
@@ -41,6 +43,16 @@ public:
             return {};
         std::string s = inputs.front();
         inputs.pop_front();
+        return s;
+    }
+    std::string saveFileName(const std::string&, const std::string& suggestedPath, const std::string&,
+                             const std::string&) override
+    {
+        fileDialogs.push_back(suggestedPath);
+        if (fileNames.empty())
+            return {};
+        std::string s = fileNames.front();
+        fileNames.pop_front();
         return s;
     }
 };

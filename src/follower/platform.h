@@ -17,6 +17,15 @@ public:
     virtual Answer message(const std::string& text, Buttons buttons) = 0;
     // An input box; an empty text when cancelled.
     virtual std::string input(const std::string& prompt, const std::string& defaultAnswer) = 0;
+    // The platform's dialog for a file to write, starting at suggestedPath
+    // and ending names without a suffix in defaultSuffix. The chosen path
+    // (UTF-8), or an empty text when cancelled. Nobody to ask: cancelled.
+    virtual std::string saveFileName(const std::string& title, const std::string& suggestedPath,
+                                     const std::string& filter, const std::string& defaultSuffix)
+    {
+        (void)title, (void)suggestedPath, (void)filter, (void)defaultSuffix;
+        return {};
+    }
 };
 
 // Time as the pause needs it.

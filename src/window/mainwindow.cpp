@@ -2,6 +2,7 @@
 
 #include "window/canvas.h"
 #include "window/clicklabel.h"
+#include "window/picture.h"
 #include "window/wrapbutton.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QSessionManager>
+#include <QShortcut>
 
 namespace disctrace {
 
@@ -72,6 +74,7 @@ Main::Main(const QString& folder, Dialogs& dialogs, Clock& clock, EventPump& pum
     setFixedSize(clientWidth, clientHeight);
     buildControls();
     connectControls();
+    addShortcuts();
     qApp->installEventFilter(this);
     connect(qApp, &QGuiApplication::commitDataRequest, this, &Main::commitData, Qt::DirectConnection);
     startUp();
@@ -131,6 +134,58 @@ void Main::connectControls()
     connect(filelist_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
         session_.fileChosen(item->text().toStdString());
     });
+}
+
+void Main::addShortcuts()
+{
+    auto keys = [this](std::initializer_list<QKeySequence> sequences, auto handler) {
+        for (const QKeySequence& sequence : sequences)
+            connect(new QShortcut(sequence, this), &QShortcut::activated, this, handler);
+        return sequences.begin()->toString(QKeySequence::NativeText);
+    };
+    auto tip = [](QWidget* control, const QString& what, const QString& key) {
+        control->setToolTip(QStringLiteral("%1 (%2)").arg(what, key));
+    };
+
+    keys({QKeySequence(Qt::CTRL | Qt::Key_Z)}, [this] { session_.undo(); });
+    keys({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)},
+         [this] { session_.redo(); });
+    keys({QKeySequence(Qt::CTRL | Qt::Key_E)}, [this] { exportPicture(); });
+    keys({QKeySequence(Qt::CTRL | Qt::Key_Q)}, [this] { close(); });
+
+    tip(save_, QStringLiteral("Save the image under its name"),
+        keys({QKeySequence(Qt::CTRL | Qt::Key_S)}, [this] { session_.saveClick(); }));
+    tip(saveAs_, QStringLiteral("Save the image under a new name"),
+        keys({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)}, [this] { session_.saveAsClick(); }));
+    const QString loadKey = keys({QKeySequence(Qt::CTRL | Qt::Key_O)}, [this] { session_.loadClick(); });
+    tip(load_, QStringLiteral("Open a saved image from the list, or reload this one"), loadKey);
+    tip(fname_, QStringLiteral("The image's name: green when saved, red when not. Click to open a saved image"),
+        loadKey);
+    tip(redraw_, QStringLiteral("Reload the image, wiping the trace"),
+        keys({QKeySequence(Qt::CTRL | Qt::Key_R)}, [this] { session_.redraw(); }));
+    tip(clearImage_, QStringLiteral("Clear the grid to white, as a new unnamed image"),
+        keys({QKeySequence(Qt::CTRL | Qt::Key_N)}, [this] { session_.clearImage(); }));
+    tip(reduceblue_, QStringLiteral("Make the traced contour the new blue path"),
+        keys({QKeySequence(Qt::CTRL | Qt::Key_G)}, [this] { session_.reduceBlue(); }));
+    tip(pausesecs_, QStringLiteral("Seconds to pause after each move. Click to change them"),
+        keys({QKeySequence(Qt::CTRL | Qt::Key_P)}, [this] { session_.pausePrompt(); }));
+    tip(startradius_, QStringLiteral("Place the disc and roll it along the path, or carry the run on; "
+                                     "Esc ends a pause early"),
+        QKeySequence(Qt::Key_Space).toString(QKeySequence::NativeText));
+}
+
+void Main::exportPicture()
+{
+    Dialogs& dialogs = session_.tracer.dialogs();
+    const std::string& name = session_.tracer.doc.fileName();
+    const std::string suggested = session_.tracer.doc.folder().pathOf((name.empty() ? "image" : name) + ".png");
+    const std::string chosen = dialogs.saveFileName("Export Picture", QFile::decodeName(suggested.c_str()).toStdString(),
+                                                    "PNG pictures (*.png)", "png");
+    if (chosen.empty())
+        return;
+    const QString problem = writePng(canvas_->picture(), QString::fromStdString(chosen));
+    if (!problem.isEmpty())
+        dialogs.message(problem.toStdString(), Dialogs::Buttons::Ok);
 }
 
 void Main::startUp()

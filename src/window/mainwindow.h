@@ -31,6 +31,9 @@ public:
 
     Session& session() { return session_; }
 
+    // Asks for a file name and writes the canvas there as a PNG picture.
+    void exportPicture();
+
     // The desktop session is ending: the same question as a close, and an
     // answer that gives up cancels the ending.
     void commitData(QSessionManager& manager);
@@ -42,6 +45,9 @@ protected:
 private:
     void buildControls();
     void connectControls();
+    // The desktop's usual keys beside Space and Esc, and the tooltips that
+    // name them.
+    void addShortcuts();
     void startUp();
 
     void cellChanged(int index) override;

@@ -1,6 +1,7 @@
 #include "window/qtplatform.h"
 
 #include <QCoreApplication>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -44,6 +45,22 @@ Dialogs::Answer QtDialogs::message(const std::string& text, Buttons buttons)
     default:
         return buttons == Buttons::YesNoCancel ? Answer::Cancel : Answer::Ok;
     }
+}
+
+std::string QtDialogs::saveFileName(const std::string& title, const std::string& suggestedPath,
+                                    const std::string& filter, const std::string& defaultSuffix)
+{
+    // An instance rather than the static call, for the default suffix: the
+    // dialog then also asks before replacing the file that name gives.
+    QFileDialog dialog(parent_, QString::fromStdString(title));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(QString::fromStdString(filter));
+    dialog.setDefaultSuffix(QString::fromStdString(defaultSuffix));
+    dialog.selectFile(QString::fromStdString(suggestedPath));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst().toStdString();
 }
 
 std::string QtDialogs::input(const std::string& prompt, const std::string& defaultAnswer)

@@ -15,6 +15,8 @@ public:
 
     Answer message(const std::string& text, Buttons buttons) override;
     std::string input(const std::string& prompt, const std::string& defaultAnswer) override;
+    std::string saveFileName(const std::string& title, const std::string& suggestedPath, const std::string& filter,
+                             const std::string& defaultSuffix) override;
 
 private:
     QPointer<QWidget> parent_;

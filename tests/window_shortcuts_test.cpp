@@ -1,0 +1,213 @@
+// The desktop's usual keys, the tooltips naming them, undo and redo, and the
+// picture export.
+#include "window_fixture.h"
+
+#include "follower/trace.h"
+#include "window/picture.h"
+
+#include <QListWidget>
+
+#include <sstream>
+
+namespace disctrace::testing {
+namespace {
+
+using Answer = Dialogs::Answer;
+
+class Shortcuts : public WindowTest {
+protected:
+    void openActive()
+    {
+        open();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+    void keys(Qt::Key k, Qt::KeyboardModifiers m) { QTest::keyClick(window.get(), k, m); }
+    void paint(int row, int col)
+    {
+        press(Qt::LeftButton, cellCentre(row, col));
+        release(Qt::LeftButton, cellCentre(row, col));
+    }
+    void drag(int row, int col0, int col1)
+    {
+        press(Qt::LeftButton, cellCentre(row, col0));
+        for (int c = col0 + 1; c <= col1; ++c)
+            move(cellCentre(row, c));
+        release(Qt::LeftButton, cellCentre(row, col1));
+    }
+};
+
+TEST_F(Shortcuts, UndoAndRedoKeysPutTheImageBackAsAChange)
+{
+    recordImage("star", {390});
+    openActive();
+    drag(0, 1, 3);
+    paint(5, 5);
+    click("Save"); // no step, and the history stays
+    ASSERT_EQ(background("fname"), QColor(0, 255, 0));
+
+    keys(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(cell(5, 5), White);
+    EXPECT_EQ(cell(0, 2), Blue);
+    EXPECT_EQ(background("fname"), QColor(255, 0, 0));
+    EXPECT_EQ(caption("redraw"), "Redraw Unsaved Blue");
+    EXPECT_EQ(readFile("unsaved.dat"), imageBytes({1, 2, 3, 390}));
+
+    keys(Qt::Key_Z, Qt::ControlModifier); // the whole drag at once
+    EXPECT_EQ(readFile("unsaved.dat"), imageBytes({390}));
+    keys(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(readFile("unsaved.dat"), imageBytes({1, 2, 3, 390}));
+    keys(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(cell(5, 5), Blue);
+    EXPECT_EQ(readFile("unsaved.dat"), imageBytes({1, 2, 3, 105, 390}));
+    EXPECT_EQ(readFile("star.txt"), imageBytes({1, 2, 3, 105, 390})); // as saved
+}
+
+TEST_F(Shortcuts, ChoosingAnotherImageStartsANewHistory)
+{
+    writeFile("other.txt", imageBytes({0}));
+    openActive();
+    paint(3, 3);
+    dialogs.answers = {Answer::No}; // do not save
+    keys(Qt::Key_O, Qt::ControlModifier);
+    auto* list = control<QListWidget>("filelist");
+    const QList<QListWidgetItem*> items = list->findItems("other.txt", Qt::MatchExactly);
+    ASSERT_EQ(items.size(), 1);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(items[0]).center());
+    ASSERT_EQ(caption("fname"), "other");
+
+    keys(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(cell(0, 0), Blue);
+    EXPECT_EQ(background("fname"), QColor(0, 255, 0)); // nothing was undone
+}
+
+struct KeyCase {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    const char* prompt; // asked, or "" for none
+};
+
+TEST_F(Shortcuts, CommandKeysRunTheirCommands)
+{
+    recordImage("star", {390});
+    openActive();
+    const KeyCase cases[] = {
+        {"Save As", Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier, "What filename to save it as?"},
+        {"pause", Qt::Key_P, Qt::ControlModifier, "Seconds to pause after each move?"},
+    };
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.prompts.clear();
+        keys(c.key, c.modifiers);
+        EXPECT_EQ(dialogs.prompts, std::vector<std::string>{c.prompt});
+    }
+
+    // Save on a named image writes it at once.
+    writeFile("star.txt", imageBytes({1}));
+    keys(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(readFile("star.txt"), imageBytes({390}));
+
+    keys(Qt::Key_G, Qt::ControlModifier); // Reduce: blue becomes white
+    EXPECT_EQ(cell(19, 10), White);
+    EXPECT_EQ(caption("fname"), "");
+    keys(Qt::Key_R, Qt::ControlModifier); // Redraw the autosave
+    EXPECT_EQ(cell(19, 10), White);
+    paint(0, 0);
+    keys(Qt::Key_N, Qt::ControlModifier); // Clear
+    EXPECT_EQ(cell(0, 0), White);
+    EXPECT_EQ(readFile("unsaved.dat"), QByteArray());
+
+    keys(Qt::Key_O, Qt::ControlModifier); // Load: the unsaved image is asked about first
+    EXPECT_EQ(dialogs.messages.back(), "This image is not saved, save it now");
+}
+
+TEST_F(Shortcuts, CtrlQClosesThroughTheGuardedClose)
+{
+    openActive();
+    paint(0, 0);
+    dialogs.answers = {Answer::Cancel, Answer::No};
+    keys(Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(dialogs.messages, std::vector<std::string>{"This image is not saved, save it now"});
+    keys(Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(Shortcuts, EveryButtonAndClickableLabelNamesWhatItDoesAndItsKey)
+{
+    open();
+    const std::pair<const char*, const char*> tips[] = {
+        {"redraw", "Ctrl+R"},    {"ClearImage", "Ctrl+N"}, {"Save", "Ctrl+S"},
+        {"SaveAsBut", "Ctrl+Shift+S"}, {"Load", "Ctrl+O"}, {"startradius", "Space"},
+        {"reduceblue", "Ctrl+G"}, {"fname", "Ctrl+O"},     {"pausesecs", "Ctrl+P"},
+    };
+    for (const auto& [name, key] : tips) {
+        const QString tip = control<QWidget>(name)->toolTip();
+        EXPECT_TRUE(tip.endsWith(QStringLiteral("(%1)").arg(QLatin1String(key)))) << name << ": " << tip.toStdString();
+        EXPECT_GT(tip.size(), 20) << name;
+    }
+}
+
+TEST_F(Shortcuts, CtrlEExportsTheCanvasAsAPicture)
+{
+    recordImage("star", {390});
+    openActive();
+    key(Qt::Key_Space);
+    const QString out = dir.filePath("shot.png");
+    dialogs.fileNames = {out.toStdString()};
+    keys(Qt::Key_E, Qt::ControlModifier);
+    ASSERT_EQ(dialogs.fileDialogs, std::vector<std::string>{dir.filePath("star.png").toStdString()});
+
+    const QImage picture(out);
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(picture.convertToFormat(QImage::Format_RGB32), canvas()->grab().toImage().convertToFormat(QImage::Format_RGB32));
+    EXPECT_EQ(QColor(picture.pixel(cellCentre(19, 10))), QColor(0, 150, 80));
+
+    // Cancelled: nothing written; unwritable: the reason, naming the file.
+    keys(Qt::Key_E, Qt::ControlModifier);
+    EXPECT_TRUE(dialogs.messages.empty());
+    const QString nowhere = dir.filePath("no-such-folder/shot.png");
+    dialogs.fileNames = {nowhere.toStdString()};
+    keys(Qt::Key_E, Qt::ControlModifier);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_NE(dialogs.messages[0].find("no-such-folder"), std::string::npos) << dialogs.messages[0];
+}
+
+TEST_F(Shortcuts, TracePngDrawsWhatTheWindowShowsAfterTheSameRuns)
+{
+    recordImage("gapped", {250, 251, 252, 255, 256, 257, 270, 277, 290, 297, 310, 317, 330, 337,
+                           350, 357, 370, 377, 390, 391, 392, 393, 394, 395, 396, 397});
+    openActive();
+    tracer().setPauseCaption("0");
+    key(Qt::Key_Space);
+    key(Qt::Key_Space);
+    dialogs.fileNames = {dir.filePath("window.png").toStdString()};
+    keys(Qt::Key_E, Qt::ControlModifier);
+
+    std::ostringstream out, err;
+    const std::string traced = dir.filePath("trace.png").toStdString();
+    ASSERT_EQ(traceCommand({"--runs", "2", "--png", traced, dir.filePath("gapped.txt").toStdString()}, out, err,
+                           writeTracePng),
+              0)
+        << err.str();
+    const QImage fromTrace(QString::fromStdString(traced));
+    ASSERT_FALSE(fromTrace.isNull());
+    EXPECT_EQ(fromTrace, QImage(dir.filePath("window.png")));
+
+    // No runs: the image as read, with the disc at its start.
+    ASSERT_EQ(traceCommand({"--runs", "0", "--png", traced, dir.filePath("gapped.txt").toStdString()}, out, err,
+                           writeTracePng),
+              0);
+    const QImage loaded(QString::fromStdString(traced));
+    EXPECT_EQ(QColor(loaded.pixel(cellCentre(19, 10))), QColor(0, 0, 255));
+    // An unwritable picture: status 1 and the reason.
+    err.str("");
+    EXPECT_EQ(traceCommand({"--png", dir.filePath("none/x.png").toStdString(), dir.filePath("gapped.txt").toStdString()},
+                           out, err, writeTracePng),
+              1);
+    EXPECT_NE(err.str().find("none"), std::string::npos) << err.str();
+}
+
+} // namespace
+} // namespace disctrace::testing
