@@ -1,4 +1,5 @@
 #include "follower/trace.h"
+#include "window/imagehome.h"
 #include "window/mainwindow.h"
 #include "window/picture.h"
 #include "window/qtplatform.h"
@@ -6,16 +7,20 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QIcon>
+#include <QStandardPaths>
 
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace {
 
 const QCommandLineOption folderOption(QStringLiteral("folder"),
-                                      QStringLiteral("Keep the images in DIR instead of the program's folder."),
+                                      QStringLiteral("Keep the images in DIR instead of the program's folder "
+                                                     "(or the per-user data folder when that can't be written)."),
                                       QStringLiteral("DIR"));
 
 void describe(QCommandLineParser& parser)
@@ -57,20 +62,32 @@ int main(int argc, char** argv)
     }
 
     QApplication app(argc, argv);
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/disctrace.png")));
+    // Matches the installed share/applications/disctrace.desktop.
+    QGuiApplication::setDesktopFileName(QStringLiteral("disctrace"));
     parser.process(app);
-    const QString folder = parser.isSet(folderOption) ? parser.value(folderOption) : QCoreApplication::applicationDirPath();
-    if (!QDir(folder).exists()) {
-        std::cerr << "disctrace: no such folder: " << folder.toStdString() << '\n';
-        return 2;
+    std::optional<QString> given;
+    if (parser.isSet(folderOption)) {
+        given = parser.value(folderOption);
+        if (!QDir(*given).exists()) {
+            std::cerr << "disctrace: no such folder: " << given->toStdString() << '\n';
+            return 2;
+        }
     }
+    // No organisation name: the data folder is ~/.local/share/disctrace.
+    const disctrace::ImageHome home = disctrace::chooseImageHome(
+        QCoreApplication::applicationDirPath(), given, QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
 
     disctrace::QtDialogs dialogs;
     disctrace::QtClock clock;
     disctrace::QtEventPump pump;
     // The window outlives every run: a run that was pausing when the window
     // closed unwinds before exec() returns.
-    disctrace::Main window(QDir(folder).absolutePath(), dialogs, clock, pump);
+    disctrace::Main window(home.folder, dialogs, clock, pump);
     dialogs.setParentWidget(&window);
     window.show();
+    // Told before the event loop starts: the window takes no input until the
+    // box is answered.
+    disctrace::tellImageHome(home, dialogs);
     return app.exec();
 }

@@ -1,0 +1,41 @@
+#pragma once
+#include "follower/platform.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace disctrace {
+
+// Where the images are kept, and what the user must be told about it.
+struct ImageHome {
+    QString folder; // absolute
+    QString notice; // for one OK box; empty when there is nothing to tell
+};
+
+// The samples built into the program: the repository's examples/*.txt.
+inline const QString builtInSamples = QStringLiteral(":/samples");
+
+// Whether this process can create files in the folder. The permission bits
+// alone don't tell: root writes read-only folders, nobody writes a read-only
+// mount, so a file is made and removed. reason, when given, gets why not.
+bool canCreateFilesIn(const QString& folder, QString* reason = nullptr);
+
+// Copies each *.txt of samples into folder unless that name is there already:
+// a sample the user changed is kept, one the user deleted comes back. The
+// copies can be written by their owner, so a sample can be saved over.
+// Returns the names placed.
+QStringList placeMissingSamples(const QString& samples, const QString& folder);
+
+// The image folder: the one given with --folder; else the executable's
+// folder, when it can be written (a build tree, a home-made install); else
+// the per-user data folder, created when missing and given the samples it
+// lacks. Its first set-up is told, as is a data folder that can't be used,
+// which leaves the executable's folder as the image folder.
+ImageHome chooseImageHome(const QString& exeDir, const std::optional<QString>& folderOption, const QString& dataDir,
+                          const QString& samples = builtInSamples);
+
+// Shows the notice, if any, with OK.
+void tellImageHome(const ImageHome& home, Dialogs& dialogs);
+
+} // namespace disctrace
