@@ -6,8 +6,12 @@
 #   2. sets the pause to 0 through the pause prompt and presses Space;
 #   3. the screen shows the traced contour (colours at every cell centre,
 #      compared with what "disctrace trace" gives for the autosave file);
-#   4. Save As under a new name writes the image file and the last-name record;
-#   5. paints once more, asks the window to close: Cancel keeps it open,
+#   4. Ctrl+E exports the canvas through the file dialog: the picture is the
+#      canvas on the screen, and what "disctrace trace --png" draws;
+#   5. Save As under a new name writes the image file and the last-name record;
+#   6. paints once more; Ctrl+Z takes the stroke back and Ctrl+Shift+Z
+#      brings it again, both autosaved;
+#   7. asks the window to close: Cancel keeps it open; Ctrl+Q asks again,
 #      No closes it and the program ends with status 0.
 #
 # Usage: window_e2e.sh DISCTRACE CLOSE_REQUEST
@@ -125,6 +129,9 @@ wait_dialog() { # NAME: waits for a box, gives it the keyboard, keeps a screensh
   shot "$1"
 }
 wait_no_dialog() { wait_until 20 no_dialog || fail "the $1 box did not go away"; }
+# With no window manager nobody gives the window the keyboard back after a
+# box closes; the window's shortcuts want it, as they would from a desktop.
+focus_main() { timeout 10 xdotool windowfocus --sync "$win" || fail "could not give the keyboard to the window"; }
 
 # The image file format: one line " <index> \r\n" per cell, ascending.
 image_text() { sort -n | while read -r k; do printf ' %d \r\n' "$k"; done; }
@@ -253,7 +260,29 @@ fi
 cp "$work/now.png" "$shots/trace.png"
 echo "traced: $(grep -o D "$work/expected.grid" | wc -l) DarkGreen, $(grep -o g "$work/expected.grid" | wc -l) green cells on screen, the disc at ($end_row, $end_col)"
 
-# ---- 3. Save As ------------------------------------------------------------
+# ---- 4. Ctrl+E exports the canvas ------------------------------------------
+step=export
+picture=$work/exported.png
+focus_main
+xdotool key ctrl+e
+wait_dialog export-dialog
+# The file name field has the keyboard; the typed path replaces the suggestion.
+xdotool key ctrl+a
+xdotool type "$picture"
+xdotool key Return
+wait_no_dialog export-dialog
+wait_until 10 test -s "$picture" || fail "Ctrl+E wrote no picture"
+# The canvas: client (8, 72), 865 x 865.
+convert "$work/now.png" -crop "865x865+$((win_x + 8))+$((win_y + 72))" +repage "$work/canvas.png" ||
+  fail "could not cut the canvas out of the screenshot"
+differing=$(compare -metric AE "$picture" "$work/canvas.png" null: 2>&1)
+[ "$differing" = 0 ] || fail "the exported picture differs from the canvas on the screen in $differing pixels"
+"$app" trace --png "$work/traced.png" "$work/drawn-copy.txt" >/dev/null 2>&1 || fail "disctrace trace --png failed"
+differing=$(compare -metric AE "$picture" "$work/traced.png" null: 2>&1)
+[ "$differing" = 0 ] || fail "disctrace trace --png differs from the exported picture in $differing pixels"
+echo "exported: the picture is the canvas, and what trace --png draws"
+
+# ---- 5. Save As ------------------------------------------------------------
 step=save-as
 name=e2e-traced
 [ ! -e "$images/$name.txt" ] || fail "$name.txt exists before Save As"
@@ -274,10 +303,21 @@ wait_until 10 file_holds "$images/lastopened.dat" "$work/lastopened" ||
   fail "lastopened.dat does not hold '$name' + CR LF: $(od -c "$images/lastopened.dat" 2>&1 | head -n 3)"
 echo "saved as $name.txt"
 
-# ---- 4. close with an unsaved image: Cancel, then No -----------------------
+# ---- 6. a stroke, undone and redone ----------------------------------------
 step=paint-again
 xdotool mousemove "$(cell_x 2)" "$(cell_y 2)" click 1
 wait_until 10 holds_cell "$images/unsaved.dat" 42 || fail "cell (2, 2) was not painted and autosaved"
+step=undo
+focus_main
+xdotool key ctrl+z
+lacks_cell() { [ -f "$1" ] && ! grep -q "^ $2 "$'\r'"\$" "$1"; }
+wait_until 10 lacks_cell "$images/unsaved.dat" 42 || fail "Ctrl+Z did not take cell (2, 2) back"
+file_holds "$images/unsaved.dat" "$work/saved.txt" || fail "after Ctrl+Z the autosave is not the saved image"
+xdotool key ctrl+shift+z
+wait_until 10 holds_cell "$images/unsaved.dat" 42 || fail "Ctrl+Shift+Z did not bring cell (2, 2) back"
+echo "Ctrl+Z and Ctrl+Shift+Z took the stroke back and brought it again"
+
+# ---- 7. close with an unsaved image: Cancel, then Ctrl+Q and No ------------
 
 step=close-cancel
 "$close_request" "$win" || fail "could not send the close request"
@@ -294,7 +334,8 @@ shot after-cancel
 echo "Cancel kept the window open"
 
 step=close-no
-"$close_request" "$win" || fail "could not send the second close request"
+focus_main
+xdotool key ctrl+q
 wait_dialog save-question-no
 xdotool key alt+n
 wait_until 30 test -s "$work/app.status" || fail "the program did not end within 30 s after No"
@@ -302,5 +343,5 @@ status=$(cat "$work/app.status")
 app_pid=
 [ "$status" = 0 ] || fail "the program ended with status $status"
 file_holds "$images/$name.txt" "$work/saved.txt" || fail "No changed $name.txt"
-echo "No closed the window; the program ended with status 0"
+echo "Ctrl+Q and No closed the window; the program ended with status 0"
 echo "PASS"
