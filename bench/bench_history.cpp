@@ -1,0 +1,71 @@
+// Costs of undo and redo: the history's own step, and the whole command as
+// the window runs it, with the image put back and autosaved.
+#include "follower/headless.h"
+#include "grid/history.h"
+#include "window/session.h"
+
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+using namespace disctrace;
+
+namespace {
+
+class SilentDialogs : public Dialogs {
+public:
+    Answer message(const std::string&, Buttons) override { return Answer::Ok; }
+    std::string input(const std::string&, const std::string&) override { return {}; }
+};
+
+// A full history of alternating images: an undo and a redo each put 200
+// cells back.
+void BM_HistoryUndoRedoDrawn(benchmark::State& state)
+{
+    ImageHistory history;
+    EdgeCells a, b;
+    for (std::size_t i = 0; i < EdgeCells().size(); ++i)
+        (i % 2 ? a : b)[i] = true;
+    for (std::size_t k = 0; k < ImageHistory::maxSteps; ++k)
+        history.record(k % 2 ? a : b, k % 2 ? b : a);
+    CellGrid grid;
+    for (auto _ : state) {
+        drawEdgeCells(grid, *history.undo());
+        drawEdgeCells(grid, *history.redo());
+        benchmark::DoNotOptimize(grid);
+    }
+}
+BENCHMARK(BM_HistoryUndoRedoDrawn);
+
+// Undo then redo of a stroke through the session: two autosave writes.
+void BM_SessionUndoRedo(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    SilentDialogs dialogs;
+    StillClock clock;
+    NoEvents pump;
+    Session session(dir.path().toStdString(), dialogs, clock, pump);
+    session.load();
+    session.mouseDown(1, 2880 + 180, 2880 + 180);
+    session.mouseUp();
+    for (auto _ : state) {
+        session.undo();
+        session.redo();
+    }
+}
+BENCHMARK(BM_SessionUndoRedo)->Unit(benchmark::kMicrosecond);
+
+// Memory: a full history's steps, each the image before and after.
+void BM_HistoryFull(benchmark::State& state)
+{
+    for (auto _ : state) {
+        ImageHistory history;
+        EdgeCells image;
+        for (std::size_t k = 0; k < ImageHistory::maxSteps; ++k)
+            history.record(image, image);
+        benchmark::DoNotOptimize(history);
+    }
+    state.counters["bytes_per_step"] = double(2 * sizeof(EdgeCells));
+}
+BENCHMARK(BM_HistoryFull)->Unit(benchmark::kMicrosecond);
+
+} // namespace
