@@ -25,7 +25,7 @@ bool canCreateFilesIn(const QString& folder, QString* reason)
     // Removed again when the probe goes out of scope.
     QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".disctrace-probe-XXXXXX")));
     if (!probe.open())
-        return refuse(probe.errorString());
+        return refuse(QStringLiteral("no file can be made in it (%1)").arg(probe.errorString()));
     return true;
 }
 
@@ -65,7 +65,7 @@ QString makeFolder(const QString& folder)
 {
     std::error_code error;
     std::filesystem::create_directories(std::filesystem::path(QFile::encodeName(folder).toStdString()), error);
-    return error ? QString::fromStdString(error.message()) : QString();
+    return error ? QStringLiteral("it cannot be made (%1)").arg(QString::fromStdString(error.message())) : QString();
 }
 
 } // namespace
@@ -81,7 +81,7 @@ ImageHome chooseImageHome(const QString& exeDir, const std::optional<QString>& f
 
     // An installed program: its folder belongs to root, the images to the user.
     const QString data = dataDir.isEmpty() ? QString() : QDir(dataDir).absolutePath();
-    const bool existed = !data.isEmpty() && QFileInfo(data).isDir();
+    const bool existed = !data.isEmpty() && QFileInfo::exists(data);
     QString why;
     if (data.isEmpty())
         why = QStringLiteral("no such folder is known for this user");
