@@ -1,0 +1,179 @@
+// Undo and redo among every other change of the image: strokes, Clear,
+// Reduce Blue to Green, Start/Next runs (whose pauses may handle further
+// commands), reloads and the choice of a file.
+//
+// Input: a stream of commands, one byte each, strokes followed by their
+// cells. Checks: an undo or redo that puts an image back leaves only white
+// and blue cells, the autosave file holding exactly them, a start due and
+// the image unsaved; the image is one that the grid held at some moment;
+// undo, redo, undo puts back the same image twice (and redo, undo, redo);
+// putting images back moves steps between the two sides and keeps their
+// sum; any other change leaves nothing to redo; a chosen file leaves
+// nothing to undo.
+#include "fakes.h"
+#include "fuzzcheck.h"
+#include "grid/history.h"
+#include "window/session.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <set>
+#include <string>
+
+using namespace disctrace;
+
+namespace {
+
+struct Less {
+    bool operator()(const EdgeCells& a, const EdgeCells& b) const { return a.to_string() < b.to_string(); }
+};
+
+struct Harness {
+    testing::ScriptedDialogs dialogs;
+    testing::FakeClock clock;
+    testing::FakePump pump{clock};
+    Session session;
+    const std::uint8_t* data;
+    std::size_t size;
+    std::size_t pos = 0;
+    int depth = 0;
+    std::set<EdgeCells, Less> seen; // every image the grid has held
+
+    Harness(const std::string& folder, const std::uint8_t* d, std::size_t n)
+        : session(folder, dialogs, clock, pump), data(d), size(n)
+    {
+    }
+    bool empty() const { return pos >= size; }
+    std::uint8_t next() { return pos < size ? data[pos++] : 0; }
+    void look() { seen.insert(edgeCellsOf(session.tracer.grid)); }
+
+    void checkPutBack(const EdgeCells& image)
+    {
+        Tracer& t = session.tracer;
+        FUZZ_CHECK(edgeCellsOf(t.grid) == image);
+        for (int i = 0; i < CellGrid::cellCount; ++i)
+            FUZZ_CHECK(t.grid.colour(i) == (image[std::size_t(i)] ? Blue : White));
+        FUZZ_CHECK(seen.count(image) == 1);
+        FUZZ_CHECK(t.startRow == -1);
+        FUZZ_CHECK(t.doc.isUnsaved());
+        const ImageRead back = ImageFolder::readImage(t.doc.folder().pathOf(autosaveFileName));
+        EdgeCells stored;
+        for (int cell : back.cells)
+            stored[std::size_t(cell)] = true;
+        FUZZ_CHECK(back.opened && stored == image && int(back.cells.size()) == int(image.count()));
+    }
+
+    // An undo or redo; returns whether it put an image back.
+    bool step(bool undo)
+    {
+        const ImageHistory& h = session.history();
+        const std::size_t total = h.undoSteps() + h.redoSteps(), undoable = h.undoSteps();
+        const bool possible = undo ? undoable > 0 : h.redoSteps() > 0;
+        const EdgeCells before = edgeCellsOf(session.tracer.grid);
+        undo ? session.undo() : session.redo();
+        FUZZ_CHECK(h.undoSteps() + h.redoSteps() == total);
+        if (!possible) {
+            FUZZ_CHECK(h.undoSteps() == undoable);
+            FUZZ_CHECK(edgeCellsOf(session.tracer.grid) == before);
+            return false;
+        }
+        FUZZ_CHECK(h.undoSteps() == (undo ? undoable - 1 : undoable + 1));
+        checkPutBack(edgeCellsOf(session.tracer.grid));
+        return true;
+    }
+
+    void stroke()
+    {
+        static constexpr int buttons[] = {1, 2, 4, 1};
+        const int button = buttons[next() % 4];
+        const int r0 = next() % 22 - 1, c0 = next() % 22 - 1, r1 = next() % 22 - 1, c1 = next() % 22 - 1;
+        auto at = [](int rc) { return 2880.0 + 360 * rc + 180; };
+        session.mouseDown(button, at(c0), at(r0));
+        look();
+        const int n = std::max(std::abs(r1 - r0), std::abs(c1 - c0));
+        for (int k = 1; k <= n; ++k) {
+            session.mouseMove(at(c0 + (c1 - c0) * k / n), at(r0 + (r1 - r0) * k / n));
+            look();
+        }
+        const std::size_t undoable = session.history().undoSteps();
+        session.mouseUp();
+        FUZZ_CHECK(session.history().undoSteps() <= undoable + 1);
+    }
+
+    void command()
+    {
+        look(); // what a run painted since the last command
+        const ImageHistory& h = session.history();
+        switch (next() % 10) {
+        case 0:
+        case 1:
+            stroke();
+            break;
+        case 2:
+            session.clearImage();
+            FUZZ_CHECK(h.redoSteps() == 0);
+            break;
+        case 3:
+            session.reduceBlue();
+            FUZZ_CHECK(h.redoSteps() == 0);
+            break;
+        case 4:
+        case 5: {
+            const bool undo = next() % 2 == 0;
+            if (!step(undo))
+                break;
+            const EdgeCells first = edgeCellsOf(session.tracer.grid);
+            if (next() % 2 == 0 && step(!undo) && step(undo))
+                FUZZ_CHECK(edgeCellsOf(session.tracer.grid) == first);
+            break;
+        }
+        case 6:
+            if (depth < 3) {
+                ++depth;
+                session.startNext();
+                --depth;
+            }
+            break;
+        case 7:
+            session.redraw();
+            break;
+        case 8:
+            session.escape();
+            break;
+        default:
+            session.fileChosen("img.txt");
+            FUZZ_CHECK(h.undoSteps() == 0 && h.redoSteps() == 0);
+            break;
+        }
+        look();
+    }
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static const std::string folder = fuzz::scratchFolder();
+    for (const char* name : {"unsaved.dat", "lastopened.dat"})
+        std::remove((folder + "/" + name).c_str());
+    // The file the list offers: a short path on the bottom edge.
+    static const std::string image = " 385 \r\n 386 \r\n 387 \r\n 389 \r\n 390 \r\n";
+    fuzz::writeBytes(folder + "/img.txt", reinterpret_cast<const std::uint8_t*>(image.data()), image.size());
+
+    Harness h(folder, data, size);
+    h.session.load();
+    h.look();
+    // A pause of a quarter second: each pass of a run's pause may handle one
+    // command from the stream, so commands land in the middle of runs too.
+    h.session.tracer.setPauseCaption("0.25");
+    h.pump.onEvents = [&](int) {
+        if (!h.empty() && h.next() % 4 == 0)
+            h.command();
+    };
+    for (int k = 0; k < 64 && !h.empty(); ++k)
+        h.command();
+    // Only the no-start message may have been shown: no write failed.
+    for (const std::string& m : h.dialogs.messages)
+        FUZZ_CHECK(m == noStartMessage);
+    return 0;
+}
