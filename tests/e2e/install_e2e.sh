@@ -6,8 +6,9 @@
 #      icons there;
 #   2. the installed program, started on its own Xvfb server by a user who
 #      can't write its folder (root runs it as nobody), tells once where it
-#      keeps its images, in a box over its window, and ~/.local/share/disctrace
-#      then holds the samples; a close request ends it with status 0;
+#      keeps its images, in a box over its window (which has the icon), and
+#      ~/.local/share/disctrace then holds the samples; a close request ends it
+#      with status 0;
 #   3. a second start tells nothing: the window takes a stroke at once, which
 #      is autosaved in that folder; a changed sample is kept.
 #
@@ -167,6 +168,9 @@ close_app() {
 step=first-start
 [ ! -e "$data" ] || fail "the data folder exists before the first start"
 start_app 1
+# The window's icon, from the PNG built into the program.
+icon_size() { xprop -id "$win" -f _NET_WM_ICON 32c '=$0x$1\n' _NET_WM_ICON; }
+[ "$(icon_size)" = "_NET_WM_ICON(CARDINAL)=256x256" ] || fail "the window has no 256x256 icon: $(icon_size)"
 wait_until 20 has_dialog || fail "no box told where the images are kept"
 box=$(dialog_ids | head -n 1)
 xprop -id "$box" WM_TRANSIENT_FOR | grep -qiE "# $(printf '0x%x' "$win")\$" ||
