@@ -2,6 +2,7 @@
 # End-to-end test of the real window: starts disctrace on its own Xvfb server
 # in a fresh image folder and drives it with xdotool as a person would.
 #
+#   0. resting the pointer on a button shows its tooltip;
 #   1. draws an L-shaped path with a left drag; the autosave file holds it;
 #   2. sets the pause to 0 through the pause prompt and presses Space;
 #   3. the screen shows the traced contour (colours at every cell centre,
@@ -137,6 +138,18 @@ focus_main() { timeout 10 xdotool windowfocus --sync "$win" || fail "could not g
 image_text() { sort -n | while read -r k; do printf ' %d \r\n' "$k"; done; }
 file_holds() { [ -f "$1" ] && cmp -s "$1" "$2"; }
 holds_cell() { [ -f "$1" ] && grep -q "^ $2 "$'\r'"\$" "$1"; }
+
+# ---- a tooltip --------------------------------------------------------------
+step=tooltip
+# Resting the pointer on the Save button (client (408, 40), 49 x 25) shows its
+# tooltip, a window of its own; moving on to the canvas hides it. Qt shows
+# tooltips in the active window only.
+focus_main
+xdotool mousemove $((win_x + 408 + 24)) $((win_y + 40 + 12))
+wait_until 20 has_dialog || fail "no tooltip appeared over the Save button"
+shot tooltip
+xdotool mousemove "$(cell_x 0)" "$(cell_y 0)"
+wait_no_dialog tooltip
 
 # ---- 1. a left drag paints the path ----------------------------------------
 step=drawing
