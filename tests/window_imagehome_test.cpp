@@ -152,6 +152,32 @@ TEST(ImageHome, AnUnwritableOwnFolderSetsUpTheDataFolderAndTellsOnce)
     }
 }
 
+TEST(ImageHome, AnInstalledProgramKeepsItsImagesInTheDataFolderAlsoWhereItsFolderIsWritable)
+{
+    QTemporaryDir prefix, home;
+    const QString bin = prefix.filePath(QStringLiteral("bin"));
+    ASSERT_TRUE(QDir().mkpath(bin));
+    EXPECT_FALSE(isInstalledIn(bin)); // a bin folder alone is no installed program
+    ASSERT_TRUE(QDir().mkpath(prefix.filePath(QStringLiteral("share/applications"))));
+    QFile entry(prefix.filePath(QStringLiteral("share/applications/disctrace.desktop")));
+    ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+    entry.close();
+    ASSERT_TRUE(isInstalledIn(bin));
+
+    const QString data = home.filePath(QStringLiteral("disctrace"));
+    ScriptedDialogs dialogs;
+    const ImageHome chosen = chooseImageHome(bin, std::nullopt, data);
+    tellImageHome(chosen, dialogs);
+    EXPECT_EQ(chosen.folder, data);
+    EXPECT_EQ(txtFiles(data), txtFiles(builtInSamples));
+    EXPECT_EQ(dialogs.messages, std::vector<std::string>{("disctrace keeps its images in " + shown(data)
+                                                          + ", not beside the installed program in " + shown(bin) + ".")
+                                                             .toStdString()});
+    EXPECT_EQ(txtFiles(bin), QStringList());
+    // --folder still wins.
+    EXPECT_EQ(chooseImageHome(bin, std::optional(home.path()), data).folder, home.path());
+}
+
 struct Unusable {
     const char* name;
     QString data; // a relative one lies in a temporary folder

@@ -70,13 +70,23 @@ QString makeFolder(const QString& folder)
 
 } // namespace
 
+bool isInstalledIn(const QString& exeDir)
+{
+    const QDir dir(exeDir);
+    return dir.dirName() == QLatin1String("bin")
+           && QFileInfo::exists(dir.filePath(QStringLiteral("../share/applications/disctrace.desktop")));
+}
+
 ImageHome chooseImageHome(const QString& exeDir, const std::optional<QString>& folderOption, const QString& dataDir,
                           const QString& samples)
 {
     if (folderOption)
         return {QDir(*folderOption).absolutePath(), {}};
     const QString own = QDir(exeDir).absolutePath();
-    if (canCreateFilesIn(own))
+    // Installed under a prefix the user may write, such as ~/.local, the
+    // program still keeps no images among the programs of bin.
+    const bool installed = isInstalledIn(own);
+    if (!installed && canCreateFilesIn(own))
         return {own, {}};
 
     // An installed program: its folder belongs to root, the images to the user.
@@ -99,6 +109,9 @@ ImageHome chooseImageHome(const QString& exeDir, const std::optional<QString>& f
     placeMissingSamples(samples, data);
     if (existed)
         return {data, {}};
+    if (installed && canCreateFilesIn(own))
+        return {data, QStringLiteral("disctrace keeps its images in %1, not beside the installed program in %2.")
+                          .arg(shown(data), shown(own))};
     return {data, QStringLiteral("disctrace keeps its images in %1, because its own folder %2 cannot be written.")
                       .arg(shown(data), shown(own))};
 }

@@ -27,10 +27,14 @@ bool canCreateFilesIn(const QString& folder, QString* reason = nullptr);
 // Returns the names placed.
 QStringList placeMissingSamples(const QString& samples, const QString& folder);
 
+// An installed program: its folder is a bin folder with the program's
+// desktop entry in ../share/applications.
+bool isInstalledIn(const QString& exeDir);
+
 // The image folder: the one given with --folder; else the executable's
-// folder, when it can be written (a build tree, a home-made install); else
-// the per-user data folder, created when missing and given the samples it
-// lacks. Its first set-up is told, as is a data folder that can't be used,
+// folder, when it can be written and is no installed bin folder (a build
+// tree); else the per-user data folder, created when missing and given the
+// samples it lacks. Its first set-up is told, as is a data folder that can't be used,
 // which leaves the executable's folder as the image folder.
 ImageHome chooseImageHome(const QString& exeDir, const std::optional<QString>& folderOption, const QString& dataDir,
                           const QString& samples = builtInSamples);

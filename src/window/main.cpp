@@ -20,7 +20,7 @@ namespace {
 
 const QCommandLineOption folderOption(QStringLiteral("folder"),
                                       QStringLiteral("Keep the images in DIR instead of the program's folder "
-                                                     "(or the per-user data folder when that can't be written)."),
+                                                     "(or the per-user data folder, when installed or when that can't be written)."),
                                       QStringLiteral("DIR"));
 
 void describe(QCommandLineParser& parser)
