@@ -34,8 +34,6 @@ QFont labelFont()
     return font;
 }
 
-QColor toQColor(Rgb c) { return QColor(redOf(c), greenOf(c), blueOf(c)); }
-
 QString text(const std::string& s) { return QString::fromStdString(s); }
 
 template <class W>

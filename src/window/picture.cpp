@@ -15,8 +15,6 @@ namespace disctrace {
 
 namespace {
 
-QColor toQColor(Rgb c) { return QColor(redOf(c), greenOf(c), blueOf(c)); }
-
 int toPixels(int twips) { return twips / twipsPerPixel; }
 
 // An outline drawn inside the square, so a thick border never spills onto
@@ -32,6 +30,8 @@ void drawInsideOutline(QPainter& painter, const QRect& square, const QColor& col
 }
 
 } // namespace
+
+QColor toQColor(Rgb c) { return QColor(redOf(c), greenOf(c), blueOf(c)); }
 
 QRect shapePixels(const CellGrid& grid, int left, int top)
 {

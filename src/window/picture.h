@@ -22,6 +22,8 @@ struct PictureColours {
     QColor cellBorder = Qt::black;
 };
 
+QColor toQColor(Rgb c);
+
 // Pixel geometry: twips on the model side, 15 to a pixel.
 inline constexpr int twipsPerPixel = 15;
 inline constexpr int canvasSidePixels = 865; // 12975 twips

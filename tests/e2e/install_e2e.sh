@@ -18,6 +18,7 @@
 #   EXAMPLES       the examples folder the samples come from
 # Screenshots are kept in ./install_e2e_shots for a look after a failure.
 set -uo pipefail
+source "$(dirname "$0")/common.sh"
 
 if [ $# -ne 3 ]; then
   echo "usage: $0 BUILD_DIR CLOSE_REQUEST EXAMPLES" >&2
@@ -67,17 +68,6 @@ fail() {
   exit 1
 }
 
-wait_until() { # SECONDS COMMAND...: polls COMMAND until it succeeds
-  local deadline=$((SECONDS + $1))
-  shift
-  while ! "$@" 2>/dev/null; do
-    [ "$SECONDS" -ge "$deadline" ] && return 1
-    sleep 0.1
-  done
-}
-
-shot() { import -window root "$shots/$1.png" || fail "could not take the screenshot $1"; }
-
 # ---- 1. the installed files ------------------------------------------------
 cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 || fail "cmake --install failed: $(cat "$work/install.log")"
 expected="bin/disctrace
@@ -116,14 +106,8 @@ fi
 data=$home/.local/share/disctrace
 
 # ---- Xvfb on a free display ------------------------------------------------
-# -displayfd: a display no other server holds; -ac: nobody may connect.
-Xvfb -displayfd 3 -screen 0 1024x1024x24 -nolisten tcp -noreset -ac 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-display_reported() { grep -q '^[0-9][0-9]*$' "$work/display"; }
-wait_until 30 display_reported || { cat "$work/xvfb.log" >&2; fail "Xvfb did not report a display"; }
-xvfb_display=:$(head -n 1 "$work/display")
-export DISPLAY=$xvfb_display
-echo "Xvfb on $DISPLAY"
+# -ac: nobody may connect.
+start_xvfb -ac
 
 # start_app N: starts the installed program in a clean environment (its data
 # folder follows from HOME alone) and keeps its exit status in a file, so the
@@ -144,12 +128,6 @@ start_app() {
   win=$(timeout 30 xdotool search --sync --onlyvisible --name "^Draw Blue with" | head -n 1)
   [ -n "$win" ] || fail "no window 'Draw Blue with ...' appeared within 30 s"
 }
-
-# A modal box of the program: a visible top-level window of its class other
-# than the main window.
-dialog_ids() { xdotool search --onlyvisible --class '^disctrace$' 2>/dev/null | grep -vx "$win"; }
-has_dialog() { [ -n "$(dialog_ids)" ]; }
-no_dialog() { ! has_dialog; }
 
 # close_app: asks the window to close; with no question in between the
 # program ends with status 0.

@@ -20,6 +20,7 @@
 #   CLOSE_REQUEST  the helper that sends WM_DELETE_WINDOW to a window
 # Screenshots are kept in ./window_e2e_shots for a look after a failure.
 set -uo pipefail
+source "$(dirname "$0")/common.sh"
 
 if [ $# -ne 2 ]; then
   echo "usage: $0 DISCTRACE CLOSE_REQUEST" >&2
@@ -64,29 +65,8 @@ fail() {
   exit 1
 }
 
-# wait_until SECONDS COMMAND...: polls COMMAND until it succeeds; false when
-# it never did within SECONDS.
-wait_until() {
-  local deadline=$((SECONDS + $1))
-  shift
-  while ! "$@" 2>/dev/null; do
-    [ "$SECONDS" -ge "$deadline" ] && return 1
-    sleep 0.1
-  done
-}
-
-shot() { import -window root "$shots/$1.png" || fail "could not take the screenshot $1"; }
-
 # ---- Xvfb on a free display ------------------------------------------------
-# -displayfd lets the server pick a display that no other server holds and
-# report it once it accepts connections.
-Xvfb -displayfd 3 -screen 0 1024x1024x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-display_reported() { grep -q '^[0-9][0-9]*$' "$work/display"; }
-wait_until 30 display_reported || { cat "$work/xvfb.log" >&2; fail "Xvfb did not report a display"; }
-xvfb_display=:$(head -n 1 "$work/display")
-export DISPLAY=$xvfb_display
-echo "Xvfb on $DISPLAY"
+start_xvfb
 
 # ---- the program -----------------------------------------------------------
 step=startup
@@ -117,11 +97,6 @@ cell_x() { echo $((win_x + 8 + 192 + 24 * $1 + 12)); }
 cell_y() { echo $((win_y + 72 + 192 + 24 * $1 + 12)); }
 click_client() { xdotool mousemove $((win_x + $1)) $((win_y + $2)) click 1; }
 
-# A modal box of the program: a visible top-level window of its class other
-# than the main window.
-dialog_ids() { xdotool search --onlyvisible --class '^disctrace$' 2>/dev/null | grep -vx "$win"; }
-has_dialog() { [ -n "$(dialog_ids)" ]; }
-no_dialog() { ! has_dialog; }
 wait_dialog() { # NAME: waits for a box, gives it the keyboard, keeps a screenshot
   wait_until 20 has_dialog || fail "no $1 box appeared"
   local box

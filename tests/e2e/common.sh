@@ -1,0 +1,36 @@
+# Shared by the end-to-end tests. The sourcing script sets work (its
+# temporary folder) and shots (where screenshots go), defines fail, and sets
+# win to the main window once it is up.
+
+# wait_until SECONDS COMMAND...: polls COMMAND until it succeeds; false when
+# it never did within SECONDS.
+wait_until() {
+  local deadline=$((SECONDS + $1))
+  shift
+  while ! "$@" 2>/dev/null; do
+    [ "$SECONDS" -ge "$deadline" ] && return 1
+    sleep 0.1
+  done
+}
+
+shot() { import -window root "$shots/$1.png" || fail "could not take the screenshot $1"; }
+
+# start_xvfb [ARG...]: Xvfb on a free display, with the extra arguments.
+# -displayfd lets the server pick a display that no other server holds and
+# report it once it accepts connections. Sets xvfb_pid, xvfb_display and
+# DISPLAY.
+start_xvfb() {
+  Xvfb -displayfd 3 -screen 0 1024x1024x24 -nolisten tcp -noreset "$@" 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  display_reported() { grep -q '^[0-9][0-9]*$' "$work/display"; }
+  wait_until 30 display_reported || { cat "$work/xvfb.log" >&2; fail "Xvfb did not report a display"; }
+  xvfb_display=:$(head -n 1 "$work/display")
+  export DISPLAY=$xvfb_display
+  echo "Xvfb on $DISPLAY"
+}
+
+# A modal box of the program: a visible top-level window of its class other
+# than the main window.
+dialog_ids() { xdotool search --onlyvisible --class '^disctrace$' 2>/dev/null | grep -vx "$win"; }
+has_dialog() { [ -n "$(dialog_ids)" ]; }
+no_dialog() { ! has_dialog; }
