@@ -32,6 +32,14 @@ Canvas::Canvas(Session& session, QWidget* parent) : QWidget(parent), session_(se
     setMouseTracking(true); // mousexy follows the pointer with no button held
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Base); // the window background colour
+    autosaveTimer_.setSingleShot(true);
+    connect(&autosaveTimer_, &QTimer::timeout, this, [this] { session_.completeAutosave(); });
+}
+
+void Canvas::scheduleAutosave()
+{
+    if (session_.autosavePending() && !autosaveTimer_.isActive())
+        autosaveTimer_.start(int(session_.autosaveDueInMs()));
 }
 
 QRect Canvas::shapeRect(int left, int top) const { return shapePixels(session_.tracer.grid, left, top); }
@@ -64,6 +72,7 @@ void Canvas::mousePressEvent(QMouseEvent* event)
     const QPointF p = event->position() * twipsPerPixel;
     session_.mouseDown(buttonCode(event->button()), p.x(), p.y());
     emit pointerHandled();
+    scheduleAutosave();
 }
 
 void Canvas::mouseMoveEvent(QMouseEvent* event)
@@ -73,8 +82,16 @@ void Canvas::mouseMoveEvent(QMouseEvent* event)
     const QPointF p = event->position() * twipsPerPixel;
     session_.mouseMove(p.x(), p.y());
     emit pointerHandled();
+    scheduleAutosave();
 }
 
-void Canvas::mouseReleaseEvent(QMouseEvent*) { session_.mouseUp(); }
+void Canvas::mouseReleaseEvent(QMouseEvent*)
+{
+    // The stroke's last cells go on the screen before its autosave, which
+    // waits for the disk.
+    if (session_.autosavePending())
+        repaint();
+    session_.mouseUp();
+}
 
 } // namespace disctrace

@@ -2,6 +2,7 @@
 #include "window/picture.h"
 
 #include <QImage>
+#include <QTimer>
 #include <QWidget>
 
 namespace disctrace {
@@ -39,7 +40,12 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    // A stroke's changes wait for their autosave; with the pointer at rest no
+    // event would write them, so the timer does, when they are due.
+    void scheduleAutosave();
+
     Session& session_;
+    QTimer autosaveTimer_;
 };
 
 } // namespace disctrace

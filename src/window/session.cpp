@@ -87,7 +87,7 @@ std::string pauseCaptionText(double value)
 }
 
 Session::Session(std::string folder, Dialogs& dialogs, Clock& clock, EventPump& pump)
-    : tracer(std::move(folder), dialogs, clock, pump)
+    : strokeEndingDialogs_(*this, dialogs), clock_(clock), tracer(std::move(folder), strokeEndingDialogs_, clock, pump)
 {
 }
 
@@ -101,9 +101,12 @@ void Session::load() { tracer.startUp(); }
 
 void Session::mouseDown(int button, double x, double y)
 {
-    // A second button pressed during a drag carries on the same stroke.
-    if (penColour_ == Black)
+    // A second button pressed during a drag carries on the same stroke; a
+    // new stroke's first position is a sample of its own.
+    if (penColour_ == Black) {
         reportedThisStroke_ = false;
+        lastPosition_.reset();
+    }
     if (button == 1)
         penColour_ = Blue;
     else if (button == 2)
@@ -111,10 +114,14 @@ void Session::mouseDown(int button, double x, double y)
     mouseMove(x, y);
 }
 
-void Session::mouseUp()
+void Session::mouseUp() { penUp(); }
+
+void Session::penUp()
 {
     penColour_ = Black;
+    lastPosition_.reset();
     endStroke();
+    completeAutosave();
 }
 
 void Session::endStroke()
@@ -127,14 +134,30 @@ void Session::endStroke()
 
 void Session::mouseMove(double x, double y)
 {
+    // Moves are merged while the window is busy: the cells between the last
+    // position and this one are painted as if every pixel had been reported.
+    if (penColour_ != Black && lastPosition_) {
+        for (const Position& p : strokeSamples(tracer.grid, *lastPosition_, {x, y})) {
+            ++hitTests_;
+            paint(hitTest(tracer.grid, p.x, p.y).cell);
+        }
+    }
+    ++hitTests_;
     const Hit hit = hitTest(tracer.grid, x, y);
     mouseCell_ = hit.cell;
     mousexy_ = "( " + std::to_string(hit.row) + ", " + std::to_string(hit.col) + " )";
     if (observer_)
         observer_->mouseCellChanged();
-    if (mouseCell_ == -1 || penColour_ == Black)
+    lastPosition_ = Position{x, y};
+    paint(mouseCell_);
+    writeAutosaveIfDue();
+}
+
+void Session::paint(int cell)
+{
+    if (cell == -1 || penColour_ == Black)
         return;
-    if (tracer.grid.colour(mouseCell_) == penColour_)
+    if (tracer.grid.colour(cell) == penColour_)
         return;
     if (!strokeChanged_) {
         strokeChanged_ = true;
@@ -143,8 +166,9 @@ void Session::mouseMove(double x, double y)
     tracer.startRow = -1;
     if (!tracer.doc.isUnsaved())
         tracer.doc.markUnsaved();
-    tracer.grid.setColour(mouseCell_, penColour_);
-    autosave();
+    tracer.grid.setColour(cell, penColour_);
+    if (!pendingSinceMs_)
+        pendingSinceMs_ = clock_.tickMs();
 }
 
 void Session::clearImage()
@@ -196,7 +220,17 @@ void Session::putBack(const EdgeCells& image)
     autosave();
 }
 
-void Session::redraw() { tracer.redrawit(); }
+void Session::redraw()
+{
+    completeAutosave();
+    tracer.redrawit();
+}
+
+NextResult Session::startNext()
+{
+    completeAutosave(); // the run reloads the image from it
+    return tracer.startNext();
+}
 
 void Session::pausePrompt()
 {
@@ -210,8 +244,8 @@ void Session::pausePrompt()
 
 void Session::autosave()
 {
-    std::string f = autosaveFileName;
-    const WriteResult r = tracer.savefile(f);
+    pendingSinceMs_.reset();
+    const WriteResult r = writeAutosave();
     if (!r && !reportedThisStroke_) {
         reportedThisStroke_ = true;
         report(r);

@@ -2,6 +2,7 @@
 #include "follower/tracer.h"
 #include "grid/history.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +20,19 @@ struct Hit {
 // the cell's square, rim included. Never fails, whatever the position.
 Hit hitTest(const CellGrid& grid, double x, double y);
 
+// A pointer position in twips.
+struct Position {
+    double x = 0;
+    double y = 0;
+};
+
+// The positions between two reported ones that a stroke hit-tests as if
+// they had been reported: one every pixel (15 twips) along the segment, which
+// is first cut to the grid's area, so a far-off end costs no more than the
+// cells crossed. The two ends themselves are not among them; a segment that
+// misses the grid, or has an end that is not a finite number, gives none.
+std::vector<Position> strokeSamples(const CellGrid& grid, Position from, Position to);
+
 // The leading number of a pause answer: blanks, tabs and line feeds ignored
 // anywhere, a sign, digits with at most one ".", an optional exponent.
 // 0 when there is none.
@@ -31,8 +45,34 @@ std::string pauseCaptionText(double value);
 // to the model. The Qt window turns its events into these calls and draws
 // the model.
 class Session {
+    // Every box and input box ends the stroke under way before it opens: the
+    // button's release goes to the box, and the pen must not stay down.
+    class StrokeEndingDialogs : public Dialogs {
+    public:
+        StrokeEndingDialogs(Session& session, Dialogs& dialogs) : session_(session), dialogs_(dialogs) {}
+        Answer message(const std::string& text, Buttons buttons) override;
+        std::string input(const std::string& prompt, const std::string& defaultAnswer) override;
+        std::string saveFileName(const std::string& title, const std::string& suggestedPath,
+                                 const std::string& filter, const std::string& defaultSuffix) override;
+
+    private:
+        Session& session_;
+        Dialogs& dialogs_;
+    };
+    StrokeEndingDialogs strokeEndingDialogs_;
+    Clock& clock_;
+
 public:
+    // A stroke's changes wait at most this long for their autosave (by the
+    // model's clock), and its end writes the rest: on a slow disk each write
+    // costs a sync, which must not hold up the painting.
+    static constexpr std::int64_t autosaveDelayMs = 200;
+
     Session(std::string folder, Dialogs& dialogs, Clock& clock, EventPump& pump);
+    // A window closed in the middle of a stroke still leaves it in the autosave.
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
 
     Tracer tracer;
 
@@ -46,6 +86,15 @@ public:
     const std::string& mousexy() const { return mousexy_; }
     int mouseCell() const { return mouseCell_; }
     Rgb penColour() const { return penColour_; }
+    // Hit tests made, the reported positions and the samples between them.
+    std::uint64_t hitTestCount() const { return hitTests_; }
+
+    // Changes of a stroke not yet in the autosave file, and the milliseconds
+    // until they are due; completeAutosave writes them now. Every command
+    // that reads or replaces the image completes them first.
+    bool autosavePending() const { return pendingSinceMs_.has_value(); }
+    std::int64_t autosaveDueInMs() const;
+    void completeAutosave();
 
     void clearImage();
     void reduceBlue();
@@ -58,7 +107,7 @@ public:
     const ImageHistory& history() const { return history_; }
     void redraw();
     void pausePrompt();
-    NextResult startNext() { return tracer.startNext(); }
+    NextResult startNext();
     void escape() { tracer.escape(); }
 
     // Saving, loading and leaving.
@@ -81,10 +130,17 @@ public:
 private:
     // Ends the stroke under way as a step of the history, if it changed a cell.
     void endStroke();
+    // The release: the pen up, the stroke recorded, its autosave written.
+    void penUp();
+    // Paints the cell hit, when the pen is down and the cell has another colour.
+    void paint(int cell);
+    void writeAutosaveIfDue();
     void putBack(const EdgeCells& image);
     void markUnsavedLook();
     // Writes the autosave file; a failure is shown once per stroke or command.
     void autosave();
+    // The autosave file, and the last-name record when it would change.
+    WriteResult writeAutosave();
     void report(const WriteResult& r);
     void setFileListVisible(bool visible);
 
@@ -96,6 +152,9 @@ private:
     ImageHistory history_;
     bool strokeChanged_ = false; // the stroke under way has changed a cell
     EdgeCells strokeBefore_;
+    std::optional<Position> lastPosition_; // the stroke's last reported position
+    std::optional<std::int64_t> pendingSinceMs_; // the oldest change not autosaved
+    std::uint64_t hitTests_ = 0;
     ModelObserver* observer_ = nullptr;
 };
 
