@@ -22,6 +22,7 @@
 
 using namespace disctrace;
 using namespace disctrace::testing;
+using namespace std::string_literals;
 
 namespace {
 
@@ -257,7 +258,8 @@ INSTANTIATE_TEST_SUITE_P(Writer, Confined, ::testing::ValuesIn(confineCases),
 TEST(Writer, ANameThatLeavesTheFolderIsRefused)
 {
     const Tree tree;
-    for (const std::string name : {"../outside/victim", "sub/real.txt", "..", "."}) {
+    // A NUL would end the name early, at "a".
+    for (const std::string& name : std::vector<std::string>{"../outside/victim", "sub/real.txt", "..", ".", "a\0b.txt"s}) {
         SCOPED_TRACE(name);
         const WriteResult r = ImageFolder(tree.images).write(name, " 9 \r\n");
         EXPECT_FALSE(r.ok);
@@ -265,6 +267,10 @@ TEST(Writer, ANameThatLeavesTheFolderIsRefused)
     }
     EXPECT_EQ(bytesAt(tree.outside + "/victim"), "precious");
     EXPECT_EQ(bytesAt(tree.images + "/sub/real.txt"), "deeper");
+    EXPECT_EQ(kindOf(tree.images + "/a"), '-');
+    EXPECT_EQ(ImageFolder::writeFile(tree.images + "/a\0b.png"s, "x").error,
+              writeError(tree.images + "/a\0b.png"s, "Invalid argument"));
+    EXPECT_EQ(kindOf(tree.images + "/a"), '-');
 }
 
 // Every one of the program's own files goes through the one check, each with
@@ -452,6 +458,10 @@ TEST_F(SpecialRead, AMissingFileSaysSo)
     EXPECT_FALSE(read.opened);
     EXPECT_TRUE(read.missing);
     EXPECT_EQ(read.error, "No such file or directory");
+
+    // A NUL ends no path early: "a" is there, "a\0b" is not read as it.
+    put(at("a"), " 5 \r\n");
+    expectRefused(ImageFolder::readImage(at("a") + "\0b"s), "Invalid argument");
 }
 
 // A cell read a million times is one cell to paint.

@@ -66,12 +66,14 @@ TEST_F(Program, AFullStandardOutputIsAFailureWithTheReason)
         GTEST_SKIP() << "no /dev/full here";
     const Ran text = run({QStringLiteral("trace"), image()}, QStringLiteral("/dev/full"));
     EXPECT_EQ(text.status, 1);
-    EXPECT_EQ(text.err, "disctrace trace: could not write the standard output: No space left on device\n");
+    // trace sets no locale: the system's words are the C locale's.
+    const std::string noSpace = "No space left on device";
+    EXPECT_EQ(text.err, "disctrace trace: could not write the standard output: " + noSpace + "\n");
 
     const Ran picture = run({QStringLiteral("trace"), QStringLiteral("--png"), QStringLiteral("-"), image()},
                             QStringLiteral("/dev/full"));
     EXPECT_EQ(picture.status, 1);
-    EXPECT_EQ(picture.err, "disctrace trace: Could not write the standard output: No space left on device\n");
+    EXPECT_EQ(picture.err, "disctrace trace: Could not write the standard output: " + noSpace + "\n");
 }
 
 TEST_F(Program, PngDashPutsThePictureOnStandardOutputAndNoText)

@@ -94,7 +94,8 @@ TEST_F(SpecialFiles, OnAFullDiskCtrlEAndTracePngFailWithTheReasonAndWriteNothing
     ASSERT_TRUE(ImageFolder::writeFile(old, "old picture"));
     ASSERT_TRUE(disk.fill());
     const std::vector<std::string> before = entriesOf(at("disk"));
-    const std::string noSpace = "No space left on device";
+    // The system's words, in the locale the application set.
+    const std::string noSpace = std::strerror(ENOSPC);
 
     openActive();
     exportTo(at("disk/shot.png"));

@@ -12,7 +12,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <random>
-#include <system_error>
+#include <cstring>
 #include <utility>
 
 #include <dirent.h>
@@ -33,7 +33,16 @@ ImageFolder::WriteFault& writeFault()
 
 QString qpath(const std::string& path) { return QString::fromStdString(path); }
 
-std::string reasonOf(int error) { return std::generic_category().message(error); }
+// The system's own sentence for an error; strerror_r, as writes may run on
+// more than one thread.
+std::string reasonOf(int error)
+{
+    char buffer[256];
+    return ::strerror_r(error, buffer, sizeof buffer);
+}
+
+// A NUL in a path would end it early, naming another file.
+bool cutShort(const std::string& path) { return path.find('\0') != std::string::npos; }
 
 const char* const isFolder = "It is a folder";
 const char* const notRegular = "It is not a regular file";
@@ -126,6 +135,8 @@ OpenedForReading openRegular(const std::string& path)
         r.fd.reset();
         return std::move(r);
     };
+    if (cutShort(path))
+        return refuse(EINVAL);
     if (::stat(path.c_str(), &st) != 0)
         return refuse(errno);
     if (const char* why = notRegularReason(st)) {
@@ -314,7 +325,8 @@ std::string ImageFolder::pathOf(const std::string& fileName) const
 WriteResult ImageFolder::write(const std::string& fileName, const std::string& bytes) const
 {
     const std::string shown = pathOf(fileName);
-    if (fileName.empty() || fileName == "." || fileName == ".." || fileName.find('/') != std::string::npos)
+    if (fileName.empty() || fileName == "." || fileName == ".." || fileName.find('/') != std::string::npos
+        || cutShort(fileName) || cutShort(folder_))
         return failure(shown, notAName);
     int error = 0;
     const std::string canonical = realPath(folder_, error);
@@ -363,6 +375,8 @@ WriteResult ImageFolder::write(const std::string& fileName, const std::string& b
 
 WriteResult ImageFolder::writeFile(const std::string& path, const std::string& bytes)
 {
+    if (cutShort(path))
+        return failure(path, reasonOf(EINVAL));
     const std::string faultName = splitPath(path).second;
     struct stat st {};
     std::string target = path;
