@@ -148,6 +148,16 @@ StartOutcome Tracer::setcirctostart()
     return StartOutcome::None;
 }
 
+NextResult Tracer::startNext()
+{
+    if (const std::optional<RunEnd> refused = refusal())
+        return {StartOutcome::Kept, {*refused, 0, 0}};
+    NextResult result;
+    result.start = redrawit();
+    result.run = BeginFollowingEdgePixel();
+    return result;
+}
+
 template <class Reload>
 NextResult Tracer::startNextWith(Reload reload)
 {
@@ -155,16 +165,6 @@ NextResult Tracer::startNextWith(Reload reload)
         return {StartOutcome::Kept, {*refused, 0, 0}};
     NextResult result;
     result.start = reload();
-    result.run = BeginFollowingEdgePixel();
-    return result;
-}
-
-NextResult Tracer::startNext()
-{
-    if (const std::optional<RunEnd> refused = refusal())
-        return {StartOutcome::Kept, {*refused, 0, 0}};
-    NextResult result;
-    result.start = redrawit();
     result.run = BeginFollowingEdgePixel();
     return result;
 }

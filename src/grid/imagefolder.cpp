@@ -11,8 +11,8 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
-#include <random>
 #include <cstring>
+#include <random>
 #include <utility>
 
 #include <dirent.h>
@@ -414,6 +414,10 @@ WriteResult ImageFolder::writeDescriptor(int fd, const std::string& shownName, c
         const PipeSignalHeld held;
         error = writeBytes(fd, bytes, shownName);
     }
+    // Sent to a file, the bytes are written only once they are on its disk.
+    struct stat st {};
+    if (!error && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::fsync(fd) != 0)
+        error = errno;
     if (error)
         return {false, "Could not write " + shownName + ": " + reasonOf(error)};
     return {};
