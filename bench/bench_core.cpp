@@ -1,6 +1,7 @@
 // Costs of the core: one following run of each worked image, with and
-// without the reload that Start/Next does first, and reading and writing a
-// full image of 400 cells.
+// without the reload that Start/Next does first, reading and writing a full
+// image of 400 cells, and reading a file of nothing but blank lines as large
+// as an image file may be.
 #include "follower/tracer.h"
 #include "grid/imagefolder.h"
 #include "grid/imageformat.h"
@@ -132,6 +133,26 @@ void BM_ReadFullImage(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ReadFullImage);
+
+// The largest file read: 64 MB of line ends, every line naming cell 0. The
+// read keeps that one cell, however many lines there are.
+void BM_ReadBlankLines(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const ImageFolder folder(dir.path().toStdString());
+    const std::int64_t size = ImageFolder::maxImageFileBytes;
+    if (!dir.isValid() || !folder.write("blank.txt", std::string(std::size_t(size), '\n'))) {
+        state.SkipWithError("could not write the file");
+        return;
+    }
+    const std::string path = folder.pathOf("blank.txt");
+    for (auto _ : state) {
+        ImageRead read = ImageFolder::readImage(path);
+        benchmark::DoNotOptimize(read);
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * size);
+}
+BENCHMARK(BM_ReadBlankLines)->Unit(benchmark::kMillisecond);
 
 // The atomic write: a file aside, flushed and renamed over the old one.
 void BM_WriteFullImage(benchmark::State& state)

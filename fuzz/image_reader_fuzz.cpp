@@ -4,10 +4,12 @@
 // "." with more digits; anything else ends the number; no digits is 0; the
 // value rounds to the nearest whole number, halves to even. CR LF, a lone CR
 // and a lone LF each end a line. The first value outside 0..399 ends the
-// reading and is counted as a line.
+// reading and is counted as a line. The reader keeps each cell once, in
+// ascending order: what the lines name, not the lines.
 #include "fuzzcheck.h"
 #include "grid/imagefolder.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -98,11 +100,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const ImageRead read = ImageFolder::readImage(path);
     FUZZ_CHECK(read.opened);
-    for (int cell : read.cells)
-        FUZZ_CHECK(cell >= 0 && cell <= 399);
-    FUZZ_CHECK(read.lines == int(read.cells.size()) + (read.stoppedOutOfRange ? 1 : 0));
+    for (std::size_t k = 0; k < read.cells.size(); ++k) {
+        FUZZ_CHECK(read.cells[k] >= 0 && read.cells[k] <= 399);
+        FUZZ_CHECK(k == 0 || read.cells[k - 1] < read.cells[k]);
+    }
+    FUZZ_CHECK(int(read.cells.size()) <= read.lines - (read.stoppedOutOfRange ? 1 : 0));
 
-    const Expected e = expectedRead(std::string_view(reinterpret_cast<const char*>(data), size));
+    Expected e = expectedRead(std::string_view(reinterpret_cast<const char*>(data), size));
+    std::sort(e.cells.begin(), e.cells.end());
+    e.cells.erase(std::unique(e.cells.begin(), e.cells.end()), e.cells.end());
     FUZZ_CHECK(read.cells == e.cells);
     FUZZ_CHECK(read.stoppedOutOfRange == e.stopped);
     FUZZ_CHECK(read.lines == e.lines);

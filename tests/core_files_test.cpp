@@ -183,7 +183,7 @@ TEST_F(Files, EverySaveRecordsTheCurrentName)
 struct ReadCase {
     const char* name;
     std::string bytes;
-    std::vector<int> cells; // in file order
+    std::vector<int> cells; // each once, ascending
     bool stopped;           // a value outside 0..399 ended the reading
     int lines;
 };
@@ -195,30 +195,30 @@ const std::string fourHundredNines(400, '9');
 
 const ReadCase readCases[] = {
     {"WrittenForm", " 0 \r\n 21 \r\n 399 \r\n", {0, 21, 399}, false, 3},
-    {"LettersCountAsZero", "5\r\nabc\r\n7\r\n", {5, 0, 7}, false, 3},
+    {"LettersCountAsZero", "5\r\nabc\r\n7\r\n", {0, 5, 7}, false, 3},
     {"EmptyLineIsZero", "\r\n", {0}, false, 1},
-    {"EmptyLinesBetween", "3\r\n\r\n\r\n4\r\n", {3, 0, 0, 4}, false, 4},
-    {"HalvesToEven", "2.5\r\n3.5\r\n0.5\r\n1.5\r\n", {2, 4, 0, 2}, false, 4},
-    {"RoundsOnAllDigits", "2.51\r\n2.50000\r\n2.5000000000000000000001\r\n2.49\r\n", {3, 2, 3, 2}, false, 4},
-    {"LettersEndTheNumber", "12abc\r\n7 8\r\n", {12, 7}, false, 2},
+    {"EmptyLinesBetween", "3\r\n\r\n\r\n4\r\n", {0, 3, 4}, false, 4},
+    {"HalvesToEven", "2.5\r\n3.5\r\n0.5\r\n1.5\r\n", {0, 2, 4}, false, 4},
+    {"RoundsOnAllDigits", "2.51\r\n2.50000\r\n2.5000000000000000000001\r\n2.49\r\n", {2, 3}, false, 4},
+    {"LettersEndTheNumber", "12abc\r\n7 8\r\n", {7, 12}, false, 2},
     {"LeadingBlanksAndTabs", "   9\r\n\t\t10\r\n \t 11\r\n", {9, 10, 11}, false, 3},
-    {"Signs", "+9\r\n-0\r\n+0.5\r\n", {9, 0, 0}, false, 3},
-    {"SmallNegativeRoundsToZero", "-0.4\r\n-0.5\r\n", {0, 0}, false, 2},
+    {"Signs", "+9\r\n-0\r\n+0.5\r\n", {0, 9}, false, 3},
+    {"SmallNegativeRoundsToZero", "-0.4\r\n-0.5\r\n", {0}, false, 2},
     {"NegativeStops", "1\r\n2\r\n-1\r\n3\r\n", {1, 2}, true, 3},
     {"RoundingUpPastTheLastCellStops", "398.5\r\n399.5\r\n5\r\n", {398}, true, 2},
     {"FourHundredStops", "1\r\n2\r\n400\r\n3\r\n", {1, 2}, true, 3},
     {"SmallNegativeRoundingAwayStops", "-0.6\r\n", {}, true, 1},
-    {"NoFraction", "7.\r\n.6\r\n", {7, 1}, false, 2},
-    {"ExponentAndRadixEndTheNumber", "1e3\r\n0x1A\r\n&H10\r\n", {1, 0, 0}, false, 3},
-    {"SignWithoutDigits", "-\r\n+-5\r\n", {0, 0}, false, 2},
+    {"NoFraction", "7.\r\n.6\r\n", {1, 7}, false, 2},
+    {"ExponentAndRadixEndTheNumber", "1e3\r\n0x1A\r\n&H10\r\n", {0, 1}, false, 3},
+    {"SignWithoutDigits", "-\r\n+-5\r\n", {0}, false, 2},
     {"CrWithoutLf", "5\r7\r8", {5, 7, 8}, false, 3},
     {"LfOnly", "5\n7\n", {5, 7}, false, 2},
     {"NoFinalLineEnd", "5\r\n7", {5, 7}, false, 2},
-    {"CrCrLf", "5\r\r\n6", {5, 0, 6}, false, 3},
+    {"CrCrLf", "5\r\r\n6", {0, 5, 6}, false, 3},
     {"EmptyFile", "", {}, false, 0},
-    {"NulBytes", bin("\0\r\n1\0" "2\r\n\0\0\0", 11), {0, 1, 0}, false, 3},
-    {"BinaryNoise", bin("\xff\xfe\x80\r\n\x01\x02" "3\n\x7f", 10), {0, 0, 0}, false, 3},
-    {"MegabytesOfZerosThenADigit", megabytesOfZeros + "7\r\n6\r\n", {7, 6}, false, 2},
+    {"NulBytes", bin("\0\r\n1\0" "2\r\n\0\0\0", 11), {0, 1}, false, 3},
+    {"BinaryNoise", bin("\xff\xfe\x80\r\n\x01\x02" "3\n\x7f", 10), {0}, false, 3},
+    {"MegabytesOfZerosThenADigit", megabytesOfZeros + "7\r\n6\r\n", {6, 7}, false, 2},
     {"MegabytesOfDigitsStop", "3\r\n1" + megabytesOfZeros + "\r\n4\r\n", {3}, true, 2},
     {"MegabytesOfFractionDigits", "8.4" + megabytesOfZeros + "9\r\n8.5" + megabytesOfZeros + "1\r\n", {8, 9}, false, 2},
     {"MegabytesOfLettersAfterANumber", "12" + std::string(3 << 20, 'x') + "\r\n13", {12, 13}, false, 2},
@@ -267,9 +267,11 @@ TEST(Reader, AnyBytesGiveCellsInRangeOrAStop)
         writeBytes(file, bytes);
         const ImageRead read = ImageFolder::readImage(file.toStdString());
         ASSERT_TRUE(read.opened);
-        for (int cell : read.cells)
-            ASSERT_TRUE(cell >= 0 && cell < CellGrid::cellCount) << cell;
-        ASSERT_EQ(read.lines, int(read.cells.size()) + (read.stoppedOutOfRange ? 1 : 0));
+        for (std::size_t k = 0; k < read.cells.size(); ++k) {
+            ASSERT_TRUE(read.cells[k] >= 0 && read.cells[k] < CellGrid::cellCount) << read.cells[k];
+            ASSERT_TRUE(k == 0 || read.cells[k - 1] < read.cells[k]) << "ascending, each once";
+        }
+        ASSERT_LE(int(read.cells.size()), read.lines - (read.stoppedOutOfRange ? 1 : 0));
     }
 }
 

@@ -1,5 +1,7 @@
 // The headless "trace" command: its report of each run, its errors and usage.
 #include "follower/trace.h"
+#include "grid/imagefolder.h"
+#include "special_files.h"
 #include "worked_images.h"
 
 #include <QDir>
@@ -8,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -143,6 +146,116 @@ TEST_F(Trace, FolderIsNoImageFile)
     EXPECT_EQ(trace({dir.path().toStdString()}), 2);
     EXPECT_EQ(out.str(), "");
     EXPECT_NE(err.str().find(dir.path().toStdString()), std::string::npos) << err.str();
+}
+
+// Read as a file that can't be opened, at once: nothing is printed.
+TEST_F(Trace, ASpecialOrHugeImageFileIsRefusedWithTheReasonAndStatusTwo)
+{
+    WatchedFifo fifo(localPath(dir.filePath(QStringLiteral("pipe.txt"))));
+    ASSERT_TRUE(fifo.made());
+    const std::string huge = localPath(dir.filePath(QStringLiteral("huge.txt")));
+    {
+        QFile f(QString::fromStdString(huge));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(ImageFolder::maxImageFileBytes + 1));
+    }
+    const std::string node = localPath(dir.filePath(QStringLiteral("null")));
+    const std::string noNode = makeNullDevice(node);
+    std::vector<std::pair<std::string, std::string>> cases = {
+        {fifo.path(), "It is not a regular file"},
+        {dir.path().toStdString(), "It is a folder"},
+        {huge, "It is larger than 64 MB, far too large for an image"},
+    };
+    if (noNode.empty())
+        cases.push_back({node, "It is not a regular file"});
+    for (const auto& [path, reason] : cases) {
+        SCOPED_TRACE(path);
+        out.str("");
+        err.str("");
+        EXPECT_EQ(trace({"--runs", "3", path}), 2);
+        EXPECT_EQ(out.str(), "");
+        EXPECT_EQ(err.str(), "disctrace trace: cannot open \"" + path + "\": " + reason + "\n");
+    }
+    EXPECT_FALSE(fifo.openedForReading());
+    if (!noNode.empty())
+        GTEST_SKIP() << noNode;
+}
+
+// Calls back on the first text written to it, and keeps the text.
+class OnFirstWrite : public std::streambuf {
+public:
+    explicit OnFirstWrite(std::function<void()> f) : f_(std::move(f)) {}
+    std::string text;
+
+protected:
+    int overflow(int ch) override
+    {
+        if (ch == traits_type::eof())
+            return 0;
+        const char c = char(ch);
+        xsputn(&c, 1);
+        return ch;
+    }
+    std::streamsize xsputn(const char* s, std::streamsize n) override
+    {
+        if (f_)
+            std::exchange(f_, nullptr)();
+        text.append(s, std::size_t(n));
+        return n;
+    }
+
+private:
+    std::function<void()> f_;
+};
+
+// Read once: the runs after the first trace the image as it was read, even
+// when the file is gone by then.
+TEST_F(Trace, TheImageIsReadOnceForAllRuns)
+{
+    const std::string path = image(imageBytes({{10, 10}}));
+    // The first run has no start and says so; the file goes at that moment.
+    OnFirstWrite sink([&] { QFile::remove(QString::fromStdString(path)); });
+    std::ostream messages(&sink);
+    ASSERT_EQ(traceCommand({"--runs", "2", path}, out, messages), 0);
+    const std::string run = "start=none end=start steps=1 pauses=0 centre=0,0 heading=0,0 startRow=-1\n"
+                            + rows({{{10, 10}, 'B'}});
+    EXPECT_EQ(out.str(), "run 1: " + run + "run 2: " + run);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(path)));
+}
+
+TEST_F(Trace, APictureOnStandardOutputTakesThePlaceOfTheText)
+{
+    const std::string path = image(imageBytes({{19, 10}}));
+    std::vector<std::string> written;
+    const PictureWriter writer = [&](const Tracer&, const std::string& to) {
+        written.push_back(to);
+        return std::string();
+    };
+    EXPECT_EQ(traceCommand({"--runs", "2", "--png", "-", path}, out, err, writer), 0);
+    EXPECT_EQ(written, std::vector<std::string>{"-"});
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(err.str(), "");
+
+    // Any other name: the text as ever.
+    EXPECT_EQ(traceCommand({"--png", dir.filePath("x.png").toStdString(), path}, out, err, writer), 0);
+    EXPECT_EQ(out.str().rfind("run 1: ", 0), 0u);
+}
+
+// Standard output that refuses the text: status 1 and why, not a cut report
+// passed off as whole.
+TEST_F(Trace, StandardOutputThatCanNotBeWrittenIsAFailure)
+{
+    const std::string path = image(imageBytes({{19, 10}}));
+    struct Refusing : std::streambuf {
+        int overflow(int) override { return traits_type::eof(); }
+    } refusing;
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--runs", "3", path},
+                                                 std::vector<std::string>{"--help"}}) {
+        std::ostream broken(&refusing);
+        err.str("");
+        EXPECT_EQ(traceCommand(args, broken, err), 1) << args[0];
+        EXPECT_EQ(err.str().rfind("disctrace trace: could not write the standard output: ", 0), 0u) << err.str();
+    }
 }
 
 TEST_F(Trace, HelpPrintsTheUsage)

@@ -3,10 +3,10 @@
 #include "follower/headless.h"
 #include "follower/tracer.h"
 
-#include <QFile>
-
+#include <cerrno>
 #include <charconv>
 #include <ostream>
+#include <system_error>
 
 namespace disctrace {
 
@@ -18,7 +18,8 @@ const char* const usage =
     "with no pause, printing the grid after each: . white, B blue, g green,\n"
     "D DarkGreen. With --png, also draws the grid and the disc after the last\n"
     "run (or the image as read, when N is 0) into OUT.png as the window shows\n"
-    "them. Writes no other file.\n";
+    "them; with --png -, the picture goes to standard output in place of the\n"
+    "text. Writes no other file.\n";
 
 // No one to answer: the message goes to standard error.
 class StderrDialogs : public Dialogs {
@@ -34,6 +35,18 @@ public:
 private:
     std::ostream& err_;
 };
+
+// A report cut short by a full disk or a closed pipe must not pass for a
+// whole one.
+bool written(std::ostream& out, std::ostream& err)
+{
+    if (out)
+        return true;
+    const int error = errno;
+    err << "disctrace trace: could not write the standard output: "
+        << (error != 0 ? std::generic_category().message(error) : std::string("write error")) << '\n';
+    return false;
+}
 
 char cellChar(Rgb c)
 {
@@ -58,8 +71,9 @@ int traceCommand(const std::vector<std::string>& args, std::ostream& out, std::o
     for (std::size_t k = 0; k < args.size(); ++k) {
         const std::string& a = args[k];
         if (a == "--help" || a == "-h") {
-            out << usage;
-            return 0;
+            errno = 0;
+            out << usage << std::flush;
+            return written(out, err) ? 0 : 1;
         }
         if (a == "--runs") {
             if (k + 1 == args.size()) {
@@ -94,12 +108,13 @@ int traceCommand(const std::vector<std::string>& args, std::ostream& out, std::o
         err << "disctrace trace: this build cannot draw pictures\n";
         return 2;
     }
-    QFile probe(QString::fromStdString(path));
-    if (!probe.open(QIODevice::ReadOnly)) {
-        err << "disctrace trace: cannot open \"" << path << "\": " << probe.errorString().toStdString() << '\n';
+    // Read once: every run starts again from what was read.
+    const ImageRead image = ImageFolder::readImage(path);
+    if (!image.opened) {
+        err << "disctrace trace: cannot open \"" << path << "\": " << image.error << '\n';
         return 2;
     }
-    probe.close();
+    const bool pictureOnStdout = wantsPng && pngPath == "-";
 
     StderrDialogs dialogs(err);
     StillClock clock;
@@ -110,7 +125,10 @@ int traceCommand(const std::vector<std::string>& args, std::ostream& out, std::o
     tracer.startRow = -1;
 
     for (long k = 1; k <= runs; ++k) {
-        const NextResult r = tracer.startNextFrom(path);
+        const NextResult r = tracer.startNextFrom(image);
+        if (pictureOnStdout)
+            continue;
+        errno = 0;
         const Disc& d = tracer.disc;
         out << "run " << k << ": start=" << startOutcomeName(r.start) << " end=" << runEndName(r.run.end)
             << " steps=" << r.run.steps << " pauses=" << r.run.pauses << " centre=" << d.centerRow << ','
@@ -122,16 +140,22 @@ int traceCommand(const std::vector<std::string>& args, std::ostream& out, std::o
                 line[col] = cellChar(tracer.grid.colour(row * 20 + col));
             out << line << '\n';
         }
+        if (!written(out, err))
+            return 1;
     }
     if (wantsPng) {
         if (runs == 0)
-            tracer.reloadFrom(path);
+            tracer.reloadFrom(image);
         const std::string problem = writePicture(tracer, pngPath);
         if (!problem.empty()) {
             err << "disctrace trace: " << problem << '\n';
             return 1;
         }
     }
+    errno = 0;
+    out.flush();
+    if (!written(out, err))
+        return 1;
     return 0;
 }
 

@@ -6,6 +6,11 @@
 
 namespace disctrace {
 
+std::string unreadableMessage(const std::string& path, const std::string& reason)
+{
+    return "Could not open the file \"" + path + "\": " + reason;
+}
+
 const char* runEndName(RunEnd end)
 {
     switch (end) {
@@ -76,8 +81,17 @@ StartOutcome Tracer::redrawit()
 
 StartOutcome Tracer::reloadFrom(const std::string& path)
 {
-    grid.cleartowhite();
     const ImageRead read = ImageFolder::readImage(path);
+    const StartOutcome outcome = reloadFrom(read);
+    // Shown over the white grid, which has no other way of saying why.
+    if (!read.opened && !read.missing)
+        dialogs_.message(unreadableMessage(path, read.error), Dialogs::Buttons::Ok);
+    return outcome;
+}
+
+StartOutcome Tracer::reloadFrom(const ImageRead& read)
+{
+    grid.cleartowhite();
     if (!read.opened)
         return StartOutcome::NotOpened;
     for (int cell : read.cells)
@@ -144,14 +158,25 @@ NextResult Tracer::startNext()
     return result;
 }
 
-NextResult Tracer::startNextFrom(const std::string& path)
+template <class Reload>
+NextResult Tracer::startNextWith(Reload reload)
 {
     if (const std::optional<RunEnd> refused = refusal())
         return {StartOutcome::Kept, {*refused, 0, 0}};
     NextResult result;
-    result.start = reloadFrom(path);
+    result.start = reload();
     result.run = BeginFollowingEdgePixel();
     return result;
+}
+
+NextResult Tracer::startNextFrom(const std::string& path)
+{
+    return startNextWith([&] { return reloadFrom(path); });
+}
+
+NextResult Tracer::startNextFrom(const ImageRead& read)
+{
+    return startNextWith([&] { return reloadFrom(read); });
 }
 
 std::optional<RunEnd> Tracer::refusal() const

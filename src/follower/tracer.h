@@ -83,14 +83,18 @@ public:
     void startUp();
 
     StartOutcome redrawit();
-    // The reload from an explicit path, as the headless trace uses it.
+    // The reload from an explicit path. A file that is there but can't be
+    // read is said in a box naming it; a missing one is a new image, quietly.
     StartOutcome reloadFrom(const std::string& path);
+    // The reload from what was read before, as the headless trace repeats it.
+    StartOutcome reloadFrom(const ImageRead& read);
     StartOutcome setcirctostart();
 
     RunResult BeginFollowingEdgePixel();
     void Pause(float& secs);
     NextResult startNext();
     NextResult startNextFrom(const std::string& path);
+    NextResult startNextFrom(const ImageRead& read);
     // Esc: ends the pause in progress.
     void escape() { skipPause = -1; }
     // Ends every run at its next pause test; no run starts afterwards.
@@ -105,6 +109,8 @@ public:
     Dialogs& dialogs() { return dialogs_; }
 
 private:
+    template <class Reload>
+    NextResult startNextWith(Reload reload);
     RunResult run();
     // Why no run may start now, if one may not.
     std::optional<RunEnd> refusal() const;
@@ -118,6 +124,9 @@ private:
     int depth_ = 0;
     bool closing_ = false;
 };
+
+// The box for an image file that is there but can't be read.
+std::string unreadableMessage(const std::string& path, const std::string& reason);
 
 inline constexpr const char* noStartMessage =
     "You should have at least 2 blue edge pixels with a semi-continuous path between them.";

@@ -1,11 +1,25 @@
 #include "grid/imagefolder.h"
 
+#include "grid/cellgrid.h"
 #include "grid/imageformat.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+
+#include <algorithm>
+#include <bitset>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <utility>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace disctrace {
 
@@ -19,10 +33,284 @@ ImageFolder::WriteFault& writeFault()
 
 QString qpath(const std::string& path) { return QString::fromStdString(path); }
 
-WriteResult failure(const std::string& path, const QString& reason)
+// The system's own sentence for an error; strerror_r, as writes may run on
+// more than one thread.
+std::string reasonOf(int error)
+{
+    char buffer[256];
+    return ::strerror_r(error, buffer, sizeof buffer);
+}
+
+// A NUL in a path would end it early, naming another file.
+bool cutShort(const std::string& path) { return path.find('\0') != std::string::npos; }
+
+const char* const isFolder = "It is a folder";
+const char* const notRegular = "It is not a regular file";
+const char* const linkOutside = "It is a link to a file outside the image folder";
+const char* const linkToNothing = "It is a link to a file that does not exist";
+const char* const noReader = "It is a FIFO that no program is reading";
+const char* const tooLarge = "It is larger than 64 MB, far too large for an image";
+const char* const notAName = "It is not a file name in the image folder";
+const char* const changed = "It changed while it was being written";
+
+WriteResult failure(const std::string& path, const std::string& reason)
 {
     return {false, "Could not write the file \"" + QDir::toNativeSeparators(qpath(path)).toStdString()
-                       + "\": " + reason.toStdString()};
+                       + "\": " + reason};
+}
+
+const char* notRegularReason(const struct stat& st)
+{
+    if (S_ISREG(st.st_mode))
+        return nullptr;
+    return S_ISDIR(st.st_mode) ? isFolder : notRegular;
+}
+
+// A descriptor, closed when it goes out of scope.
+class Fd {
+public:
+    explicit Fd(int fd = -1) : fd_(fd) {}
+    Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    Fd& operator=(Fd&& other) noexcept
+    {
+        reset(std::exchange(other.fd_, -1));
+        return *this;
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd() { reset(); }
+
+    int get() const { return fd_; }
+    explicit operator bool() const { return fd_ >= 0; }
+    void reset(int fd = -1)
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = fd;
+    }
+    // Closes now; the error of the close, or 0.
+    int close()
+    {
+        const int error = fd_ >= 0 && ::close(fd_) != 0 ? errno : 0;
+        fd_ = -1;
+        return error;
+    }
+
+private:
+    int fd_;
+};
+
+std::string realPath(const std::string& path, int& error)
+{
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (!real) {
+        error = errno;
+        return {};
+    }
+    std::string result(real);
+    std::free(real);
+    error = 0;
+    return result;
+}
+
+// ---- Reading ----------------------------------------------------------------
+
+struct OpenedForReading {
+    Fd fd;
+    bool missing = false;
+    std::string error;
+    std::int64_t size = 0;
+};
+
+// Looked at before it is opened, so that no FIFO or device is ever opened
+// (that can block, or do things of its own); the open can't block either,
+// and what it opened is looked at again, in case the name changed hands.
+OpenedForReading openRegular(const std::string& path)
+{
+    OpenedForReading r;
+    struct stat st {};
+    auto refuse = [&](int error) {
+        r.missing = error == ENOENT;
+        r.error = reasonOf(error);
+        r.fd.reset();
+        return std::move(r);
+    };
+    if (cutShort(path))
+        return refuse(EINVAL);
+    if (::stat(path.c_str(), &st) != 0)
+        return refuse(errno);
+    if (const char* why = notRegularReason(st)) {
+        r.error = why;
+        return r;
+    }
+    r.fd.reset(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!r.fd || ::fstat(r.fd.get(), &st) != 0)
+        return refuse(errno);
+    if (const char* why = notRegularReason(st)) {
+        r.fd.reset();
+        r.error = why;
+        return r;
+    }
+    r.size = std::int64_t(st.st_size);
+    return r;
+}
+
+// Bytes read, 0 at the end, -1 on an error.
+ssize_t readSome(int fd, char* buffer, std::size_t size)
+{
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, size);
+        if (n >= 0 || errno != EINTR)
+            return n;
+    }
+}
+
+// ---- Writing ----------------------------------------------------------------
+
+std::optional<std::size_t> faultFor(const std::string& fileName)
+{
+    if (!writeFault())
+        return std::nullopt;
+    return writeFault()(fileName);
+}
+
+// Every byte, on through short writes; the error that stopped it, or 0.
+int writeAll(int fd, const char* data, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (n == 0)
+            return EIO;
+        data += n;
+        size -= std::size_t(n);
+    }
+    return 0;
+}
+
+int writeBytes(int fd, const std::string& bytes, const std::string& faultName)
+{
+    const std::optional<std::size_t> faultAt = faultFor(faultName);
+    const std::size_t count = faultAt ? std::min(bytes.size(), *faultAt) : bytes.size();
+    if (const int error = writeAll(fd, bytes.data(), count))
+        return error;
+    return faultAt ? ENOSPC : 0;
+}
+
+// While it lives, a reader that went away makes a write fail with EPIPE
+// instead of ending the program.
+class PipeSignalHeld {
+public:
+    PipeSignalHeld()
+    {
+        sigemptyset(&pipe_);
+        sigaddset(&pipe_, SIGPIPE);
+        sigset_t pending;
+        sigpending(&pending);
+        wasPending_ = sigismember(&pending, SIGPIPE) == 1;
+        pthread_sigmask(SIG_BLOCK, &pipe_, &old_);
+    }
+    ~PipeSignalHeld()
+    {
+        sigset_t pending;
+        sigpending(&pending);
+        if (!wasPending_ && sigismember(&pending, SIGPIPE) == 1) {
+            const timespec now{};
+            sigtimedwait(&pipe_, nullptr, &now);
+        }
+        pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+    }
+    PipeSignalHeld(const PipeSignalHeld&) = delete;
+    PipeSignalHeld& operator=(const PipeSignalHeld&) = delete;
+
+private:
+    sigset_t pipe_;
+    sigset_t old_;
+    bool wasPending_ = false;
+};
+
+std::string temporaryName()
+{
+    static constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937 random{std::random_device{}()};
+    std::string name = ImageFolder::temporaryPrefix;
+    for (int k = 0; k < 6; ++k)
+        name += letters[random() % (sizeof letters - 1)];
+    return name + ImageFolder::temporarySuffix;
+}
+
+// Writes the bytes to a new file in the folder dir, syncs it and renames it
+// to name, replacing whatever had that name; a rename never follows a link.
+// The temporary file is made with O_EXCL and O_NOFOLLOW, so no link is
+// followed there either. mode: the permissions of the file replaced.
+WriteResult replaceIn(int dir, const std::string& name, std::optional<mode_t> mode, const std::string& bytes,
+                      const std::string& shown, const std::string& faultName)
+{
+    std::string temporary;
+    Fd fd;
+    for (int attempt = 1; !fd; ++attempt) {
+        temporary = temporaryName();
+        fd.reset(::openat(dir, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+        if (!fd && (errno != EEXIST || attempt == 100))
+            return failure(shown, reasonOf(errno));
+    }
+    if (mode)
+        ::fchmod(fd.get(), *mode & 0777); // as the old file was; no reason to fail the write
+    int error = writeBytes(fd.get(), bytes, faultName);
+    if (!error && ::fsync(fd.get()) != 0)
+        error = errno;
+    if (const int closeError = fd.close(); !error)
+        error = closeError;
+    if (!error && ::renameat(dir, temporary.c_str(), dir, name.c_str()) != 0)
+        error = errno;
+    if (error) {
+        ::unlinkat(dir, temporary.c_str(), 0);
+        return failure(shown, reasonOf(error));
+    }
+    // The new name lasts through a power cut once the folder is synced. Some
+    // file systems can't sync a folder; the file is whole either way.
+    ::fsync(dir);
+    return {};
+}
+
+std::pair<std::string, std::string> splitPath(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return {".", path};
+    return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}
+
+// A device or a FIFO: written where it is, never replaced.
+WriteResult writeInPlace(const std::string& path, const struct stat& st, const std::string& bytes,
+                         const std::string& faultName)
+{
+    Fd fd(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!fd)
+        return failure(path, S_ISFIFO(st.st_mode) && errno == ENXIO ? noReader : reasonOf(errno));
+    struct stat now {};
+    if (::fstat(fd.get(), &now) != 0)
+        return failure(path, reasonOf(errno));
+    if (S_ISREG(now.st_mode) || S_ISDIR(now.st_mode))
+        return failure(path, changed); // writing over a regular file in place would tear it
+    // Opened without waiting for a reader; the writing itself waits for a
+    // slow one.
+    if (const int flags = ::fcntl(fd.get(), F_GETFL); flags >= 0)
+        ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
+    int error = 0;
+    {
+        const PipeSignalHeld held;
+        error = writeBytes(fd.get(), bytes, faultName);
+    }
+    if (const int closeError = fd.close(); !error)
+        error = closeError;
+    if (error)
+        return failure(path, reasonOf(error));
+    return {};
 }
 
 } // namespace
@@ -36,49 +324,123 @@ std::string ImageFolder::pathOf(const std::string& fileName) const
 
 WriteResult ImageFolder::write(const std::string& fileName, const std::string& bytes) const
 {
-    return writeFile(pathOf(fileName), bytes);
+    const std::string shown = pathOf(fileName);
+    if (fileName.empty() || fileName == "." || fileName == ".." || fileName.find('/') != std::string::npos
+        || cutShort(fileName) || cutShort(folder_))
+        return failure(shown, notAName);
+    int error = 0;
+    const std::string canonical = realPath(folder_, error);
+    if (error)
+        return failure(shown, reasonOf(error));
+    Fd dir(::open(canonical.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir)
+        return failure(shown, reasonOf(errno));
+
+    struct stat st {};
+    if (::fstatat(dir.get(), fileName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno != ENOENT)
+            return failure(shown, reasonOf(errno));
+        return replaceIn(dir.get(), fileName, std::nullopt, bytes, shown, fileName);
+    }
+    if (S_ISREG(st.st_mode))
+        return replaceIn(dir.get(), fileName, st.st_mode, bytes, shown, fileName);
+    if (!S_ISLNK(st.st_mode))
+        return failure(shown, notRegularReason(st));
+
+    // A link is followed only to a regular file inside the folder. That file
+    // is reached again from the folder one name at a time, following no
+    // link, so the file replaced is the one checked, even if links change
+    // meanwhile.
+    const std::string resolved = realPath(canonical + "/" + fileName, error);
+    if (error)
+        return failure(shown, error == ENOENT ? linkToNothing : reasonOf(error));
+    if (resolved == canonical)
+        return failure(shown, isFolder);
+    const std::string inside = canonical == "/" ? canonical : canonical + "/";
+    if (resolved.compare(0, inside.size(), inside) != 0)
+        return failure(shown, linkOutside);
+    std::string rest = resolved.substr(inside.size());
+    for (std::size_t slash; (slash = rest.find('/')) != std::string::npos; rest.erase(0, slash + 1)) {
+        Fd sub(::openat(dir.get(), rest.substr(0, slash).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!sub)
+            return failure(shown, reasonOf(errno));
+        dir = std::move(sub);
+    }
+    if (::fstatat(dir.get(), rest.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return failure(shown, reasonOf(errno));
+    if (!S_ISREG(st.st_mode))
+        return failure(shown, S_ISLNK(st.st_mode) ? changed : notRegularReason(st));
+    return replaceIn(dir.get(), rest, st.st_mode, bytes, shown, fileName);
 }
 
 WriteResult ImageFolder::writeFile(const std::string& path, const std::string& bytes)
 {
-    // Written aside and renamed over the old file on commit: a write that
-    // fails or is cut short leaves the old file whole.
-    QSaveFile file(qpath(path));
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly))
-        return failure(path, file.errorString());
-
-    std::size_t count = bytes.size();
-    std::optional<std::size_t> faultAt;
-    if (writeFault())
-        faultAt = writeFault()(QFileInfo(qpath(path)).fileName().toStdString());
-    if (faultAt)
-        count = std::min(count, *faultAt);
-
-    if (file.write(bytes.data(), qint64(count)) != qint64(count)) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return failure(path, reason);
+    if (cutShort(path))
+        return failure(path, reasonOf(EINVAL));
+    const std::string faultName = splitPath(path).second;
+    struct stat st {};
+    std::string target = path;
+    std::optional<mode_t> mode;
+    if (::stat(path.c_str(), &st) != 0) {
+        if (errno != ENOENT)
+            return failure(path, reasonOf(errno));
+        if (::lstat(path.c_str(), &st) == 0)
+            return failure(path, linkToNothing);
+    } else if (S_ISDIR(st.st_mode)) {
+        return failure(path, isFolder);
+    } else if (!S_ISREG(st.st_mode)) {
+        return writeInPlace(path, st, bytes, faultName);
+    } else {
+        // The file a link names is replaced; the link stays.
+        int error = 0;
+        target = realPath(path, error);
+        if (error)
+            return failure(path, reasonOf(error));
+        mode = st.st_mode;
     }
-    if (faultAt) {
-        file.cancelWriting();
-        return failure(path, QStringLiteral("No space left on device"));
+    const auto [folder, name] = splitPath(target);
+    Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir)
+        return failure(path, reasonOf(errno));
+    if (name.empty())
+        return failure(path, isFolder);
+    return replaceIn(dir.get(), name, mode, bytes, path, faultName);
+}
+
+WriteResult ImageFolder::writeDescriptor(int fd, const std::string& shownName, const std::string& bytes)
+{
+    int error = 0;
+    {
+        const PipeSignalHeld held;
+        error = writeBytes(fd, bytes, shownName);
     }
-    if (!file.commit())
-        return failure(path, file.errorString());
+    // Sent to a file, the bytes are written only once they are on its disk.
+    struct stat st {};
+    if (!error && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::fsync(fd) != 0)
+        error = errno;
+    if (error)
+        return {false, "Could not write " + shownName + ": " + reasonOf(error)};
     return {};
 }
 
 ImageRead ImageFolder::readImage(const std::string& path)
 {
     ImageRead result;
-    QFile file(qpath(path));
-    if (!file.open(QIODevice::ReadOnly))
+    OpenedForReading file = openRegular(path);
+    if (!file.fd) {
+        result.missing = file.missing;
+        result.error = file.error;
         return result;
+    }
+    if (file.size > maxImageFileBytes) {
+        result.error = tooLarge;
+        return result;
+    }
     result.opened = true;
 
     // Streamed in blocks, one number reader per line, so lines of any length
     // cost no memory. CR LF, a lone CR and a lone LF all end a line.
+    std::bitset<CellGrid::cellCount> seen;
     LineValueReader reader;
     bool inLine = false;
     bool afterCr = false;
@@ -91,20 +453,30 @@ ImageRead ImageFolder::readImage(const std::string& path)
             result.stoppedOutOfRange = true;
             return false;
         }
-        result.cells.push_back(*cell);
+        seen.set(std::size_t(*cell));
         return true;
     };
 
     char block[65536];
-    for (;;) {
-        const qint64 n = file.read(block, sizeof block);
+    std::int64_t total = 0;
+    for (bool reading = true; reading;) {
+        const ssize_t n = readSome(file.fd.get(), block, sizeof block);
         if (n < 0) {
             result.failed = true; // end quietly with what was read
-            return result;
-        }
-        if (n == 0)
             break;
-        for (qint64 k = 0; k < n; ++k) {
+        }
+        if (n == 0) {
+            if (inLine)
+                endLine();
+            break;
+        }
+        total += n;
+        if (total > maxImageFileBytes) { // it grew while being read
+            ImageRead refused;
+            refused.error = tooLarge;
+            return refused;
+        }
+        for (ssize_t k = 0; k < n && reading; ++k) {
             const char ch = block[k];
             if (ch == '\n' && afterCr) {
                 afterCr = false;
@@ -112,39 +484,44 @@ ImageRead ImageFolder::readImage(const std::string& path)
             }
             afterCr = ch == '\r';
             if (ch == '\r' || ch == '\n') {
-                if (!endLine())
-                    return result;
+                reading = endLine();
                 continue;
             }
             inLine = true;
             reader.feed(ch);
         }
     }
-    if (inLine)
-        endLine();
+    for (int i = 0; i < CellGrid::cellCount; ++i)
+        if (seen.test(std::size_t(i)))
+            result.cells.push_back(i);
     return result;
 }
 
 std::optional<std::string> ImageFolder::readFirstLine(const std::string& fileName) const
 {
-    QFile file(qpath(pathOf(fileName)));
-    if (!file.open(QIODevice::ReadOnly))
+    OpenedForReading file = openRegular(pathOf(fileName));
+    if (!file.fd)
         return std::nullopt;
     // A name is short: a first line longer than this is no record we wrote,
     // and cutting it would name another file.
-    constexpr qint64 maxLine = 4096;
-    const QByteArray head = file.read(maxLine + 1);
-    if (head.isEmpty())
+    constexpr std::size_t maxLine = 4096;
+    std::string head(maxLine + 1, '\0');
+    std::size_t got = 0;
+    while (got < head.size()) {
+        const ssize_t n = readSome(file.fd.get(), head.data() + got, head.size() - got);
+        if (n < 0)
+            return std::nullopt;
+        if (n == 0)
+            break;
+        got += std::size_t(n);
+    }
+    head.resize(got);
+    if (head.empty())
         return std::nullopt;
-    qsizetype end = head.indexOf('\r');
-    const qsizetype lf = head.indexOf('\n');
-    if (end < 0 || (lf >= 0 && lf < end))
-        end = lf;
-    if (end < 0)
-        end = head.size();
+    const std::size_t end = std::min(head.find_first_of("\r\n"), head.size());
     if (end > maxLine)
         return std::nullopt;
-    return head.left(end).toStdString();
+    return head.substr(0, end);
 }
 
 bool ImageFolder::exists(const std::string& path) const
@@ -161,6 +538,44 @@ std::vector<std::string> ImageFolder::imageFiles() const
     for (const QString& name : list)
         names.push_back(name.toStdString());
     return names;
+}
+
+bool ImageFolder::isTemporaryName(const std::string& name)
+{
+    const std::string prefix = temporaryPrefix;
+    const std::string suffix = temporarySuffix;
+    constexpr std::size_t letters = 6;
+    if (name.size() != prefix.size() + letters + suffix.size() || name.compare(0, prefix.size(), prefix) != 0
+        || name.compare(prefix.size() + letters, suffix.size(), suffix) != 0)
+        return false;
+    return std::all_of(name.begin() + std::ptrdiff_t(prefix.size()),
+                       name.begin() + std::ptrdiff_t(prefix.size() + letters), [](char ch) {
+                           return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9');
+                       });
+}
+
+int ImageFolder::removeStaleTemporaries() const
+{
+    Fd dir(::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir)
+        return 0;
+    DIR* listing = ::fdopendir(::dup(dir.get()));
+    if (!listing)
+        return 0;
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(listing))
+        if (isTemporaryName(entry->d_name))
+            names.emplace_back(entry->d_name);
+    ::closedir(listing);
+
+    int removed = 0;
+    for (const std::string& name : names) {
+        struct stat st {};
+        if (::fstatat(dir.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)
+            && ::unlinkat(dir.get(), name.c_str(), 0) == 0)
+            ++removed;
+    }
+    return removed;
 }
 
 } // namespace disctrace

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -14,18 +15,23 @@ struct WriteResult {
     explicit operator bool() const { return ok; }
 };
 
-// What a reload read from an image file.
+// What a reload read from an image file. Painting a cell blue twice is
+// painting it once, so the cells are kept as a set: the memory a read takes
+// is bounded by the grid, whatever the file holds.
 struct ImageRead {
     bool opened = false;
-    std::vector<int> cells;      // in file order
+    bool missing = false;        // not opened because there is no such file
+    std::string error;           // why it was not opened
+    std::vector<int> cells;      // every cell read, each once, ascending
     bool stoppedOutOfRange = false; // a line outside 0..399 ended the reading
     bool failed = false;         // a read error ended the reading
     int lines = 0;               // lines read, the stopping line included
 };
 
 // The one folder that holds the images, the autosave file and the record of
-// the last image name. Files are written aside and renamed over the old
-// ones, so a failed write leaves the old file whole.
+// the last image name. Every file is written whole or not at all: aside
+// first, synced, then renamed over the old one, so a failed write leaves the
+// old file as it was.
 class ImageFolder {
 public:
     explicit ImageFolder(std::string folder) : folder_(std::move(folder)) {}
@@ -33,15 +39,43 @@ public:
     const std::string& folder() const { return folder_; }
     std::string pathOf(const std::string& fileName) const;
 
+    // No image needs a thousandth of this; a larger file is refused unread.
+    static constexpr std::int64_t maxImageFileBytes = std::int64_t(64) << 20;
+    // Temporary files of the writer: this prefix, six letters or digits and
+    // this suffix, beside the file they are renamed to.
+    static constexpr const char* temporaryPrefix = ".disctrace-";
+    static constexpr const char* temporarySuffix = ".tmp";
+
+    // Writes one of the program's own files, which never leaves the folder:
+    // a link to a file inside the folder is written through (the file it
+    // names is replaced, the link stays); a link leading out of the folder or
+    // to nothing, and a name held by anything but a regular file, are
+    // refused with nothing written.
     WriteResult write(const std::string& fileName, const std::string& bytes) const;
+    // Writes a file the user named, wherever it is. A regular file (or a new
+    // one) is replaced whole; a device or a FIFO is written in place, never
+    // replaced, and a FIFO that no one reads is refused at once.
     static WriteResult writeFile(const std::string& path, const std::string& bytes);
+    // Writes all the bytes to an open descriptor, such as standard output;
+    // shownName names it in the error.
+    static WriteResult writeDescriptor(int fd, const std::string& shownName, const std::string& bytes);
+
+    // Regular files only, up to maxImageFileBytes: anything else is a file
+    // that can't be opened, and no FIFO or device is ever opened.
     static ImageRead readImage(const std::string& path);
     // The first line without its line end; nullopt when the file can't be
-    // opened or holds no line at all.
+    // opened (or is no regular file) or holds no line at all.
     std::optional<std::string> readFirstLine(const std::string& fileName) const;
     bool exists(const std::string& path) const;
     // The folder's "*.txt" files, sorted by name.
     std::vector<std::string> imageFiles() const;
+
+    // Removes the writer's temporary files left in the folder by a program
+    // that ended while writing: regular files whose names have exactly the
+    // temporary form, nothing else. Returns how many were removed. Only safe
+    // while no other program writes in the folder.
+    int removeStaleTemporaries() const;
+    static bool isTemporaryName(const std::string& name);
 
     // Tests make writes fail: called with the file name, returns the number of
     // bytes to write before the write fails, or nullopt to write normally.

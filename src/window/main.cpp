@@ -69,6 +69,11 @@ int main(int argc, char** argv)
     std::optional<QString> given;
     if (parser.isSet(folderOption)) {
         given = parser.value(folderOption);
+        // An empty name would quietly be the current folder.
+        if (given->isEmpty()) {
+            std::cerr << "disctrace: --folder needs the name of a folder\n";
+            return 2;
+        }
         if (!QDir(*given).exists()) {
             std::cerr << "disctrace: no such folder: " << given->toStdString() << '\n';
             return 2;

@@ -1,11 +1,14 @@
 #include "window/picture.h"
 
 #include "follower/tracer.h"
+#include "grid/imagefolder.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QPainter>
-#include <QSaveFile>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -76,25 +79,35 @@ QImage renderPicture(const CellGrid& grid, const Disc& disc, const PictureColour
     return image;
 }
 
+namespace {
+
+// The picture as PNG bytes, written to the file or to standard output ("-")
+// through the writer every file of the program goes through. An empty text,
+// or the reason it failed naming the file.
+std::string writePngBytes(const QImage& image, const std::string& path)
+{
+    const bool toStdout = path == "-";
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
+        return toStdout ? "Could not write the standard output: the PNG encoder failed"
+                        : "Could not write the file \"" + path + "\": the PNG encoder failed";
+    const std::string data(bytes.constData(), std::size_t(bytes.size()));
+    const WriteResult r = toStdout ? ImageFolder::writeDescriptor(STDOUT_FILENO, "the standard output", data)
+                                   : ImageFolder::writeFile(path, data);
+    return r.error;
+}
+
+} // namespace
+
 QString writePng(const QImage& image, const QString& path)
 {
-    const QString shown = QDir::toNativeSeparators(path);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return QStringLiteral("Could not write the picture %1: %2").arg(shown, file.errorString());
-    if (!image.save(&file, "PNG")) {
-        file.cancelWriting();
-        return QStringLiteral("Could not write the picture %1: %2")
-            .arg(shown, file.errorString().isEmpty() ? QStringLiteral("the PNG encoder failed") : file.errorString());
-    }
-    if (!file.commit())
-        return QStringLiteral("Could not write the picture %1: %2").arg(shown, file.errorString());
-    return {};
+    return QString::fromStdString(writePngBytes(image, QFile::encodeName(path).toStdString()));
 }
 
 std::string writeTracePng(const Tracer& tracer, const std::string& path)
 {
-    return writePng(renderPicture(tracer.grid, tracer.disc), QFile::decodeName(path.c_str())).toStdString();
+    return writePngBytes(renderPicture(tracer.grid, tracer.disc), path);
 }
 
 } // namespace disctrace

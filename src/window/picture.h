@@ -41,10 +41,12 @@ QImage renderPicture(const CellGrid& grid, const Disc& disc, const PictureColour
 class Tracer;
 
 // The picture writer of "trace --png": the tracer's model, drawn as the
-// window draws it, as a PNG file at path (in the local 8-bit encoding).
+// window draws it, as a PNG file at path (in the local 8-bit encoding), or
+// on standard output for "-".
 std::string writeTracePng(const Tracer& tracer, const std::string& path);
 
-// Writes the image as PNG: aside first, then renamed over any old file.
+// Writes the image as PNG wherever the user named it: a regular file is
+// replaced whole or left as it was, a device or a FIFO is written in place.
 // Returns an empty text, or the reason it failed naming the file.
 QString writePng(const QImage& image, const QString& path);
 

@@ -1,0 +1,139 @@
+// The built program run as a process of its own, where what is tested is
+// the process: its standard output, its exit status, its arguments.
+#include "special_files.h"
+
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace disctrace::testing {
+namespace {
+
+struct Ran {
+    bool finished = false;
+    int status = -1; // -1: killed or crashed
+    QByteArray out;
+    std::string err;
+};
+
+class Program : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+
+    std::string at(const std::string& name) const { return localPath(dir.path()) + "/" + name; }
+    QString image(const QByteArray& bytes = " 390 \r\n 391 \r\n")
+    {
+        QFile f(dir.filePath(QStringLiteral("image.txt")));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return f.fileName();
+    }
+    // stdoutTo: a file standard output goes to, else it is read.
+    Ran run(const QStringList& args, const QString& stdoutTo = {})
+    {
+        QProcess p;
+        p.setProgram(QStringLiteral(DISCTRACE_PROGRAM));
+        p.setArguments(args);
+        p.setWorkingDirectory(dir.path());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        p.setProcessEnvironment(env);
+        if (!stdoutTo.isEmpty())
+            p.setStandardOutputFile(stdoutTo);
+        p.start();
+        Ran r;
+        // A bound on a hang, not on speed: every run here takes well under a second.
+        r.finished = p.waitForFinished(30000);
+        if (!r.finished) {
+            p.kill();
+            p.waitForFinished();
+        }
+        if (p.exitStatus() == QProcess::NormalExit)
+            r.status = p.exitCode();
+        r.out = p.readAllStandardOutput();
+        r.err = p.readAllStandardError().toStdString();
+        return r;
+    }
+};
+
+TEST_F(Program, AFullStandardOutputIsAFailureWithTheReason)
+{
+    if (kindOf("/dev/full") != 'c')
+        GTEST_SKIP() << "no /dev/full here";
+    const Ran text = run({QStringLiteral("trace"), image()}, QStringLiteral("/dev/full"));
+    EXPECT_EQ(text.status, 1);
+    // trace sets no locale: the system's words are the C locale's.
+    const std::string noSpace = "No space left on device";
+    EXPECT_EQ(text.err, "disctrace trace: could not write the standard output: " + noSpace + "\n");
+
+    const Ran picture = run({QStringLiteral("trace"), QStringLiteral("--png"), QStringLiteral("-"), image()},
+                            QStringLiteral("/dev/full"));
+    EXPECT_EQ(picture.status, 1);
+    EXPECT_EQ(picture.err, "disctrace trace: Could not write the standard output: " + noSpace + "\n");
+}
+
+TEST_F(Program, PngDashPutsThePictureOnStandardOutputAndNoText)
+{
+    const QString img = image();
+    const Ran piped = run({QStringLiteral("trace"), QStringLiteral("--runs"), QStringLiteral("2"), QStringLiteral("--png"),
+                           QStringLiteral("-"), img});
+    ASSERT_EQ(piped.status, 0) << piped.err;
+    EXPECT_TRUE(piped.out.startsWith("\x89PNG\r\n\x1a\n")) << "nothing but the picture";
+    const Ran toFile = run({QStringLiteral("trace"), QStringLiteral("--runs"), QStringLiteral("2"),
+                            QStringLiteral("--png"), dir.filePath(QStringLiteral("out.png")), img});
+    ASSERT_EQ(toFile.status, 0) << toFile.err;
+    EXPECT_TRUE(toFile.out.startsWith("run 1: "));
+    const QImage fromPipe = QImage::fromData(piped.out, "PNG");
+    ASSERT_FALSE(fromPipe.isNull());
+    EXPECT_EQ(fromPipe, QImage(dir.filePath(QStringLiteral("out.png"))));
+}
+
+// A device node named by --png is written, not replaced by a file: the fault
+// that, run as root, would have replaced /dev/null.
+TEST_F(Program, ADeviceNodeNamedForThePictureStaysADevice)
+{
+    const std::string node = at("null");
+    if (const std::string why = makeNullDevice(node); !why.empty())
+        GTEST_SKIP() << why;
+    struct stat before {};
+    ASSERT_EQ(::lstat(node.c_str(), &before), 0);
+    const Ran r = run({QStringLiteral("trace"), QStringLiteral("--png"), QString::fromStdString(node), image()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    struct stat after {};
+    ASSERT_EQ(::lstat(node.c_str(), &after), 0);
+    EXPECT_TRUE(S_ISCHR(after.st_mode));
+    EXPECT_EQ(after.st_ino, before.st_ino);
+}
+
+TEST_F(Program, AnImageThatIsADeviceOrAFifoEndsAtOnceWithStatusTwo)
+{
+    WatchedFifo fifo(at("pipe.txt"));
+    ASSERT_TRUE(fifo.made());
+    for (const std::string& path : {std::string("/dev/zero"), fifo.path()}) {
+        SCOPED_TRACE(path);
+        if (kindOf(path) == '-')
+            continue;
+        const Ran r = run({QStringLiteral("trace"), QString::fromStdString(path)});
+        EXPECT_TRUE(r.finished);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, "disctrace trace: cannot open \"" + path + "\": It is not a regular file\n");
+        EXPECT_TRUE(r.out.isEmpty());
+    }
+    EXPECT_FALSE(fifo.openedForReading());
+}
+
+TEST_F(Program, AnEmptyFolderNameIsRefused)
+{
+    const Ran r = run({QStringLiteral("--folder"), QString()});
+    EXPECT_TRUE(r.finished);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("disctrace: --folder needs the name of a folder\n"), std::string::npos) << r.err;
+    EXPECT_TRUE(entriesOf(at("")).empty()) << "nothing written in the current folder";
+}
+
+} // namespace
+} // namespace disctrace::testing
