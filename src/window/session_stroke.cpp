@@ -98,11 +98,12 @@ void Session::writeAutosaveIfDue()
 WriteResult Session::writeAutosave()
 {
     // The record changes only with the name: rewriting it unchanged would
-    // double each autosave's syncs. It is read only when it is a plain file;
-    // anything else is written, and so refused as the writer refuses it.
+    // double each autosave's syncs. It is read only when it is a plain file,
+    // not a link; anything else is written, and so refused as the writer
+    // refuses it, with its box.
     Document& doc = tracer.doc;
-    const std::string record = doc.folder().pathOf(lastNameFileName);
-    const bool recordHolds = QFileInfo(QString::fromStdString(record)).isFile()
+    const QFileInfo record(QString::fromStdString(doc.folder().pathOf(lastNameFileName)));
+    const bool recordHolds = record.isFile() && !record.isSymLink()
                              && doc.folder().readFirstLine(lastNameFileName) == doc.fileName();
     if (!recordHolds) {
         std::string f = autosaveFileName;
