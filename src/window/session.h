@@ -30,6 +30,9 @@ std::string pauseCaptionText(double value);
 // The window's handlers without the window: what each control's event does
 // to the model. The Qt window turns its events into these calls and draws
 // the model.
+inline constexpr const char* restoreQuestion =
+    "disctrace ended without closing last time, and its image was not saved. Restore it?";
+
 class Session {
 public:
     Session(std::string folder, Dialogs& dialogs, Clock& clock, EventPump& pump);
@@ -38,6 +41,10 @@ public:
 
     // Start-up: the model's start-up, then the image folder's list.
     void load();
+    // Start-up after the last window on this folder ended without closing
+    // while its image was unsaved: asks whether to restore that drawing.
+    // Yes shows the autosave, unsaved, under the last name; No is load().
+    void loadOfferingRestore();
 
     // Mouse on the canvas; button 1 left, 2 right, 4 middle; twips.
     void mouseDown(int button, double x, double y);
@@ -79,6 +86,9 @@ public:
     void setObserver(ModelObserver* o);
 
 private:
+    // Writes the image under a new name; only once it is written does the
+    // image take the name, so a failed save changes nothing.
+    WriteResult saveUnder(const std::string& name);
     // Ends the stroke under way as a step of the history, if it changed a cell.
     void endStroke();
     void putBack(const EdgeCells& image);
