@@ -27,12 +27,12 @@ double pauseAnswerValue(const std::string& answer);
 // number settings.
 std::string pauseCaptionText(double value);
 
-// The window's handlers without the window: what each control's event does
-// to the model. The Qt window turns its events into these calls and draws
-// the model.
 inline constexpr const char* restoreQuestion =
     "disctrace ended without closing last time, and its image was not saved. Restore it?";
 
+// The window's handlers without the window: what each control's event does
+// to the model. The Qt window turns its events into these calls and draws
+// the model.
 class Session {
 public:
     Session(std::string folder, Dialogs& dialogs, Clock& clock, EventPump& pump);
