@@ -1,5 +1,7 @@
 #include "session_fixture.h"
 
+#include <algorithm>
+
 using namespace disctrace;
 using namespace disctrace::testing;
 using Answer = Dialogs::Answer;
@@ -44,7 +46,7 @@ TEST_F(SaveFixture, RefusedNamesAreAskedAgainWithoutAMessage)
     EXPECT_FALSE(session.fileListVisible());
 }
 
-TEST_F(SaveFixture, OverwriteNoThenEmptySavesNothingButKeepsTheName)
+TEST_F(SaveFixture, OverwriteNoThenEmptySavesNothingAndKeepsTheOldName)
 {
     writeFile("old.txt", " 9 \r\n");
     paint();
@@ -57,9 +59,83 @@ TEST_F(SaveFixture, OverwriteNoThenEmptySavesNothingButKeepsTheName)
     EXPECT_EQ(dialogs.buttons[0], Buttons::YesNo);
     EXPECT_TRUE(listShownWhileAsked);
     EXPECT_EQ(file("old.txt"), " 9 \r\n");
-    EXPECT_EQ(tracer.doc.fileName(), "old");
+    EXPECT_EQ(tracer.doc.fileName(), ""); // the refused name is not taken
     EXPECT_TRUE(tracer.doc.isUnsaved());
     EXPECT_FALSE(session.fileListVisible());
+}
+
+struct Attempt {
+    const char* name;
+    bool fromSaved;                   // the image is saved when the attempt starts
+    std::int16_t saveas;              // savecheck's mode
+    std::vector<Answer> answers;
+    std::vector<std::string> inputs;
+    const char* failing;              // a file whose write fails, or ""
+};
+
+void PrintTo(const Attempt& a, std::ostream* os) { *os << a.name; }
+
+class SaveWithoutWriting : public SaveFixture, public ::testing::WithParamInterface<Attempt> {};
+
+// Whatever ends a save without writing, the window is where it was: the
+// name, its label, the save state and the record of the last name.
+TEST_P(SaveWithoutWriting, LeavesNameStateAndRecordAsBefore)
+{
+    const Attempt& a = GetParam();
+    writeFile("named.txt", " 9 \r\n");
+    writeFile("taken.txt", " 7 \r\n");
+    session.fileChosen("named.txt");
+    if (!a.fromSaved)
+        paint();
+    const std::string record = file("lastopened.dat");
+    const SaveState state = tracer.doc.saveState();
+    const std::vector<std::string> listed = session.listedFiles();
+    if (*a.failing) {
+        const std::string failing = a.failing;
+        ImageFolder::setWriteFault([failing](const std::string& name) -> std::optional<std::size_t> {
+            return name == failing ? std::optional<std::size_t>(1) : std::nullopt;
+        });
+    }
+    dialogs.answers = {a.answers.begin(), a.answers.end()};
+    dialogs.inputs = {a.inputs.begin(), a.inputs.end()};
+    EXPECT_FALSE(session.savecheck(a.saveas));
+    ImageFolder::setWriteFault(nullptr);
+
+    EXPECT_EQ(tracer.doc.fileName(), "named");
+    EXPECT_EQ(tracer.doc.saveState(), state);
+    EXPECT_EQ(file("lastopened.dat"), record);
+    EXPECT_EQ(file("taken.txt"), " 7 \r\n");
+    EXPECT_EQ(session.listedFiles(), listed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Attempts, SaveWithoutWriting,
+    ::testing::Values(Attempt{"SaveAsCancelled", false, 1, {}, {""}, ""},
+                      Attempt{"SaveAsFailed", false, 1, {}, {"fresh"}, "fresh.txt"},
+                      Attempt{"SaveAsOfASavedImageFailed", true, 1, {}, {"fresh"}, "fresh.txt"},
+                      // ENAMETOOLONG from the file system itself.
+                      Attempt{"SaveAsNameTooLong", false, 1, {}, {std::string(300, 'n')}, ""},
+                      Attempt{"OverwriteRefusedThenCancelled", false, 1, {Answer::No}, {"taken", ""}, ""},
+                      Attempt{"OverwriteRefusedThenFailed", false, 1, {Answer::No}, {"taken", "fresh"}, "fresh.txt"},
+                      Attempt{"SaveQuestionYesThenFailed", false, 0, {Answer::Yes}, {"fresh"}, "fresh.txt"},
+                      Attempt{"SaveQuestionYesOverwriteRefusedThenCancelled", false, 0, {Answer::Yes, Answer::No},
+                              {"taken", ""}, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SaveFixture, ASaveWhoseNameCantBeRecordedHasStillSavedTheImage)
+{
+    paint();
+    ImageFolder::setWriteFault([](const std::string& name) -> std::optional<std::size_t> {
+        return name == lastNameFileName ? std::optional<std::size_t>(0) : std::nullopt;
+    });
+    dialogs.inputs = {"fresh"};
+    EXPECT_FALSE(session.savecheck(1));
+    ImageFolder::setWriteFault(nullptr);
+    EXPECT_EQ(file("fresh.txt"), " 5 \r\n");
+    EXPECT_EQ(tracer.doc.fileName(), "fresh");
+    EXPECT_EQ(tracer.doc.saveState(), SaveState::Saved);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_NE(dialogs.messages[0].find(lastNameFileName), std::string::npos) << dialogs.messages[0];
 }
 
 TEST_F(SaveFixture, OverwriteYesReplacesTheFile)
@@ -161,18 +237,49 @@ TEST_F(SaveFixture, ASavedImageAsksNothingOnCloseOrLoad)
     EXPECT_TRUE(session.fileListVisible());
 }
 
-TEST_F(SaveFixture, ChoosingADottedNameTakesUpToTheFirstDot)
+TEST_F(SaveFixture, ChoosingADottedNameTakesAllButTheFinalTxt)
 {
-    writeFile("a.b.txt", " 3 \r\n");
-    writeFile("a.txt", " 390 \r\n");
+    writeFile("a.b.txt", " 390 \r\n");
+    writeFile("a.txt", " 3 \r\n");
     session.loadClick();
     session.fileChosen("a.b.txt");
     EXPECT_FALSE(session.fileListVisible());
-    EXPECT_EQ(tracer.doc.fileName(), "a");
+    EXPECT_EQ(tracer.doc.fileName(), "a.b");
     EXPECT_EQ(tracer.doc.saveState(), SaveState::Saved);
-    EXPECT_EQ(file("lastopened.dat"), "a\r\n");
-    EXPECT_EQ(tracer.grid.colour(390), Blue); // a.txt was loaded
+    EXPECT_EQ(file("lastopened.dat"), "a.b\r\n");
+    EXPECT_EQ(tracer.grid.colour(390), Blue); // a.b.txt was loaded
+    EXPECT_EQ(tracer.grid.colour(3), White);
     EXPECT_EQ(tracer.startRow, 19);           // and the disc placed
+}
+
+TEST_F(SaveFixture, TheListShowsExactlyTheFilesThatChoosingOpens)
+{
+    for (const char* name : {"v1.txt", "v1.2.txt", ".hidden.txt", "UP.TXT", "b.Txt", ".txt", "a.txt.bak", "notes.dat"})
+        writeFile(name, " 1 \r\n");
+    EXPECT_EQ(session.listedFiles(), (std::vector<std::string>{".hidden.txt", "v1.2.txt", "v1.txt"}));
+}
+
+TEST_F(SaveFixture, EveryNameSaveAsWritesOpensItselfFromTheList)
+{
+    // Each saved with a cell of its own; each then chosen from the list.
+    const std::vector<std::string> names{"v1", "v1.2", "a.b.c", ".hidden", "x.txt", "UP", "..", " dots. "};
+    for (std::size_t k = 0; k < names.size(); ++k) {
+        click(0, int(k));
+        dialogs.inputs = {names[k]};
+        ASSERT_TRUE(session.savecheck(1)) << names[k];
+        session.clearImage();
+    }
+    const std::vector<std::string> listed = session.listedFiles();
+    ASSERT_EQ(listed.size(), names.size());
+    for (std::size_t k = 0; k < names.size(); ++k) {
+        SCOPED_TRACE(names[k]);
+        ASSERT_NE(std::find(listed.begin(), listed.end(), names[k] + ".txt"), listed.end());
+        session.fileChosen(names[k] + ".txt");
+        EXPECT_EQ(tracer.doc.fileName(), names[k]);
+        // The k-th image holds cell k alone.
+        for (std::size_t c = 0; c < names.size(); ++c)
+            EXPECT_EQ(tracer.grid.colour(int(c)), c == k ? Blue : White) << c;
+    }
 }
 
 TEST_F(SaveFixture, SaveOnANamedImageSavesAtOnce)

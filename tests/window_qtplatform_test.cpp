@@ -44,6 +44,8 @@ TEST(QtDialogsTest, MessageBoxesHaveNoTitleNoIconAndTheirDefaultAndEscapeButtons
         {B::YesNo, Qt::Key_Escape, A::No, QMessageBox::No},
         {B::YesNoCancel, Qt::Key_Return, A::Yes, QMessageBox::Yes},
         {B::YesNoCancel, Qt::Key_Escape, A::Cancel, QMessageBox::Yes},
+        {B::YesNoDefaultYes, Qt::Key_Return, A::Yes, QMessageBox::Yes},
+        {B::YesNoDefaultYes, Qt::Key_Escape, A::No, QMessageBox::Yes},
     };
     QtDialogs dialogs;
     for (const Answering& a : table) {

@@ -45,11 +45,13 @@ TEST_F(Saving, SaveAsAsksAgainForRefusedNamesWithoutAMessage)
     EXPECT_EQ(readFile("fine.txt"), imageBytes({5}));
 }
 
-TEST_F(Saving, AnExistingNameRefusedThenAnEmptyAnswerSavesNothingButShowsTheName)
+TEST_F(Saving, AnExistingNameRefusedThenAnEmptyAnswerSavesNothingAndKeepsTheName)
 {
     writeFile("taken.txt", imageBytes({9}));
+    recordImage("mine", {4});
     open();
     paint();
+    const QByteArray record = readFile("lastopened.dat");
     bool listShown = false;
     dialogs.onInput = [&] { listShown = listShown || frame()->isVisible(); };
     type({"taken", ""});
@@ -60,9 +62,33 @@ TEST_F(Saving, AnExistingNameRefusedThenAnEmptyAnswerSavesNothingButShowsTheName
     EXPECT_EQ(dialogs.buttons[0], Buttons::YesNo);
     EXPECT_TRUE(listShown); // the existing names in view while one is typed
     EXPECT_FALSE(frame()->isVisible());
-    EXPECT_EQ(caption("fname"), "taken");
+    EXPECT_EQ(caption("fname"), "mine");
     EXPECT_EQ(background("fname"), QColor(255, 0, 0));
     EXPECT_EQ(readFile("taken.txt"), imageBytes({9}));
+    EXPECT_EQ(readFile("lastopened.dat"), record);
+    // A later Save writes the image's own file, not the refused one.
+    click("Save");
+    EXPECT_EQ(readFile("taken.txt"), imageBytes({9}));
+    EXPECT_EQ(readFile("mine.txt"), imageBytes({4, 5}));
+}
+
+TEST_F(Saving, ASaveAsThatFailsLeavesTheLabelAsItWas)
+{
+    recordImage("old", {4});
+    open();
+    paint();
+    const QByteArray record = readFile("lastopened.dat");
+    type({std::string(300, 'n')}); // too long for the file system
+    click("SaveAsBut");
+    ASSERT_EQ(dialogs.messages.size(), 1u); // the failure, named
+    EXPECT_NE(dialogs.messages[0].find(std::string(300, 'n')), std::string::npos) << dialogs.messages[0];
+    EXPECT_EQ(caption("fname"), "old");
+    EXPECT_EQ(background("fname"), QColor(255, 0, 0));
+    EXPECT_EQ(caption("redraw"), "Redraw Unsaved Blue");
+    EXPECT_EQ(readFile("lastopened.dat"), record);
+    // The drawing is still what Redraw shows.
+    click("redraw");
+    EXPECT_EQ(cell(0, 5), Blue);
 }
 
 TEST_F(Saving, SaveAsWithNoListedFileAsksWithTheListHidden)
@@ -177,24 +203,26 @@ TEST_F(Saving, ASavedImageClosesAndLoadsWithoutAQuestion)
     EXPECT_TRUE(dialogs.prompts.empty());
 }
 
-TEST_F(Saving, ChoosingADottedFileTakesTheNameUpToItsFirstDot)
+TEST_F(Saving, ChoosingADottedFileOpensThatFileUnderItsWholeName)
 {
-    writeFile("a.b.txt", imageBytes({7}));
-    writeFile("a.txt", imageBytes({390}));
+    writeFile("v1.2.txt", imageBytes({390}));
+    writeFile("v1.txt", imageBytes({7}));
     open();
     click("Load");
-    chooseInList("a.b.txt");
+    chooseInList("v1.2.txt");
     EXPECT_FALSE(frame()->isVisible());
-    EXPECT_EQ(caption("fname"), "a");
-    EXPECT_EQ(cell(19, 10), Blue); // a.txt is what loads
+    EXPECT_EQ(caption("fname"), "v1.2");
+    EXPECT_EQ(cell(19, 10), Blue); // v1.2.txt is what loads
     EXPECT_EQ(cell(0, 7), White);
     EXPECT_TRUE(discShown());
 }
 
-TEST_F(Saving, TheTwoRecordFilesNeverAppearInTheList)
+TEST_F(Saving, TheListShowsOnlyTheFilesChoosingOpens)
 {
     recordImage("one", {1});
     writeFile("unsaved.dat", imageBytes({2}));
+    writeFile("UP.TXT", imageBytes({3}));
+    writeFile(".txt", imageBytes({4}));
     open();
     click("Load");
     auto* list = control<QListWidget>("filelist");

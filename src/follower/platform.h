@@ -8,12 +8,13 @@ namespace disctrace {
 // boxes; tests answer them from a script.
 class Dialogs {
 public:
-    enum class Buttons { Ok, YesNo, YesNoCancel };
+    enum class Buttons { Ok, YesNo, YesNoCancel, YesNoDefaultYes };
     enum class Answer { Ok, Yes, No, Cancel };
 
     virtual ~Dialogs() = default;
     // A message box with no title of its own and no icon. YesNo defaults to
-    // No, YesNoCancel to Yes; a closed YesNoCancel box answers Cancel.
+    // No, YesNoCancel and YesNoDefaultYes to Yes; a closed YesNoCancel box
+    // answers Cancel, a closed Yes/No box No.
     virtual Answer message(const std::string& text, Buttons buttons) = 0;
     // An input box; an empty text when cancelled.
     virtual std::string input(const std::string& prompt, const std::string& defaultAnswer) = 0;

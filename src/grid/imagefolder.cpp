@@ -533,10 +533,15 @@ bool ImageFolder::exists(const std::string& path) const
 
 std::vector<std::string> ImageFolder::imageFiles() const
 {
+    // Exactly the files that choosing opens: a name, then ".txt" as Save As
+    // writes it. Case counts (UP.TXT would open UP.txt), and a name that
+    // begins with a dot is a name like any other.
     std::vector<std::string> names;
-    const QStringList list = QDir(qpath(folder_)).entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name);
+    const QStringList list = QDir(qpath(folder_)).entryList({QStringLiteral("*.txt")},
+                                                            QDir::Files | QDir::Hidden | QDir::CaseSensitive, QDir::Name);
     for (const QString& name : list)
-        names.push_back(name.toStdString());
+        if (name.endsWith(QLatin1String(".txt")) && name.size() > 4)
+            names.push_back(name.toStdString());
     return names;
 }
 

@@ -67,7 +67,8 @@ public:
     // opened (or is no regular file) or holds no line at all.
     std::optional<std::string> readFirstLine(const std::string& fileName) const;
     bool exists(const std::string& path) const;
-    // The folder's "*.txt" files, sorted by name.
+    // The folder's image files, NAME.txt with a name that is not empty,
+    // sorted by name.
     std::vector<std::string> imageFiles() const;
 
     // Removes the writer's temporary files left in the folder by a program

@@ -1,4 +1,5 @@
 #include "follower/trace.h"
+#include "window/folderlock.h"
 #include "window/imagehome.h"
 #include "window/mainwindow.h"
 #include "window/picture.h"
@@ -7,6 +8,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFile>
 #include <QIcon>
 #include <QStandardPaths>
 
@@ -86,9 +88,14 @@ int main(int argc, char** argv)
     disctrace::QtDialogs dialogs;
     disctrace::QtClock clock;
     disctrace::QtEventPump pump;
+    // One window per folder. Nothing is written before the lock is held: a
+    // second window says so and ends.
+    disctrace::FolderLock lock(QFile::encodeName(home.folder).toStdString());
+    if (!disctrace::openFolder(lock, dialogs))
+        return 1;
     // The window outlives every run: a run that was pausing when the window
     // closed unwinds before exec() returns.
-    disctrace::Main window(home.folder, dialogs, clock, pump);
+    disctrace::Main window(home.folder, dialogs, clock, pump, &lock);
     dialogs.setParentWidget(&window);
     window.show();
     // Told before the event loop starts: the window takes no input until the

@@ -2,6 +2,7 @@
 
 #include "window/canvas.h"
 #include "window/clicklabel.h"
+#include "window/folderlock.h"
 #include "window/picture.h"
 #include "window/wrapbutton.h"
 
@@ -14,6 +15,7 @@
 #include <QListWidget>
 #include <QSessionManager>
 #include <QShortcut>
+#include <QTimer>
 
 namespace disctrace {
 
@@ -65,8 +67,8 @@ const QString Main::caption = QStringLiteral("Draw Blue with 'Left Click drag'")
                               + QStringLiteral("Draw White with 'Right Click drag'") + QString(17, u' ')
                               + QStringLiteral("Once started, Press/Hold Esc to advance");
 
-Main::Main(const QString& folder, Dialogs& dialogs, Clock& clock, EventPump& pump, QWidget* parent)
-    : QWidget(parent), session_(QFile::encodeName(folder).toStdString(), dialogs, clock, pump)
+Main::Main(const QString& folder, Dialogs& dialogs, Clock& clock, EventPump& pump, FolderLock* lock, QWidget* parent)
+    : QWidget(parent), session_(QFile::encodeName(folder).toStdString(), dialogs, clock, pump), lock_(lock)
 {
     setWindowTitle(caption);
     setFixedSize(clientWidth, clientHeight);
@@ -190,7 +192,10 @@ void Main::startUp()
 {
     filelistframe_->move(twips(0, 600, 0, 0).topLeft());
     session_.setObserver(this);
-    session_.load();
+    if (lock_ && lock_->held() && lock_->endedUnsaved())
+        session_.loadOfferingRestore();
+    else
+        session_.load();
     fileNameChanged();
     pauseChanged();
     saveStateChanged();
@@ -199,6 +204,13 @@ void Main::startUp()
 
 bool Main::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == qApp && event->type() == QEvent::Quit) {
+        // Qt closes every window while it handles the quit; the closes end
+        // with it.
+        quitting_ = true;
+        QTimer::singleShot(0, this, [this] { quitting_ = false; });
+        return false;
+    }
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
@@ -225,19 +237,38 @@ void Main::commitData(QSessionManager& manager)
 {
     if (!manager.allowsInteraction())
         return;
-    if (session_.queryUnload())
-        askedBeforeLeaving_ = true;
-    else
+    if (!askBeforeSessionEnds())
         manager.cancel();
     manager.release();
 }
 
+bool Main::askBeforeSessionEnds()
+{
+    askedBeforeLeaving_.reset();
+    if (!session_.queryUnload())
+        return false;
+    askedBeforeLeaving_ = imageNow();
+    return true;
+}
+
+Main::ImageAsAsked Main::imageNow() const
+{
+    const Tracer& tracer = session_.tracer;
+    return {edgeCellsOf(tracer.grid), tracer.doc.fileName(), tracer.doc.saveState()};
+}
+
 void Main::closeEvent(QCloseEvent* event)
 {
-    if (!askedBeforeLeaving_ && !session_.queryUnload()) {
+    // The session's answer holds for one close only: the session's end, if
+    // it comes. A logout that was cancelled leaves every later close asking.
+    const bool asked = quitting_ && askedBeforeLeaving_ && *askedBeforeLeaving_ == imageNow();
+    askedBeforeLeaving_.reset();
+    if (!asked && !session_.queryUnload()) {
         event->ignore();
         return;
     }
+    if (lock_)
+        lock_->release();
     // Runs still on the stack end at their next pause test; the window
     // itself lives on until they have unwound.
     if (session_.tracer.runDepth() > 0)
@@ -267,6 +298,20 @@ void Main::saveStateChanged()
         break;
     }
     fname_->setPalette(look);
+    recordSaveState();
+}
+
+void Main::recordSaveState()
+{
+    if (!lock_)
+        return;
+    const WriteResult r = lock_->recordUnsaved(session_.tracer.doc.isUnsaved());
+    // Once is enough: the file stays what it is, and every write after it
+    // would fail the same way.
+    if (!r && !stateFailureShown_) {
+        stateFailureShown_ = true;
+        session_.tracer.dialogs().message(r.error, Dialogs::Buttons::Ok);
+    }
 }
 
 void Main::fileNameChanged()

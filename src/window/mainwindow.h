@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <optional>
+
 class QGroupBox;
 class QLabel;
 class QListWidget;
@@ -14,6 +16,7 @@ namespace disctrace {
 
 class Canvas;
 class ClickLabel;
+class FolderLock;
 
 // The one window: the status labels and buttons above the canvas, the file
 // list that covers the canvas while a file is chosen, and the keys Space and
@@ -26,7 +29,11 @@ public:
     static constexpr int clientWidth = 879;  // 13185 twips
     static constexpr int clientHeight = 942; // 14130 twips
 
-    Main(const QString& folder, Dialogs& dialogs, Clock& clock, EventPump& pump, QWidget* parent = nullptr);
+    // lock: the folder's lock, when this window holds it. The window keeps
+    // in it whether the image is unsaved, gives it up when it closes, and
+    // offers at start-up the drawing of a window that ended without closing.
+    Main(const QString& folder, Dialogs& dialogs, Clock& clock, EventPump& pump, FolderLock* lock = nullptr,
+         QWidget* parent = nullptr);
     ~Main() override;
 
     Session& session() { return session_; }
@@ -37,6 +44,11 @@ public:
     // The desktop session is ending: the same question as a close, and an
     // answer that gives up cancels the ending.
     void commitData(QSessionManager& manager);
+    // The question itself; true lets the session end. Its answer spares the
+    // close that ends the session, made while the application handles the
+    // session manager's quit, as long as the image is as it was then. Qt
+    // says nothing when a logout is cancelled, so every other close asks.
+    bool askBeforeSessionEnds();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -60,8 +72,23 @@ private:
     // Load, Save As and the file list show or hide the list over the canvas.
     void fileListChanged() override;
 
+    // The image as the save question saw it: what a save would write, the
+    // name and the state.
+    struct ImageAsAsked {
+        EdgeCells cells;
+        std::string name;
+        SaveState state = SaveState::Initial;
+        bool operator==(const ImageAsAsked&) const = default;
+    };
+    ImageAsAsked imageNow() const;
+    // Keeps the save state in the folder lock's state file.
+    void recordSaveState();
+
     Session session_;
-    bool askedBeforeLeaving_ = false; // the session's end already asked
+    FolderLock* lock_ = nullptr;
+    bool stateFailureShown_ = false;
+    std::optional<ImageAsAsked> askedBeforeLeaving_; // the session's end already asked
+    bool quitting_ = false; // the application handles a quit, as at the session's end
 
     Canvas* canvas_ = nullptr;
     ClickLabel* fname_ = nullptr;

@@ -41,6 +41,9 @@ double pauseAnswerValue(const std::string& answer);
 // number settings.
 std::string pauseCaptionText(double value);
 
+inline constexpr const char* restoreQuestion =
+    "disctrace ended without closing last time, and its image was not saved. Restore it?";
+
 // The window's handlers without the window: what each control's event does
 // to the model. The Qt window turns its events into these calls and draws
 // the model.
@@ -78,6 +81,10 @@ public:
 
     // Start-up: the model's start-up, then the image folder's list.
     void load();
+    // Start-up after the last window on this folder ended without closing
+    // while its image was unsaved: asks whether to restore that drawing.
+    // Yes shows the autosave, unsaved, under the last name; No is load().
+    void loadOfferingRestore();
 
     // Mouse on the canvas; button 1 left, 2 right, 4 middle; twips.
     void mouseDown(int button, double x, double y);
@@ -128,6 +135,9 @@ public:
     void setObserver(ModelObserver* o);
 
 private:
+    // Writes the image under a new name; only once it is written does the
+    // image take the name, so a failed save changes nothing.
+    WriteResult saveUnder(const std::string& name);
     // Ends the stroke under way as a step of the history, if it changed a cell.
     void endStroke();
     // The release: the pen up, the stroke recorded, its autosave written.

@@ -1,5 +1,7 @@
 #include "window/session.h"
 
+#include "grid/imageformat.h"
+
 namespace disctrace {
 
 bool Session::Exists(const std::string& sFilename) const { return tracer.doc.folder().exists(sFilename); }
@@ -23,14 +25,13 @@ bool Session::savecheck(std::int16_t saveas)
     while (askName) {
         const std::string answer = tracer.dialogs().input("What filename to save it as?", "");
         if (OKfilename(answer)) {
-            tracer.doc.setFileName(answer);
-            const std::string& name = tracer.doc.fileName();
-            if (Exists(tracer.doc.folder().pathOf(name + ".txt"))
-                && tracer.dialogs().message("File " + name + " exists, OverWrite?", Dialogs::Buttons::YesNo)
+            // The name is the image's only once its file is written: a name
+            // refused here, or a save that fails, leaves the old one.
+            if (Exists(tracer.doc.folder().pathOf(answer + ".txt"))
+                && tracer.dialogs().message("File " + answer + " exists, OverWrite?", Dialogs::Buttons::YesNo)
                        == Dialogs::Answer::No)
                 continue;
-            std::string f;
-            const WriteResult r = tracer.savefile(f);
+            const WriteResult r = saveUnder(answer);
             // A save that failed is no reason to go on: the close or load it
             // guards would lose the image.
             if (!r) {
@@ -50,6 +51,25 @@ bool Session::savecheck(std::int16_t saveas)
     return result;
 }
 
+WriteResult Session::saveUnder(const std::string& name)
+{
+    if (WriteResult r = tracer.doc.folder().write(name + ".txt", encodeImage(tracer.grid)); !r)
+        return r;
+    tracer.doc.setFileName(name);
+    tracer.doc.markSaved();
+    // The image is saved even if its name can't be recorded.
+    return tracer.doc.savelastfilename();
+}
+
+void Session::loadOfferingRestore()
+{
+    // Unsaved before the start-up's reload, which then reads the autosave
+    // file and leaves the state unsaved.
+    if (tracer.dialogs().message(restoreQuestion, Dialogs::Buttons::YesNoDefaultYes) == Dialogs::Answer::Yes)
+        tracer.doc.markUnsaved();
+    load();
+}
+
 void Session::loadClick()
 {
     if (!savecheck(0))
@@ -66,7 +86,10 @@ void Session::fileChosen(const std::string& listedName)
     // Another image: its history starts here.
     strokeChanged_ = false;
     history_.clear();
-    tracer.doc.setFileName(listedName.substr(0, listedName.find('.')));
+    // The name less its final ".txt": every name opens its own file.
+    const std::string suffix = ".txt";
+    const bool listed = listedName.size() > suffix.size() && listedName.ends_with(suffix);
+    tracer.doc.setFileName(listed ? listedName.substr(0, listedName.size() - suffix.size()) : listedName);
     tracer.doc.markSaved();
     tracer.startRow = -1;
     report(tracer.doc.savelastfilename());

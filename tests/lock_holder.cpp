@@ -1,0 +1,40 @@
+// A second process for the tests of the folder lock: it takes the lock as a
+// window does and holds it until its standard input ends, then releases it
+// as a window that closes. Killed, it leaves the lock stale.
+//
+//   lock_holder FOLDER [unsaved|saved]
+//
+// Prints "held" once it holds the lock (after recording the save state, if
+// given), or what stopped it, and exits 1 then.
+#include "window/folderlock.h"
+
+#include <iostream>
+#include <string>
+
+int main(int argc, char** argv)
+{
+    if (argc < 2 || argc > 3) {
+        std::cerr << "usage: lock_holder FOLDER [unsaved|saved]\n";
+        return 2;
+    }
+    disctrace::FolderLock lock(argv[1]);
+    switch (lock.acquire()) {
+    case disctrace::FolderLock::Outcome::Held:
+        break;
+    case disctrace::FolderLock::Outcome::HeldElsewhere:
+        std::cout << "held by " << lock.holderPid() << std::endl;
+        return 1;
+    case disctrace::FolderLock::Outcome::Unavailable:
+        std::cout << "unavailable " << lock.problem() << std::endl;
+        return 1;
+    }
+    if (argc == 3 && !lock.recordUnsaved(std::string(argv[2]) == "unsaved")) {
+        std::cout << "state not recorded" << std::endl;
+        return 1;
+    }
+    std::cout << "held" << std::endl;
+    for (std::string line; std::getline(std::cin, line);) {
+    }
+    lock.release();
+    return 0;
+}

@@ -1,0 +1,216 @@
+// The window on its locked image folder: the state file that follows the
+// image, the restore question after a window killed with SIGKILL, the
+// clean close that leaves nothing to restore, and the desktop session's
+// question, which spares only the close that ends the session.
+#include "lock_holder.h"
+#include "window/folderlock.h"
+#include "window_fixture.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+namespace disctrace::testing {
+namespace {
+
+using Answer = Dialogs::Answer;
+using Buttons = Dialogs::Buttons;
+
+const char* const saveQuestion = "This image is not saved, save it now";
+
+class Folder : public WindowTest {
+protected:
+    std::unique_ptr<FolderLock> lock;
+
+    // The window goes before the lock it was given.
+    void TearDown() override { window.reset(); }
+
+    // As the program opens it: with the folder's lock held.
+    void openLocked()
+    {
+        window.reset();
+        lock = std::make_unique<FolderLock>(QFile::encodeName(dir.path()).toStdString());
+        ASSERT_EQ(lock->acquire(), FolderLock::Outcome::Held);
+        window = std::make_unique<Main>(dir.path(), dialogs, clock, pump, lock.get());
+        window->show();
+    }
+    void paint(int row, int col)
+    {
+        press(Qt::LeftButton, cellCentre(row, col));
+        release(Qt::LeftButton, cellCentre(row, col));
+    }
+    QByteArray state() const { return readFile("windowstate.dat"); }
+    int saveQuestions() const
+    {
+        return int(std::count(dialogs.messages.begin(), dialogs.messages.end(), saveQuestion));
+    }
+    // What Qt does when the session manager ends the session: a quit sent
+    // to the application, which closes every window.
+    static void endSession()
+    {
+        QEvent quit(QEvent::Quit);
+        QCoreApplication::sendEvent(qApp, &quit);
+        // The quit also told the event loop to end: one short run of it
+        // clears that, and lets the window see the quit handled.
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
+    }
+};
+
+TEST_F(Folder, TheStateFileFollowsTheImageAndTheCloseGivesUpTheLock)
+{
+    recordImage("named", {3});
+    openLocked();
+    EXPECT_EQ(state(), "saved\r\n");
+    paint(0, 5);
+    EXPECT_EQ(state(), "unsaved\r\n");
+    click("Save");
+    EXPECT_EQ(state(), "saved\r\n");
+    paint(0, 6);
+    EXPECT_EQ(state(), "unsaved\r\n");
+    dialogs.answers = {Answer::No};
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(state(), "closed\r\n");
+    EXPECT_FALSE(lock->held());
+    EXPECT_EQ(readFile("disctrace.lock"), "<missing>");
+}
+
+struct Restore {
+    const char* name;
+    std::vector<Answer> answers; // none: the box closed, which answers No
+    bool restored;
+};
+
+void PrintTo(const Restore& r, std::ostream* os) { *os << r.name; }
+
+class RestoreAfterAKill : public Folder, public ::testing::WithParamInterface<Restore> {};
+
+TEST_P(RestoreAfterAKill, AsksAndYesShowsTheDrawingUnsavedUnderTheLastName)
+{
+    const Restore& r = GetParam();
+    recordImage("named", {9});
+    writeFile("unsaved.dat", imageBytes({5, 6}));
+    {
+        LockHolder killed(dir.path().toStdString(), "unsaved");
+        ASSERT_EQ(killed.line(), "held");
+        killed.kill9();
+    }
+    dialogs.answers = {r.answers.begin(), r.answers.end()};
+    openLocked();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0],
+              "disctrace ended without closing last time, and its image was not saved. Restore it?");
+    EXPECT_EQ(dialogs.buttons[0], Buttons::YesNoDefaultYes);
+    EXPECT_EQ(caption("fname"), "named");
+    if (r.restored) {
+        EXPECT_EQ(background("fname"), QColor(255, 0, 0));
+        EXPECT_EQ(caption("redraw"), "Redraw Unsaved Blue");
+        EXPECT_EQ(cell(0, 5), Blue);
+        EXPECT_EQ(cell(0, 6), Blue);
+        EXPECT_EQ(cell(0, 9), White);
+        EXPECT_EQ(state(), "unsaved\r\n");
+        // Ready to save under its name.
+        click("Save");
+        EXPECT_EQ(readFile("named.txt"), imageBytes({5, 6}));
+        EXPECT_EQ(background("fname"), QColor(0, 255, 0));
+        EXPECT_TRUE(dialogs.prompts.empty());
+    } else {
+        EXPECT_EQ(background("fname"), QColor(0, 255, 0));
+        EXPECT_EQ(cell(0, 9), Blue);
+        EXPECT_EQ(cell(0, 5), White);
+        EXPECT_EQ(state(), "saved\r\n");
+    }
+    EXPECT_EQ(readFile("unsaved.dat"), imageBytes({5, 6})); // kept either way until the next change
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, RestoreAfterAKill,
+                         ::testing::Values(Restore{"Yes", {Answer::Yes}, true}, Restore{"No", {Answer::No}, false},
+                                           Restore{"Closed", {}, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct CleanClose {
+    const char* name;
+    std::vector<Answer> answers;
+    std::vector<std::string> inputs;
+};
+
+void PrintTo(const CleanClose& c, std::ostream* os) { *os << c.name; }
+
+class AfterACleanClose : public Folder, public ::testing::WithParamInterface<CleanClose> {};
+
+TEST_P(AfterACleanClose, TheNextStartAsksNothing)
+{
+    const CleanClose& c = GetParam();
+    recordImage("named", {9});
+    openLocked();
+    paint(0, 5);
+    dialogs.answers = {c.answers.begin(), c.answers.end()};
+    dialogs.inputs = {c.inputs.begin(), c.inputs.end()};
+    ASSERT_TRUE(window->close());
+    dialogs.messages.clear();
+    openLocked();
+    EXPECT_FALSE(lock->endedUnsaved());
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(background("fname"), QColor(0, 255, 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, AfterACleanClose,
+                         ::testing::Values(CleanClose{"NotSaved", {Answer::No}, {}},
+                                           CleanClose{"Saved", {Answer::Yes}, {"kept"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct SessionEnd {
+    const char* name;
+    bool unsavedAtTheQuestion; // else saved: the question asks nothing
+    bool drawnAfter;           // a change of the image after the question
+    bool sessionEnds;          // the close is the session's end; else a close of its own, later
+    bool closeAsks;
+};
+
+void PrintTo(const SessionEnd& s, std::ostream* os) { *os << s.name; }
+
+class TheSessionsQuestion : public Folder, public ::testing::WithParamInterface<SessionEnd> {};
+
+TEST_P(TheSessionsQuestion, SparesOnlyTheCloseThatEndsTheSession)
+{
+    const SessionEnd& s = GetParam();
+    recordImage("named", {9});
+    open();
+    if (s.unsavedAtTheQuestion)
+        paint(0, 5);
+    dialogs.answers = {Answer::No}; // not saved, if asked: the session may end
+    EXPECT_TRUE(window->askBeforeSessionEnds());
+    EXPECT_EQ(saveQuestions(), s.unsavedAtTheQuestion ? 1 : 0);
+    if (s.drawnAfter)
+        paint(0, 6);
+
+    const int before = saveQuestions();
+    dialogs.answers = {Answer::No};
+    if (s.sessionEnds)
+        endSession();
+    else
+        window->close(); // the logout was cancelled; the user closes later
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(saveQuestions() - before, s.closeAsks ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TheSessionsQuestion,
+    ::testing::Values(SessionEnd{"AnsweredThenTheSessionEnds", true, false, true, false},
+                      SessionEnd{"SavedThenTheSessionEnds", false, false, true, false},
+                      SessionEnd{"DrawnAfterTheQuestionThenTheSessionEnds", false, true, true, true},
+                      SessionEnd{"LogoutCancelledThenClosed", true, false, false, true},
+                      SessionEnd{"LogoutCancelledThenDrawnAndClosed", false, true, false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Folder, AQuitWithoutTheSessionsQuestionAsksAsAnyClose)
+{
+    open();
+    paint(0, 5);
+    dialogs.answers = {Answer::Cancel};
+    endSession();
+    EXPECT_EQ(saveQuestions(), 1);
+    EXPECT_TRUE(window->isVisible());
+}
+
+} // namespace
+} // namespace disctrace::testing
