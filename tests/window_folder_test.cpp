@@ -74,6 +74,21 @@ TEST_F(Folder, TheStateFileFollowsTheImageAndTheCloseGivesUpTheLock)
     EXPECT_EQ(readFile("disctrace.lock"), "<missing>");
 }
 
+// "unsaved" in the state file promises a drawing in the autosave file: a
+// crash before a stroke's first autosave must not offer an older one back.
+TEST_F(Folder, UnsavedReachesTheStateFileWithTheAutosaveThatBacksIt)
+{
+    recordImage("named", {3});
+    writeFile("unsaved.dat", imageBytes({77})); // a drawing of some earlier day
+    openLocked();
+    press(Qt::LeftButton, cellCentre(0, 5));
+    EXPECT_EQ(readFile("unsaved.dat"), imageBytes({77})) << "the stroke's autosave is still due";
+    EXPECT_EQ(state(), "saved\r\n");
+    release(Qt::LeftButton, cellCentre(0, 5));
+    EXPECT_EQ(readFile("unsaved.dat"), imageBytes({3, 5}));
+    EXPECT_EQ(state(), "unsaved\r\n");
+}
+
 struct Restore {
     const char* name;
     std::vector<Answer> answers; // none: the box closed, which answers No

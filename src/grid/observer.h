@@ -16,6 +16,8 @@ public:
     virtual void mouseCellChanged() {}
     // The file list over the canvas was shown or hidden.
     virtual void fileListChanged() {}
+    // The autosave file now holds the image as it is.
+    virtual void autosaveWritten() {}
 };
 
 } // namespace disctrace

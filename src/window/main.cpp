@@ -93,6 +93,10 @@ int main(int argc, char** argv)
     disctrace::FolderLock lock(QFile::encodeName(home.folder).toStdString());
     if (!disctrace::openFolder(lock, dialogs))
         return 1;
+    // Temporaries left by a write that a crash cut short. Only the lock's
+    // holder may remove them: another window's write could be under way.
+    if (lock.held())
+        disctrace::ImageFolder(lock.folder()).removeStaleTemporaries();
     // The window outlives every run: a run that was pausing when the window
     // closed unwinds before exec() returns.
     disctrace::Main window(home.folder, dialogs, clock, pump, &lock);

@@ -305,13 +305,26 @@ void Main::recordSaveState()
 {
     if (!lock_)
         return;
-    const WriteResult r = lock_->recordUnsaved(session_.tracer.doc.isUnsaved());
+    // "Unsaved" on disk promises a drawing in the autosave file to restore:
+    // while a stroke's first cells still wait for their autosave, the
+    // promise waits with them.
+    const bool unsaved = session_.tracer.doc.isUnsaved();
+    stateRecordDue_ = unsaved && session_.autosavePending();
+    if (stateRecordDue_)
+        return;
+    const WriteResult r = lock_->recordUnsaved(unsaved);
     // Once is enough: the file stays what it is, and every write after it
     // would fail the same way.
     if (!r && !stateFailureShown_) {
         stateFailureShown_ = true;
         session_.tracer.dialogs().message(r.error, Dialogs::Buttons::Ok);
     }
+}
+
+void Main::autosaveWritten()
+{
+    if (stateRecordDue_)
+        recordSaveState();
 }
 
 void Main::fileNameChanged()

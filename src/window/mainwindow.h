@@ -83,10 +83,12 @@ private:
     ImageAsAsked imageNow() const;
     // Keeps the save state in the folder lock's state file.
     void recordSaveState();
+    void autosaveWritten() override;
 
     Session session_;
     FolderLock* lock_ = nullptr;
     bool stateFailureShown_ = false;
+    bool stateRecordDue_ = false; // "unsaved" waits for the autosave that backs it
     std::optional<ImageAsAsked> askedBeforeLeaving_; // the session's end already asked
     bool quitting_ = false; // the application handles a quit, as at the session's end
 

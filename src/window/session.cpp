@@ -164,11 +164,13 @@ void Session::paint(int cell)
         strokeBefore_ = edgeCellsOf(tracer.grid);
     }
     tracer.startRow = -1;
+    // Pending before the image turns unsaved: whoever keeps the save state
+    // on disk can see that the autosave does not hold this change yet.
+    if (!pendingSinceMs_)
+        pendingSinceMs_ = clock_.tickMs();
     if (!tracer.doc.isUnsaved())
         tracer.doc.markUnsaved();
     tracer.grid.setColour(cell, penColour_);
-    if (!pendingSinceMs_)
-        pendingSinceMs_ = clock_.tickMs();
 }
 
 void Session::clearImage()
@@ -246,6 +248,8 @@ void Session::autosave()
 {
     pendingSinceMs_.reset();
     const WriteResult r = writeAutosave();
+    if (r && observer_)
+        observer_->autosaveWritten();
     if (!r && !reportedThisStroke_) {
         reportedThisStroke_ = true;
         report(r);

@@ -2,9 +2,11 @@
 # End-to-end test of one window per image folder and of the start after a
 # crash, with the real program on its own Xvfb server, driven with xdotool:
 #
-#   1. a first window on the folder holds its lock;
+#   1. a first window on the folder holds its lock and removes a temporary
+#      file left by a write that a crash cut short (and no other file);
 #   2. a second window on the same folder shows a box instead, and after OK
-#      ends with status 1, having written nothing in the folder;
+#      ends with status 1, having written nothing in the folder (a temporary
+#      file of the first window's stays);
 #   3. the first window draws and is killed with SIGKILL;
 #   4. the next start asks whether to restore; Yes (the default) shows the
 #      drawing, its name label red (unsaved);
@@ -65,6 +67,9 @@ fail() {
 # last image.
 printf ' 390 \r\n' >"$images/named.txt"
 printf 'named\r\n' >"$images/lastopened.dat"
+# Left by a killed write, beside a file of the user's with a like name.
+printf 'half' >"$images/.disctrace-a1B2c3.tmp"
+printf 'mine' >"$images/.disctrace-notes.txt"
 
 start_xvfb
 
@@ -137,6 +142,8 @@ wait_until 10 test -f "$images/disctrace.lock" || fail "the first window holds n
 [ "$(head -n 1 "$images/disctrace.lock")" = "$first_pid" ] ||
   fail "the lock file does not name the first window's process $first_pid: $(head -n 1 "$images/disctrace.lock")"
 wait_until 10 label_is "$green" || fail "the first window's name label is not green: $(pixel $((win_x + 124)) $((win_y + 20)))"
+[ ! -e "$images/.disctrace-a1B2c3.tmp" ] || fail "the first window left the stale temporary file"
+[ "$(cat "$images/.disctrace-notes.txt")" = mine ] || fail "the first window touched a file of the user's"
 echo "first window $win (process $first_pid) holds the folder"
 
 # ---- 2. a second window on the same folder ----------------------------------
@@ -144,6 +151,8 @@ step=second-window
 # Every entry with its size and time, and the folder's own time, which any
 # file made or removed in it changes.
 listing() { ls -lA --time-style=full-iso "$images" && stat -c %y "$images"; }
+# As if the first window were writing: the second must leave it alone.
+printf 'busy' >"$images/.disctrace-Zz9yY8.tmp"
 listing >"$work/before.ls"
 start_app second
 wait_dialog another-window
@@ -154,6 +163,7 @@ wait_no_dialog another-window
 listing >"$work/after.ls"
 cmp -s "$work/before.ls" "$work/after.ls" ||
   fail "the second window wrote in the folder: $(diff "$work/before.ls" "$work/after.ls")"
+rm -f "$images/.disctrace-Zz9yY8.tmp"
 echo "the second window showed its box and ended with status 1, the folder untouched"
 
 # ---- 3. the first window draws and is killed --------------------------------
