@@ -20,8 +20,10 @@ struct Hit {
 Hit hitTest(const CellGrid& grid, double x, double y);
 
 // The leading number of a pause answer: blanks, tabs and line feeds ignored
-// anywhere, a sign, digits with at most one ".", an optional exponent.
-// 0 when there is none.
+// anywhere, a sign, digits with at most one decimal point, an optional
+// exponent. 0 when there is none. The point is "." or the separator of the
+// user's number settings, whose digits, signs and exponent are read too, so
+// that a caption reads back as its own number.
 double pauseAnswerValue(const std::string& answer);
 // The shortest general form, up to 15 significant digits, in the user's
 // number settings.
@@ -52,7 +54,8 @@ public:
 
     // Undo and redo of the image's changes: a stroke (press to release),
     // Clear and Reduce Blue to Green are a step each. Putting an image back
-    // is a change like any other: unsaved, a new start due, autosaved.
+    // is a change like any other: unsaved, a new start due, autosaved. The
+    // name that Clear or Reduce emptied comes back with the undo.
     void undo();
     void redo();
     const ImageHistory& history() const { return history_; }
@@ -66,6 +69,8 @@ public:
     bool Exists(const std::string& sFilename) const;
     void loadClick(); // also the click on the name label
     void fileChosen(const std::string& listedName);
+    // Esc with Load's list in front: the list goes, nothing is chosen.
+    void dismissFileList();
     void saveClick();
     void saveAsClick();
     // The close request; false keeps the window open.
@@ -81,7 +86,7 @@ public:
 private:
     // Ends the stroke under way as a step of the history, if it changed a cell.
     void endStroke();
-    void putBack(const EdgeCells& image);
+    void putBack(const HistoryState& state);
     void markUnsavedLook();
     // Writes the autosave file; a failure is shown once per stroke or command.
     void autosave();
