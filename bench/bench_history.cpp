@@ -29,8 +29,8 @@ void BM_HistoryUndoRedoDrawn(benchmark::State& state)
         history.record(k % 2 ? a : b, k % 2 ? b : a);
     CellGrid grid;
     for (auto _ : state) {
-        drawEdgeCells(grid, *history.undo());
-        drawEdgeCells(grid, *history.redo());
+        drawEdgeCells(grid, history.undo()->image);
+        drawEdgeCells(grid, history.redo()->image);
         benchmark::DoNotOptimize(grid);
     }
 }
@@ -54,7 +54,8 @@ void BM_SessionUndoRedo(benchmark::State& state)
 }
 BENCHMARK(BM_SessionUndoRedo)->Unit(benchmark::kMicrosecond);
 
-// Memory: a full history's steps, each the image before and after.
+// Memory: a full history's steps, each the image before and after and room
+// for a change of name.
 void BM_HistoryFull(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -64,7 +65,7 @@ void BM_HistoryFull(benchmark::State& state)
             history.record(image, image);
         benchmark::DoNotOptimize(history);
     }
-    state.counters["bytes_per_step"] = double(2 * sizeof(EdgeCells));
+    state.counters["bytes_per_step"] = double(2 * sizeof(EdgeCells) + sizeof(std::optional<NameChange>));
 }
 BENCHMARK(BM_HistoryFull)->Unit(benchmark::kMicrosecond);
 

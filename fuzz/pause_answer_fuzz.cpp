@@ -10,6 +10,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 using namespace disctrace;
 
@@ -18,6 +19,18 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     QLocale::setDefault(QLocale::c());
     return 0;
 }
+
+namespace {
+
+const std::vector<QLocale>& otherLocales()
+{
+    static const std::vector<QLocale> locales{QLocale(QLocale::German, QLocale::Germany),
+                                              QLocale(QLocale::Swedish, QLocale::Sweden),
+                                              QLocale(QLocale::Arabic, QLocale::Egypt)};
+    return locales;
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -40,6 +53,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // whose pause is 1).
         const float f = float(value), fb = float(back);
         FUZZ_CHECK(fb == f || fb == std::nextafter(f, HUGE_VALF) || fb == std::nextafter(f, -HUGE_VALF));
+
+        // In number settings with another separator, digits, signs or
+        // exponent, a caption reads back as the same caption too: OK on the
+        // prompt's default keeps the pause.
+        for (const QLocale& other : otherLocales()) {
+            QLocale::setDefault(other);
+            const std::string shown = pauseCaptionText(value);
+            FUZZ_CHECK(pauseCaptionText(pauseAnswerValue(shown)) == shown);
+        }
+        QLocale::setDefault(QLocale::c());
     }
 
     // The prompt itself: the caption it sets and the pause read from it.

@@ -93,6 +93,58 @@ TEST_F(History, ClearAndReduceAreAStepEachAndRunsAreNone)
     EXPECT_EQ(file("unsaved.dat"), "");
 }
 
+// Clear and Reduce Blue to Green empty the name: undoing either brings it
+// back, unsaved, and redoing empties it again.
+TEST_F(History, UndoingClearOrReduceBringsBackTheNameTheyEmptied)
+{
+    struct Command {
+        const char* name;
+        void (Session::*run)();
+    };
+    for (const Command& c : {Command{"Clear", &Session::clearImage}, Command{"Reduce", &Session::reduceBlue}}) {
+        SCOPED_TRACE(c.name);
+        writeFile("pic.txt", lines({390}));
+        session.fileChosen("pic.txt");
+        drag(1, 1); // a stroke leaves the name alone, undone or not
+        (session.*c.run)();
+        ASSERT_EQ(tracer.doc.fileName(), "");
+        ASSERT_EQ(file("lastopened.dat"), "\r\n");
+
+        markSaved();
+        session.undo();
+        EXPECT_EQ(tracer.doc.fileName(), "pic");
+        EXPECT_EQ(tracer.doc.saveState(), SaveState::Unsaved);
+        EXPECT_EQ(file("unsaved.dat"), lines({21, 390}));
+        EXPECT_EQ(file("lastopened.dat"), "pic\r\n");
+        session.undo();
+        EXPECT_EQ(tracer.doc.fileName(), "pic");
+
+        session.redo();
+        EXPECT_EQ(tracer.doc.fileName(), "pic");
+        session.redo();
+        EXPECT_EQ(tracer.doc.fileName(), "");
+        EXPECT_EQ(tracer.doc.saveState(), SaveState::Unsaved);
+        EXPECT_EQ(file("lastopened.dat"), "\r\n");
+        EXPECT_EQ(file("pic.txt"), lines({390}));
+    }
+}
+
+TEST_F(History, ANameGivenSinceClearIsKeptByItsUndoAndRedo)
+{
+    writeFile("pic.txt", lines({390}));
+    session.fileChosen("pic.txt");
+    session.clearImage();
+    dialogs.inputs = {"fresh"};
+    session.saveAsClick();
+    ASSERT_EQ(tracer.doc.fileName(), "fresh");
+
+    session.undo();
+    EXPECT_EQ(at(19, 10), Blue);
+    EXPECT_EQ(tracer.doc.fileName(), "fresh");
+    session.redo();
+    EXPECT_EQ(tracer.doc.fileName(), "fresh");
+}
+
 TEST_F(History, AStrokeLastsFromPressToReleaseWhateverTheButtons)
 {
     session.mouseDown(1, cx(1), cy(1));
@@ -165,7 +217,7 @@ TEST(ImageHistory, KeepsTheNewestStepsPastItsBound)
     EXPECT_EQ(h.undoSteps(), ImageHistory::maxSteps);
     std::optional<EdgeCells> oldest;
     while (const auto back = h.undo())
-        oldest = back;
+        oldest = back->image;
     ASSERT_TRUE(oldest);
     EXPECT_EQ(oldest->count(), 10u); // the image before step 10
 }

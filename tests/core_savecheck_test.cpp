@@ -28,6 +28,11 @@ TEST(OKfilename, RefusesTheNineCharactersAndTheEmptyName)
 {
     for (const char* bad : {"a/b", "x:y", "q?", "<", ">", "back\\slash", "st*r", "pi|pe", "quo\"te", ""})
         EXPECT_FALSE(OKfilename(bad)) << bad;
+    // A control character would reach the file's name, or be cut there.
+    for (const std::string& bad : {std::string("a\0b", 3), std::string("\0", 1), std::string("a\tb"),
+                                  std::string("a\nb"), std::string("a\rb"), std::string("\x1b"),
+                                  std::string("a\x7f"), std::string("a\xc2\x9f")})
+        EXPECT_FALSE(OKfilename(bad)) << bad;
     for (const char* good : {"a", " lead", "trail ", "a.b", "Grüße", "..", "semi;colon"})
         EXPECT_TRUE(OKfilename(good)) << good;
 }
@@ -44,6 +49,19 @@ TEST_F(SaveFixture, RefusedNamesAreAskedAgainWithoutAMessage)
     EXPECT_EQ(file("lastopened.dat"), "good\r\n");
     EXPECT_EQ(tracer.doc.saveState(), SaveState::Saved);
     EXPECT_FALSE(session.fileListVisible());
+}
+
+TEST_F(SaveFixture, NamesWithAControlCharacterAreAskedAgainAndWriteNothing)
+{
+    paint();
+    dialogs.inputs = {std::string("a\0b", 3), "a\nb", "good"};
+    session.saveAsClick();
+    EXPECT_EQ(dialogs.prompts.size(), 3u);
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(file("a.txt"), "<missing>");
+    EXPECT_EQ(file("a"), "<missing>");
+    EXPECT_EQ(tracer.doc.fileName(), "good");
+    EXPECT_EQ(file("lastopened.dat"), "good\r\n");
 }
 
 TEST_F(SaveFixture, OverwriteNoThenEmptySavesNothingAndKeepsTheOldName)

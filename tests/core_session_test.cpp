@@ -67,6 +67,59 @@ TEST(PauseAnswer, CaptionUsesTheUsersDecimalSeparator)
     QLocale::setDefault(QLocale::c());
 }
 
+// The user's number settings for the time of a test.
+struct LocaleScope {
+    explicit LocaleScope(const char* name) { QLocale::setDefault(QLocale(QString::fromLatin1(name))); }
+    ~LocaleScope() { QLocale::setDefault(QLocale::c()); }
+};
+
+TEST(PauseAnswer, ReadsTheUsersDecimalSeparatorBesideThePoint)
+{
+    struct Case {
+        const char* locale;
+        const char* answer;
+        double value;
+    };
+    const Case cases[] = {
+        {"de_DE", "2,5", 2.5},     {"de_DE", "2.5", 2.5},      {"de_DE", " 2 ,\t5 s", 2.5},
+        {"de_DE", "-0,25", -0.25}, {"de_DE", ",5", 0.5},        {"de_DE", "1,5.3", 1.5},
+        {"de_DE", "1.5,3", 1.5},   {"de_DE", "1,5E2", 150},     {"de_DE", "1,5e2", 150},
+        {"fr_FR", "0,1", 0.1},     {"sv_SE", "\xe2\x88\x92" "1,5", -1.5}, // U+2212 MINUS SIGN
+        // Where "." is the separator nothing else is one.
+        {"C", "1,5", 1},           {"en_US", "1,5", 1},         {"en_US", "2.5", 2.5},
+        {"de_CH", "1,5", 1},
+    };
+    for (const Case& c : cases) {
+        LocaleScope scope(c.locale);
+        EXPECT_EQ(pauseAnswerValue(c.answer), c.value) << c.locale << " \"" << c.answer << '"';
+    }
+}
+
+// Pressing OK on the prompt's default, the caption, never changes the pause.
+TEST(PauseAnswer, ACaptionReadsBackAsItsNumberInEveryNumberSetting)
+{
+    for (const char* locale : {"C", "de_DE", "fr_FR", "sv_SE", "ar_EG", "fa_IR", "my_MM", "hi_IN"}) {
+        LocaleScope scope(locale);
+        for (const double value : {2.5, -1.25, 0.5, 1e20, 1.5e-7, -3e-12, 123456789.0, 0.0, 1.0 / 3}) {
+            const std::string caption = pauseCaptionText(value);
+            EXPECT_EQ(pauseCaptionText(pauseAnswerValue(caption)), caption) << locale << ' ' << caption;
+            EXPECT_EQ(float(pauseAnswerValue(caption)), float(value)) << locale << ' ' << caption;
+        }
+    }
+}
+
+TEST_F(SessionFixture, InACommaLocaleOkOnThePromptsDefaultKeepsThePause)
+{
+    LocaleScope scope("de_DE");
+    dialogs.inputs = {"2.5"};
+    session.pausePrompt();
+    ASSERT_EQ(tracer.pauseCaption(), "2,5");
+    dialogs.inputs = {tracer.pauseCaption()};
+    session.pausePrompt();
+    EXPECT_EQ(tracer.pauseCaption(), "2,5");
+    EXPECT_EQ(tracer.pauseSecs(), 2.5f);
+}
+
 TEST_F(SessionFixture, StartUpWithoutARecordIsSavedAndWhite)
 {
     EXPECT_EQ(tracer.doc.saveState(), SaveState::Saved);

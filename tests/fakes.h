@@ -17,6 +17,7 @@ public:
     std::vector<std::string> messages;
     std::vector<Buttons> buttons;
     std::vector<std::string> prompts;
+    std::vector<std::string> defaultAnswers; // of each input box, as it offered it
     std::function<void()> onMessage; // runs while a message box is "open"
     std::function<void()> onInput;   // runs while an input box is "open"
     std::deque<std::string> fileNames; // for file dialogs; cancelled when empty
@@ -34,9 +35,10 @@ public:
         answers.pop_front();
         return a;
     }
-    std::string input(const std::string& prompt, const std::string&) override
+    std::string input(const std::string& prompt, const std::string& defaultAnswer) override
     {
         prompts.push_back(prompt);
+        defaultAnswers.push_back(defaultAnswer);
         if (onInput)
             onInput();
         if (inputs.empty())

@@ -1,5 +1,7 @@
 #include "window_fixture.h"
 
+#include <QLocale>
+
 namespace disctrace::testing {
 namespace {
 
@@ -79,6 +81,45 @@ TEST_F(Commands, ThePauseLabelAsksForSecondsAndShowsTheNumberRead)
         EXPECT_EQ(dialogs.prompts[0], "Seconds to pause after each move?");
         EXPECT_EQ(caption("pausesecs"), p.caption);
         EXPECT_EQ(tracer().pauseSecs(), p.secs);
+    }
+}
+
+struct LocalePause {
+    const char* locale;
+    const char* answer;
+    const char* caption;
+    float secs;
+};
+
+// Pressing OK on the prompt's default never changes the pause, whatever the
+// user's decimal separator; "." is read as one everywhere.
+TEST_F(Commands, OkOnThePausePromptsDefaultKeepsThePauseInEveryLocale)
+{
+    const LocalePause table[] = {
+        {"de_DE", "2.5", "2,5", 2.5f}, {"de_DE", "2,5", "2,5", 2.5f}, {"de_DE", "0,25", "0,25", 0.25f},
+        {"fr_FR", "-1,5", "-1,5", -1.5f}, {"C", "2.5", "2.5", 2.5f},  {"C", "1,5", "1", 1.0f},
+    };
+    for (const LocalePause& p : table) {
+        SCOPED_TRACE(p.locale);
+        SCOPED_TRACE(p.answer);
+        QLocale::setDefault(QLocale(QString::fromLatin1(p.locale)));
+        open();
+        dialogs.inputs = {p.answer};
+        click("pausesecs");
+        EXPECT_EQ(caption("pausesecs"), p.caption);
+        EXPECT_EQ(tracer().pauseSecs(), p.secs);
+
+        // OK on the default: the answer is what the box offered.
+        dialogs.onInput = [this] { dialogs.inputs = {dialogs.defaultAnswers.back()}; };
+        for (int k = 0; k < 2; ++k) {
+            click("pausesecs");
+            EXPECT_EQ(dialogs.defaultAnswers.back(), p.caption);
+            EXPECT_EQ(caption("pausesecs"), p.caption);
+            EXPECT_EQ(tracer().pauseSecs(), p.secs);
+        }
+        dialogs.onInput = nullptr;
+        window.reset();
+        QLocale::setDefault(QLocale::c());
     }
 }
 

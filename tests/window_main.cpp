@@ -1,6 +1,9 @@
 // The window tests need a QApplication; they run on the offscreen platform
-// unless told otherwise, so they need no display. Numbers are shown with
-// "." whatever the machine's settings, so the captions tested are the same.
+// unless told otherwise, so they need no display. Its screen is made large
+// enough for the window at full size (its own is 800 x 800): a test that
+// wants a smaller one gives the window its screen area. Numbers are shown
+// with "." whatever the machine's settings, so the captions tested are the
+// same.
 #include <QApplication>
 #include <QLocale>
 
@@ -8,8 +11,9 @@
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (platform.isEmpty() || platform == "offscreen")
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" DISCTRACE_OFFSCREEN_SCREEN);
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale::c());

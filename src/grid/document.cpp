@@ -7,12 +7,35 @@
 
 namespace disctrace {
 
+bool hasControlCharacter(const std::string& s)
+{
+    for (std::size_t k = 0; k < s.size(); ++k) {
+        const auto b = static_cast<unsigned char>(s[k]);
+        if (b < 0x20 || b == 0x7f)
+            return true;
+        if (b == 0xc2 && k + 1 < s.size()) {
+            const auto next = static_cast<unsigned char>(s[k + 1]);
+            if (next >= 0x80 && next <= 0x9f)
+                return true;
+        }
+    }
+    return false;
+}
+
 bool OKfilename(const std::string& fnam)
 {
     constexpr std::string_view refused = "/?<>\\:*|\"";
     if (fnam.empty())
         return false;
-    return fnam.find_first_of(refused) == std::string::npos;
+    return fnam.find_first_of(refused) == std::string::npos && !hasControlCharacter(fnam);
+}
+
+bool recordedNameUsable(const std::string& name)
+{
+    // The file list can give any name the folder holds; only what would
+    // name another folder, or no file at all, is refused.
+    return !name.empty() && name.size() <= maxRecordedName && name != "." && name != ".."
+           && name.find('/') == std::string::npos && !hasControlCharacter(name);
 }
 
 void Document::setFileName(const std::string& name)
@@ -53,7 +76,7 @@ WriteResult Document::savelastfilename()
 std::string Document::getlastfilename() const
 {
     const std::optional<std::string> line = folder_.readFirstLine(lastNameFileName);
-    if (!line || !OKfilename(*line))
+    if (!line || !recordedNameUsable(*line))
         return {};
     return *line;
 }

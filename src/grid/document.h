@@ -1,6 +1,7 @@
 #pragma once
 #include "grid/imagefolder.h"
 
+#include <cstddef>
 #include <string>
 
 namespace disctrace {
@@ -13,8 +14,19 @@ enum class SaveState { Initial, Saved, Unsaved };
 inline const std::string autosaveFileName = "unsaved.dat";
 inline const std::string lastNameFileName = "lastopened.dat";
 
-// True when the name is not empty and holds none of / ? < > \ : * | ".
+// True when the name is not empty and holds none of / ? < > \ : * | " and
+// no control character.
 bool OKfilename(const std::string& fnam);
+
+// A control character among the bytes: C0 (NUL included), DEL, or C1 as
+// UTF-8 encodes it.
+bool hasControlCharacter(const std::string& s);
+
+// Whether a name read from the last-name record is reopened: anything but
+// what could leave the folder or is no name ("/", "." or "..", a control
+// character, an empty name, or one longer than maxRecordedName bytes).
+bool recordedNameUsable(const std::string& name);
+inline constexpr std::size_t maxRecordedName = 4096;
 
 // The current image: its name, its save state and the folder it lives in.
 class Document {
@@ -37,7 +49,7 @@ public:
     // written), then records the name.
     WriteResult savefile(std::string& f, const CellGrid& grid);
     WriteResult savelastfilename();
-    // A recorded name that could reach outside the folder counts as none.
+    // A recorded name that recordedNameUsable refuses counts as none.
     std::string getlastfilename() const;
 
     void setObserver(ModelObserver* o) { observer_ = o; }

@@ -18,27 +18,32 @@ void drawEdgeCells(CellGrid& grid, const EdgeCells& image)
             grid.setColour(i, Blue);
 }
 
-void ImageHistory::record(const EdgeCells& before, const EdgeCells& after)
+void ImageHistory::record(const EdgeCells& before, const EdgeCells& after, std::optional<NameChange> name)
 {
     steps_.resize(done_);
-    steps_.push_back({before, after});
+    steps_.push_back({before, after, std::move(name)});
     if (steps_.size() > maxSteps)
         steps_.pop_front();
     done_ = steps_.size();
 }
 
-std::optional<EdgeCells> ImageHistory::undo()
+std::optional<HistoryState> ImageHistory::undo()
 {
     if (done_ == 0)
         return std::nullopt;
-    return steps_[--done_].before;
+    const Step& step = steps_[--done_];
+    HistoryState state{step.before, std::nullopt};
+    if (step.name)
+        state.name = NameChange{step.name->to, step.name->from};
+    return state;
 }
 
-std::optional<EdgeCells> ImageHistory::redo()
+std::optional<HistoryState> ImageHistory::redo()
 {
     if (done_ == steps_.size())
         return std::nullopt;
-    return steps_[done_++].after;
+    const Step& step = steps_[done_++];
+    return HistoryState{step.after, step.name};
 }
 
 void ImageHistory::clear()

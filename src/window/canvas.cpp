@@ -27,7 +27,7 @@ int buttonCode(Qt::MouseButton b)
 
 } // namespace
 
-Canvas::Canvas(Session& session, QWidget* parent) : QWidget(parent), session_(session)
+Canvas::Canvas(Session& session, double scale, QWidget* parent) : QWidget(parent), session_(session), scale_(scale)
 {
     setMouseTracking(true); // mousexy follows the pointer with no button held
     setAutoFillBackground(true);
@@ -42,9 +42,17 @@ void Canvas::scheduleAutosave()
         autosaveTimer_.start(int(session_.autosaveDueInMs()));
 }
 
-QRect Canvas::shapeRect(int left, int top) const { return shapePixels(session_.tracer.grid, left, top); }
+QRect Canvas::onScreen(const QRect& fullSize) const
+{
+    if (scale_ == 1)
+        return fullSize;
+    const QRectF scaled(QPointF(fullSize.topLeft()) * scale_, QSizeF(fullSize.size()) * scale_);
+    return scaled.toAlignedRect();
+}
 
-QRect Canvas::cellRect(int index) const { return cellPixels(session_.tracer.grid, index); }
+QRect Canvas::shapeRect(int left, int top) const { return onScreen(shapePixels(session_.tracer.grid, left, top)); }
+
+QRect Canvas::cellRect(int index) const { return onScreen(cellPixels(session_.tracer.grid, index)); }
 
 void Canvas::cellChanged(int index) { update(cellRect(index)); }
 
@@ -58,7 +66,12 @@ void Canvas::ringShapeChanged(int shape, int oldLeft, int oldTop)
 void Canvas::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    paintModel(painter, session_.tracer.grid, session_.tracer.disc, event->rect(), palette().color(QPalette::Text));
+    QRect dirty = event->rect();
+    if (scale_ != 1) {
+        painter.scale(scale_, scale_);
+        dirty = painter.transform().inverted().mapRect(QRectF(dirty)).toAlignedRect().adjusted(-1, -1, 1, 1);
+    }
+    paintModel(painter, session_.tracer.grid, session_.tracer.disc, dirty, palette().color(QPalette::Text));
 }
 
 QImage Canvas::picture() const
@@ -69,7 +82,7 @@ QImage Canvas::picture() const
 
 void Canvas::mousePressEvent(QMouseEvent* event)
 {
-    const QPointF p = event->position() * twipsPerPixel;
+    const QPointF p = toTwips(event->position());
     session_.mouseDown(buttonCode(event->button()), p.x(), p.y());
     emit pointerHandled();
     scheduleAutosave();
@@ -79,7 +92,7 @@ void Canvas::mouseMoveEvent(QMouseEvent* event)
 {
     // While a button is held Qt grabs the mouse for this widget, so moves
     // keep coming also from outside it.
-    const QPointF p = event->position() * twipsPerPixel;
+    const QPointF p = toTwips(event->position());
     session_.mouseMove(p.x(), p.y());
     emit pointerHandled();
     scheduleAutosave();

@@ -11,22 +11,25 @@ class Session;
 
 // The picture box: shows the cell squares and the disc's ring squares of the
 // model and turns mouse events into the session's drawing handlers. Its
-// coordinates are twips on the model side, 15 to a pixel.
+// coordinates are twips on the model side, 15 to a pixel at full size; on a
+// smaller screen the window's scale shrinks the drawing and the pointer's
+// positions are taken back to full size.
 class Canvas : public QWidget {
     Q_OBJECT
 public:
     static constexpr int twipsPerPixel = disctrace::twipsPerPixel;
 
-    Canvas(Session& session, QWidget* parent = nullptr);
+    Canvas(Session& session, double scale = 1, QWidget* parent = nullptr);
 
     // Repaint requests from the model, only for what changed.
     void cellChanged(int index);
     void ringShapeChanged(int shape, int oldLeft, int oldTop);
 
+    // Where a cell or a ring square shows on the canvas.
     QRect cellRect(int index) const;
     QRect shapeRect(int left, int top) const;
 
-    // The whole canvas as it shows now, for the picture export.
+    // The whole canvas as it shows now, at full size, for the picture export.
     QImage picture() const;
 
 signals:
@@ -43,8 +46,11 @@ private:
     // A stroke's changes wait for their autosave; with the pointer at rest no
     // event would write them, so the timer does, when they are due.
     void scheduleAutosave();
+    QRect onScreen(const QRect& fullSize) const;
+    QPointF toTwips(const QPointF& position) const { return position / scale_ * twipsPerPixel; }
 
     Session& session_;
+    double scale_;
     QTimer autosaveTimer_;
 };
 

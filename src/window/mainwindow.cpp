@@ -14,19 +14,16 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QSessionManager>
+#include <QScreen>
 #include <QShortcut>
 #include <QTimer>
+
+#include <algorithm>
+#include <cmath>
 
 namespace disctrace {
 
 namespace {
-
-// Layout in twips, 15 to a logical pixel.
-QRect twips(int left, int top, int width, int height)
-{
-    auto px = [](int t) { return qRound(t / 15.0); };
-    return QRect(px(left), px(top), px(width), px(height));
-}
 
 QFont labelFont()
 {
@@ -49,9 +46,11 @@ W* place(W* widget, const char* name, const QRect& where)
 // A status label: bordered, centred, on the window background colour, which
 // the name label also uses to show the save state.
 template <class L>
-L* statusLabel(L* label, bool bordered)
+L* statusLabel(L* label, bool bordered, const QFont& font)
 {
-    label->setFont(labelFont());
+    // A name is shown as it is spelt, never read as markup.
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
     label->setAlignment(Qt::AlignCenter);
     label->setAutoFillBackground(true);
     label->setBackgroundRole(QPalette::Base);
@@ -63,15 +62,52 @@ L* statusLabel(L* label, bool bordered)
 
 } // namespace
 
+double Main::scaleToFit(const QSize& available)
+{
+    constexpr int steps = 24; // pixels of a cell at full size
+    const double across = double(available.width() - frameAllowance.left() - frameAllowance.right()) / clientWidth;
+    const double down = double(available.height() - frameAllowance.top() - frameAllowance.bottom()) / clientHeight;
+    const double fits = std::min(across, down);
+    if (fits >= 1)
+        return 1;
+    // Below a quarter the window is of no use; it is then partly off screen.
+    return std::max(std::floor(fits * steps), 6.0) / steps;
+}
+
+// Layout in twips, 15 to a logical pixel at full size.
+QRect Main::twips(int left, int top, int width, int height) const
+{
+    auto px = [this](int t) { return qRound(t * scale_ / 15.0); };
+    return QRect(px(left), px(top), px(width), px(height));
+}
+
+QFont Main::scaled(QFont font) const
+{
+    if (scale_ == 1)
+        return font;
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * scale_);
+    else
+        font.setPixelSize(std::max(1, qRound(font.pixelSize() * scale_)));
+    return font;
+}
+
 const QString Main::caption = QStringLiteral("Draw Blue with 'Left Click drag'") + QString(4, u' ')
                               + QStringLiteral("Draw White with 'Right Click drag'") + QString(17, u' ')
                               + QStringLiteral("Once started, Press/Hold Esc to advance");
 
-Main::Main(const QString& folder, Dialogs& dialogs, Clock& clock, EventPump& pump, FolderLock* lock, QWidget* parent)
+Main::Main(const QString& folder, Dialogs& dialogs, Clock& clock, EventPump& pump, FolderLock* lock, QWidget* parent,
+           std::optional<QRect> screenArea)
     : QWidget(parent), session_(QFile::encodeName(folder).toStdString(), dialogs, clock, pump), lock_(lock)
 {
     setWindowTitle(caption);
-    setFixedSize(clientWidth, clientHeight);
+    const QRect available = screenArea ? *screenArea : screen()->availableGeometry();
+    scale_ = scaleToFit(available.size());
+    if (scale_ != 1) {
+        setFont(scaled(font())); // the buttons', the list's and its frame's
+        move(available.topLeft()); // where all of it is on screen
+    }
+    setFixedSize(qRound(clientWidth * scale_), qRound(clientHeight * scale_));
     buildControls();
     connectControls();
     addShortcuts();
@@ -88,17 +124,19 @@ Main::~Main()
 
 void Main::buildControls()
 {
-    auto plainLabel = [this](const char* name, const char* caption, const QRect& where) {
+    const QFont font = scaled(labelFont());
+    auto plainLabel = [this, &font](const char* name, const char* caption, const QRect& where) {
         auto* label = place(new QLabel(QString::fromLatin1(caption), this), name, where);
-        label->setFont(labelFont());
+        label->setTextFormat(Qt::PlainText);
+        label->setFont(font);
     };
     plainLabel("Label4", "Filename:", twips(240, 120, 1455, 375));
-    fname_ = statusLabel(place(new ClickLabel(this), "fname", twips(1800, 120, 6015, 375)), true);
+    fname_ = statusLabel(place(new ClickLabel(this), "fname", twips(1800, 120, 6015, 375)), true, font);
     plainLabel("Label2", "Mouse (r,c)", twips(10200, 120, 1575, 375));
-    mousexy_ = statusLabel(place(new QLabel(this), "mousexy", twips(11880, 120, 1215, 375)), false);
+    mousexy_ = statusLabel(place(new QLabel(this), "mousexy", twips(11880, 120, 1215, 375)), false, font);
     mousexy_->setAutoFillBackground(false);
     plainLabel("Label3", "Pause (secs):", twips(240, 600, 1935, 375));
-    pausesecs_ = statusLabel(place(new ClickLabel(this), "pausesecs", twips(2280, 600, 975, 375)), true);
+    pausesecs_ = statusLabel(place(new ClickLabel(this), "pausesecs", twips(2280, 600, 975, 375)), true, font);
 
     auto button = [this](const char* name, const char* caption, const QRect& where) {
         return place(new WrapButton(QString::fromLatin1(caption), this), name, where);
@@ -111,10 +149,12 @@ void Main::buildControls()
     startradius_ = button("startradius", "Start/Next (SpaceBar)", twips(9600, 520, 1335, 495));
     reduceblue_ = button("reduceblue", "Reduce Blue to Green", twips(11280, 600, 1815, 375));
 
-    canvas_ = place(new Canvas(session_, this), "Canvas", twips(120, 1080, 12975, 12975));
+    canvas_ = place(new Canvas(session_, scale_, this), "Canvas", twips(120, 1080, 12975, 12975));
 
     filelistframe_ = place(new QGroupBox(QStringLiteral("Files"), this), "filelistframe",
                            twips(10080, 11280, 13215, 13215));
+    // Opaque: what it covers must not show through, nor overprint its caption.
+    filelistframe_->setAutoFillBackground(true);
     filelist_ = place(new QListWidget(filelistframe_), "filelist", twips(120, 480, 12975, 12570));
     filelistframe_->hide();
 }
@@ -202,6 +242,18 @@ void Main::startUp()
     mouseCellChanged();
 }
 
+bool Main::fileListKey(QObject* watched, QEvent* event)
+{
+    if (watched != filelist_ || event->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+        return false;
+    if (QListWidgetItem* item = filelist_->currentItem())
+        session_.fileChosen(item->text().toStdString());
+    return true;
+}
+
 bool Main::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == qApp && event->type() == QEvent::Quit) {
@@ -213,6 +265,8 @@ bool Main::eventFilter(QObject* watched, QEvent* event)
     }
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
         return false;
+    if (fileListKey(watched, event))
+        return true;
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() != Qt::Key_Space && key->key() != Qt::Key_Escape)
         return false;
@@ -223,10 +277,12 @@ bool Main::eventFilter(QObject* watched, QEvent* event)
     if (!widget || widget->window() != this || QApplication::activeModalWidget())
         return false;
     if (event->type() == QEvent::KeyPress) {
-        if (key->key() == Qt::Key_Space)
+        if (key->key() == Qt::Key_Space) {
             session_.startNext();
-        else
+        } else {
+            session_.dismissFileList(); // Load's list goes without a choice
             session_.escape(); // each auto-repeat ends the pause then in progress
+        }
     }
     // Consumed, press and release alike: a focused button must not also
     // take the Space as a click, which would run Clear or Reduce after the run.
@@ -344,9 +400,23 @@ void Main::fileListChanged()
         filelist_->clear();
         for (const std::string& name : session_.listedFiles())
             filelist_->addItem(text(name));
+        // The keyboard starts on the open image's file: Return reloads it.
+        const QList<QListWidgetItem*> open =
+            filelist_->findItems(text(session_.tracer.doc.fileName() + ".txt"), Qt::MatchExactly);
+        filelist_->setCurrentRow(open.isEmpty() ? 0 : filelist_->row(open.first()));
         filelistframe_->raise();
     }
-    filelistframe_->setVisible(visible);
+    if (visible != filelistframe_->isHidden())
+        return;
+    if (visible) {
+        focusBeforeList_ = QApplication::focusWidget();
+        filelistframe_->setVisible(true);
+        filelist_->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    filelistframe_->setVisible(false);
+    if (focusBeforeList_ && focusBeforeList_->isVisible())
+        focusBeforeList_->setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace disctrace

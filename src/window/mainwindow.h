@@ -2,6 +2,9 @@
 #include "grid/observer.h"
 #include "window/session.h"
 
+#include <QMargins>
+#include <QPointer>
+#include <QRect>
 #include <QWidget>
 
 #include <optional>
@@ -28,15 +31,27 @@ public:
     static const QString caption;
     static constexpr int clientWidth = 879;  // 13185 twips
     static constexpr int clientHeight = 942; // 14130 twips
+    // What the desktop's title bar and borders are taken to add to the
+    // client area: the frame is not known before the window is shown.
+    static constexpr QMargins frameAllowance{4, 40, 4, 4};
+
+    // The window's scale on a screen whose available area has this size: 1
+    // where the window with its frame fits, else the largest that fits, in
+    // steps of 1/24 so that a cell keeps a whole number of pixels.
+    static double scaleToFit(const QSize& available);
 
     // lock: the folder's lock, when this window holds it. The window keeps
     // in it whether the image is unsaved, gives it up when it closes, and
     // offers at start-up the drawing of a window that ended without closing.
+    // The window opens on the screen's available area (that of its own
+    // screen when none is given), scaled down as a whole where it does not
+    // fit there.
     Main(const QString& folder, Dialogs& dialogs, Clock& clock, EventPump& pump, FolderLock* lock = nullptr,
-         QWidget* parent = nullptr);
+         QWidget* parent = nullptr, std::optional<QRect> screenArea = std::nullopt);
     ~Main() override;
 
     Session& session() { return session_; }
+    double scale() const { return scale_; }
 
     // Asks for a file name and writes the canvas there as a PNG picture.
     void exportPicture();
@@ -55,12 +70,17 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The layout's twips as pixels, at the window's scale.
+    QRect twips(int left, int top, int width, int height) const;
+    QFont scaled(QFont font) const;
     void buildControls();
     void connectControls();
     // The desktop's usual keys beside Space and Esc, and the tooltips that
     // name them.
     void addShortcuts();
     void startUp();
+    // Return or Enter in the list chooses its current line, as a click does.
+    bool fileListKey(QObject* watched, QEvent* event);
 
     void cellChanged(int index) override;
     void ringShapeChanged(int shape, int oldLeft, int oldTop) override;
@@ -91,6 +111,7 @@ private:
     bool stateRecordDue_ = false; // "unsaved" waits for the autosave that backs it
     std::optional<ImageAsAsked> askedBeforeLeaving_; // the session's end already asked
     bool quitting_ = false; // the application handles a quit, as at the session's end
+    double scale_ = 1;
 
     Canvas* canvas_ = nullptr;
     ClickLabel* fname_ = nullptr;
@@ -105,6 +126,7 @@ private:
     QPushButton* reduceblue_ = nullptr;
     QGroupBox* filelistframe_ = nullptr;
     QListWidget* filelist_ = nullptr;
+    QPointer<QWidget> focusBeforeList_; // gets the keyboard back when the list goes
 };
 
 } // namespace disctrace

@@ -25,6 +25,8 @@ int toPixels(int twips) { return twips / twipsPerPixel; }
 void drawInsideOutline(QPainter& painter, const QRect& square, const QColor& colour, int width)
 {
     QPen pen(colour, width);
+    // A hairline stays one whole pixel on a scaled-down canvas, not a faint one.
+    pen.setCosmetic(width == 1);
     pen.setJoinStyle(Qt::MiterJoin);
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTime>
@@ -18,6 +19,8 @@ Dialogs::Answer QtDialogs::message(const std::string& text, Buttons buttons)
     QMessageBox box(parent_);
     box.setWindowTitle(QString());
     box.setIcon(QMessageBox::NoIcon);
+    // The sentences carry file names, shown as they are spelt.
+    box.setTextFormat(Qt::PlainText);
     box.setText(QString::fromStdString(text));
     switch (buttons) {
     case Buttons::Ok:
@@ -74,6 +77,8 @@ std::string QtDialogs::input(const std::string& prompt, const std::string& defau
     dialog.setWindowTitle(QString());
     dialog.setInputMode(QInputDialog::TextInput);
     dialog.setLabelText(QString::fromStdString(prompt));
+    for (QLabel* label : dialog.findChildren<QLabel*>())
+        label->setTextFormat(Qt::PlainText);
     dialog.setTextValue(QString::fromStdString(defaultAnswer));
     if (dialog.exec() != QDialog::Accepted)
         return {};

@@ -28,6 +28,36 @@ long long wholeNumber(double v)
     return static_cast<long long>(v);
 }
 
+void replaceAll(std::string& s, const std::string& from, const std::string& to)
+{
+    if (from.empty() || from == to)
+        return;
+    for (std::size_t k = s.find(from); k != std::string::npos; k = s.find(from, k + to.size()))
+        s.replace(k, from.size(), to);
+}
+
+// The user's own number forms, as a caption in their number settings shows
+// them, turned into the plain ones: the exponent, the signs, the decimal
+// separator (the "." stays one too) and the digits. Done on the bytes, so
+// that an answer that is no text is still read as far as it goes.
+std::string plainNumberForms(std::string answer)
+{
+    const QLocale locale;
+    replaceAll(answer, locale.exponential().toStdString(), "e");
+    replaceAll(answer, locale.negativeSign().toStdString(), "-");
+    replaceAll(answer, locale.positiveSign().toStdString(), "+");
+    replaceAll(answer, locale.decimalPoint().toStdString(), ".");
+    const QString zero = locale.zeroDigit();
+    if (zero != u'0') {
+        const char32_t first = zero.toUcs4().value(0);
+        for (char32_t d = 0; d < 10; ++d) {
+            const char32_t digit = first + d;
+            replaceAll(answer, QString::fromUcs4(&digit, 1).toStdString(), std::string(1, char('0' + d)));
+        }
+    }
+    return answer;
+}
+
 } // namespace
 
 Hit hitTest(const CellGrid& grid, double x, double y)
@@ -49,7 +79,7 @@ Hit hitTest(const CellGrid& grid, double x, double y)
 double pauseAnswerValue(const std::string& answer)
 {
     std::string s;
-    for (char ch : answer)
+    for (char ch : plainNumberForms(answer))
         if (ch != ' ' && ch != '\t' && ch != '\n')
             s += ch;
 
@@ -179,7 +209,7 @@ void Session::clearImage()
     reportedThisStroke_ = false;
     const EdgeCells before = edgeCellsOf(tracer.grid);
     tracer.grid.cleartowhite();
-    history_.record(before, EdgeCells());
+    history_.record(before, EdgeCells(), NameChange{tracer.doc.fileName(), ""});
     tracer.startRow = -1;
     tracer.doc.markUnsaved();
     tracer.doc.setFileName("");
@@ -193,7 +223,7 @@ void Session::reduceBlue()
     reportedThisStroke_ = false;
     const EdgeCells before = edgeCellsOf(tracer.grid);
     tracer.grid.reduceBlueToGreen();
-    history_.record(before, edgeCellsOf(tracer.grid));
+    history_.record(before, edgeCellsOf(tracer.grid), NameChange{tracer.doc.fileName(), ""});
     tracer.doc.setFileName("");
     tracer.doc.markUnsaved();
     autosave();
@@ -202,22 +232,25 @@ void Session::reduceBlue()
 void Session::undo()
 {
     endStroke();
-    if (const std::optional<EdgeCells> image = history_.undo())
-        putBack(*image);
+    if (const std::optional<HistoryState> state = history_.undo())
+        putBack(*state);
 }
 
 void Session::redo()
 {
     endStroke();
-    if (const std::optional<EdgeCells> image = history_.redo())
-        putBack(*image);
+    if (const std::optional<HistoryState> state = history_.redo())
+        putBack(*state);
 }
 
-void Session::putBack(const EdgeCells& image)
+void Session::putBack(const HistoryState& state)
 {
     reportedThisStroke_ = false;
-    drawEdgeCells(tracer.grid, image);
+    drawEdgeCells(tracer.grid, state.image);
     tracer.startRow = -1;
+    // A name given since the step (Save As) is the user's later word: kept.
+    if (state.name && tracer.doc.fileName() == state.name->from)
+        tracer.doc.setFileName(state.name->to);
     tracer.doc.markUnsaved();
     autosave();
 }

@@ -34,8 +34,10 @@ struct Position {
 std::vector<Position> strokeSamples(const CellGrid& grid, Position from, Position to);
 
 // The leading number of a pause answer: blanks, tabs and line feeds ignored
-// anywhere, a sign, digits with at most one ".", an optional exponent.
-// 0 when there is none.
+// anywhere, a sign, digits with at most one decimal point, an optional
+// exponent. 0 when there is none. The point is "." or the separator of the
+// user's number settings, whose digits, signs and exponent are read too, so
+// that a caption reads back as its own number.
 double pauseAnswerValue(const std::string& answer);
 // The shortest general form, up to 15 significant digits, in the user's
 // number settings.
@@ -108,7 +110,8 @@ public:
 
     // Undo and redo of the image's changes: a stroke (press to release),
     // Clear and Reduce Blue to Green are a step each. Putting an image back
-    // is a change like any other: unsaved, a new start due, autosaved.
+    // is a change like any other: unsaved, a new start due, autosaved. The
+    // name that Clear or Reduce emptied comes back with the undo.
     void undo();
     void redo();
     const ImageHistory& history() const { return history_; }
@@ -122,6 +125,8 @@ public:
     bool Exists(const std::string& sFilename) const;
     void loadClick(); // also the click on the name label
     void fileChosen(const std::string& listedName);
+    // Esc with Load's list in front: the list goes, nothing is chosen.
+    void dismissFileList();
     void saveClick();
     void saveAsClick();
     // The close request; false keeps the window open.
@@ -145,7 +150,7 @@ private:
     // Paints the cell hit, when the pen is down and the cell has another colour.
     void paint(int cell);
     void writeAutosaveIfDue();
-    void putBack(const EdgeCells& image);
+    void putBack(const HistoryState& state);
     void markUnsavedLook();
     // Writes the autosave file; a failure is shown once per stroke or command.
     void autosave();

@@ -96,6 +96,8 @@ void Session::fileChosen(const std::string& listedName)
     tracer.redrawit();
 }
 
+void Session::dismissFileList() { setFileListVisible(false); }
+
 void Session::saveClick()
 {
     if (tracer.doc.fileName().empty()) {

@@ -10,10 +10,15 @@
 #   4. Ctrl+E exports the canvas through the file dialog: the picture is the
 #      canvas on the screen, and what "disctrace trace --png" draws;
 #   5. Save As under a new name writes the image file and the last-name record;
+#      Load by keyboard: Ctrl+O shows the list, opaque over the buttons it
+#      covers; End and Return open the last file, Esc leaves the list without
+#      a choice, Home and Return open the first again;
 #   6. paints once more; Ctrl+Z takes the stroke back and Ctrl+Shift+Z
 #      brings it again, both autosaved;
 #   7. asks the window to close: Cancel keeps it open; Ctrl+Q asks again,
-#      No closes it and the program ends with status 0.
+#      No closes it and the program ends with status 0;
+#   8. on a second Xvfb of 1366 x 768 the window opens scaled to 3/4, all on
+#      the screen, shows the image there and paints the cell a click is on.
 #
 # Usage: window_e2e.sh DISCTRACE CLOSE_REQUEST
 #   DISCTRACE      the built program
@@ -71,20 +76,24 @@ start_xvfb
 # ---- the program -----------------------------------------------------------
 step=startup
 # Runs the program and keeps its exit status in a file, so that the test can
-# poll for its end without reaping it itself.
-(
-  env -u WAYLAND_DISPLAY -u SESSION_MANAGER QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work/runtime" \
-    "$app" --folder "$images" >"$work/app.log" 2>&1 &
-  echo $! >"$work/app.pid"
-  wait $!
-  echo $? >"$work/app.status"
-) &
-runner_pid=$!
-wait_until 10 test -s "$work/app.pid" || fail "the program did not start"
-app_pid=$(cat "$work/app.pid")
+# poll for its end without reaping it itself. Sets app_pid and win.
+start_app() {
+  rm -f "$work/app.pid" "$work/app.status"
+  (
+    env -u WAYLAND_DISPLAY -u SESSION_MANAGER QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work/runtime" \
+      "$app" --folder "$images" >"$work/app.log" 2>&1 &
+    echo $! >"$work/app.pid"
+    wait $!
+    echo $? >"$work/app.status"
+  ) &
+  runner_pid=$!
+  wait_until 10 test -s "$work/app.pid" || fail "the program did not start"
+  app_pid=$(cat "$work/app.pid")
 
-win=$(timeout 30 xdotool search --sync --onlyvisible --name "^Draw Blue with" | head -n 1)
-[ -n "$win" ] || fail "no window 'Draw Blue with ...' appeared within 30 s"
+  win=$(timeout 30 xdotool search --sync --onlyvisible --name "^Draw Blue with" | head -n 1)
+  [ -n "$win" ] || fail "no window 'Draw Blue with ...' appeared within 30 s"
+}
+start_app
 eval "$(xdotool getwindowgeometry --shell "$win")"
 [ "$WIDTH" = 879 ] && [ "$HEIGHT" = 942 ] || fail "the window is ${WIDTH}x${HEIGHT}, not 879x942"
 # No window manager: the client area starts at the window's origin.
@@ -291,6 +300,61 @@ wait_until 10 file_holds "$images/lastopened.dat" "$work/lastopened" ||
   fail "lastopened.dat does not hold '$name' + CR LF: $(od -c "$images/lastopened.dat" 2>&1 | head -n 3)"
 echo "saved as $name.txt"
 
+# ---- 5b. Load by keyboard --------------------------------------------------
+step=keyboard-load
+# A second image, listed after the first: cells (0, 0) and (0, 19).
+last=zz-last
+printf ' 0 \r\n 19 \r\n' >"$images/$last.txt"
+for k in $(seq 0 399); do
+  case $k in 0 | 19) echo B ;; *) echo . ;; esac
+done | paste -sd '' | fold -w 20 >"$work/last.grid"
+# Clear and Save are buttons of one size side by side, at client (352, 40)
+# and (408, 40), 49 x 25: over an opaque list both areas look the same, while
+# shown they differ by their captions.
+button_area() { convert "$1" -crop "49x25+$((win_x + $2))+$((win_y + 40))" +repage "$3"; }
+list_covers_buttons() {
+  import -window root "$work/list.png" || return 1
+  button_area "$work/list.png" 352 "$work/clear-area.png" && button_area "$work/list.png" 408 "$work/save-area.png" &&
+    [ "$(compare -metric AE "$work/clear-area.png" "$work/save-area.png" null: 2>&1)" = 0 ]
+}
+list_gone() { ! list_covers_buttons; }
+screen_shows() { # GRID: the cells on the screen are those of the grid file
+  import -window root "$work/now.png" || return 1
+  screen_grid "$work/now.png" >"$work/screen.grid"
+  cmp -s "$work/screen.grid" "$1"
+}
+list_covers_buttons && fail "the Clear and Save buttons look alike before the list is shown"
+focus_main
+xdotool key ctrl+o
+wait_until 10 list_covers_buttons || {
+  cp "$work/list.png" "$shots/file-list.png" 2>/dev/null
+  fail "Ctrl+O showed no list, or the buttons under it show through (see file-list.png)"
+}
+cp "$work/list.png" "$shots/file-list.png"
+xdotool key End Return
+printf '%s\r\n' "$last" >"$work/lastopened-last"
+wait_until 10 file_holds "$images/lastopened.dat" "$work/lastopened-last" ||
+  fail "End and Return did not open $last: lastopened.dat holds $(od -c "$images/lastopened.dat" | head -n 2)"
+wait_until 10 screen_shows "$work/last.grid" || {
+  cat "$work/screen.grid" >&2
+  fail "the screen does not show $last.txt's cells"
+}
+wait_until 10 list_gone || fail "the list stayed after Return"
+# Esc leaves the list without a choice.
+xdotool key ctrl+o
+wait_until 10 list_covers_buttons || fail "the second Ctrl+O showed no list"
+xdotool key Home Escape
+wait_until 10 list_gone || fail "Esc did not hide the list"
+file_holds "$images/lastopened.dat" "$work/lastopened-last" || fail "Esc chose a file"
+# Home and Return open the first image again, ready for what follows.
+xdotool key ctrl+o
+wait_until 10 list_covers_buttons || fail "the third Ctrl+O showed no list"
+xdotool key Home Return
+wait_until 10 file_holds "$images/lastopened.dat" "$work/lastopened" || fail "Home and Return did not open $name"
+tr 'gD' '.B' <"$work/expected.grid" >"$work/saved.grid" # reloaded: the path blue, no trace
+wait_until 10 screen_shows "$work/saved.grid" || fail "the screen does not show $name.txt's cells"
+echo "loaded by keyboard: Ctrl+O, End and Return opened $last; Esc chose nothing; Home and Return opened $name"
+
 # ---- 6. a stroke, undone and redone ----------------------------------------
 step=paint-again
 xdotool mousemove "$(cell_x 2)" "$(cell_y 2)" click 1
@@ -332,4 +396,41 @@ app_pid=
 [ "$status" = 0 ] || fail "the program ended with status $status"
 file_holds "$images/$name.txt" "$work/saved.txt" || fail "No changed $name.txt"
 echo "Ctrl+Q and No closed the window; the program ended with status 0"
+
+# ---- 8. a screen too small for the window ----------------------------------
+step=small-screen
+# 768 rows hold no 942 with a title bar: the window opens at 3/4, all of it
+# on the screen, drawing and taking clicks at that scale.
+kill "$xvfb_pid" && wait "$xvfb_pid" 2>/dev/null
+xvfb_pid=
+xvfb_display=
+start_xvfb -screen 0 1366x768x24
+start_app
+eval "$(xdotool getwindowgeometry --shell "$win")"
+[ "$WIDTH" = 659 ] && [ "$HEIGHT" = 707 ] || fail "the window is ${WIDTH}x${HEIGHT}, not 659x707 (3/4 of 879x942)"
+[ "$X" -ge 0 ] && [ "$Y" -ge 0 ] && [ $((X + WIDTH)) -le 1366 ] && [ $((Y + HEIGHT)) -le 768 ] ||
+  fail "the window at $X,$Y is not all on the 1366x768 screen"
+win_x=$X
+win_y=$Y
+cell_x() { echo $((win_x + 3 * (8 + 192 + 24 * $1 + 12) / 4)); }
+cell_y() { echo $((win_y + 3 * (72 + 192 + 24 * $1 + 12) / 4)); }
+# The last image saved, reopened: the drawn path, blue.
+if ! wait_until 20 screen_shows "$work/saved.grid"; then
+  cat "$work/screen.grid" >&2
+  fail "the screen does not show $name.txt's cells where the canvas at 3/4 puts them"
+fi
+cp "$work/now.png" "$shots/small-screen.png"
+focus_main
+xdotool mousemove "$(cell_x 3)" "$(cell_y 2)" click 1
+wait_until 10 holds_cell "$images/unsaved.dat" 43 || fail "a click on cell (2, 3) as it shows did not paint it"
+awk 'NR == 3 { $0 = substr($0, 1, 3) "B" substr($0, 5) } { print }' "$work/saved.grid" >"$work/painted.grid"
+wait_until 10 screen_shows "$work/painted.grid" || fail "the screen does not show cell (2, 3) painted"
+"$close_request" "$win" || fail "could not send the close request"
+wait_dialog small-screen-save-question
+xdotool key alt+n
+wait_until 30 test -s "$work/app.status" || fail "the program did not end within 30 s after No"
+status=$(cat "$work/app.status")
+app_pid=
+[ "$status" = 0 ] || fail "the program ended with status $status"
+echo "on a 1366x768 screen the window opened at 3/4 (${WIDTH}x${HEIGHT}), showed the image and took a click"
 echo "PASS"

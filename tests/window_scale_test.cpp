@@ -1,0 +1,140 @@
+// The window on screens too small for it: scaled down as a whole, drawing
+// and pointer included; at full size wherever it fits.
+#include "window_fixture.h"
+
+#include <QScreen>
+
+#include <cmath>
+#include <vector>
+
+namespace disctrace::testing {
+namespace {
+
+struct ScreenCase {
+    const char* what;
+    QSize available;
+    double scale;
+};
+
+TEST(WindowScale, FullSizeWhereTheWindowFitsElseTheLargestStepThatDoes)
+{
+    const ScreenCase table[] = {
+        {"the end-to-end tests' Xvfb", {1024, 1024}, 1},
+        {"a desktop screen", {1920, 1200}, 1},
+        {"just room for the frame", {887, 986}, 1},
+        {"a pixel too narrow", {886, 986}, 23.0 / 24},
+        {"a pixel too low", {887, 985}, 23.0 / 24},
+        {"1366 x 768 with a panel", {1366, 741}, 17.0 / 24},
+        {"1920 x 1080 at 125% with a panel", {1536, 832}, 20.0 / 24},
+        {"the offscreen platform's own", {800, 800}, 19.0 / 24},
+        {"a tiny one", {320, 240}, 6.0 / 24},
+        {"none at all", {0, 0}, 6.0 / 24},
+    };
+    for (const ScreenCase& c : table)
+        EXPECT_EQ(Main::scaleToFit(c.available), c.scale) << c.what;
+}
+
+class Scaled : public WindowTest {
+protected:
+    static constexpr double small = 17.0 / 24;
+    const QRect smallScreen{0, 0, 1366, 741};
+
+    void openOn(const QRect& area)
+    {
+        window = std::make_unique<Main>(dir.path(), dialogs, clock, pump, nullptr, nullptr, area);
+        window->show();
+    }
+    // The centre of a cell on the scaled canvas, in pixels.
+    static QPoint scaledCentre(int row, int col)
+    {
+        return QPointF(small * (192 + 24 * col + 12), small * (192 + 24 * row + 12)).toPoint();
+    }
+};
+
+TEST_F(Scaled, OnAScreenThatHoldsItTheWindowIsFullSize)
+{
+    open();
+    EXPECT_EQ(window->scale(), 1);
+    EXPECT_EQ(window->size(), QSize(879, 942));
+    EXPECT_TRUE(window->screen()->availableGeometry().contains(window->frameGeometry()));
+}
+
+TEST_F(Scaled, EveryPositionSizeAndFontInProportion)
+{
+    openOn(QRect(0, 0, 1920, 1200));
+    std::vector<std::pair<QString, QRect>> full;
+    std::vector<double> fullFonts;
+    for (QWidget* w : window->findChildren<QWidget*>())
+        if (!w->objectName().isEmpty() && !w->objectName().startsWith(QLatin1String("qt_"))) {
+            full.emplace_back(w->objectName(), w->geometry());
+            fullFonts.push_back(w->font().pointSizeF());
+        }
+    ASSERT_GE(full.size(), 16u);
+
+    openOn(smallScreen);
+    ASSERT_EQ(window->scale(), small);
+    EXPECT_EQ(window->size(), QSize(623, 667));
+    EXPECT_TRUE(smallScreen.contains(window->frameGeometry()));
+    const QSize withFrame = window->size().grownBy(Main::frameAllowance);
+    EXPECT_LE(withFrame.width(), smallScreen.width());
+    EXPECT_LE(withFrame.height(), smallScreen.height());
+    auto near = [](int scaledValue, int fullValue) { return std::abs(scaledValue - fullValue * small) <= 1; };
+    for (std::size_t k = 0; k < full.size(); ++k) {
+        const auto& [name, was] = full[k];
+        SCOPED_TRACE(name.toStdString());
+        auto* w = window->findChild<QWidget*>(name);
+        ASSERT_NE(w, nullptr);
+        const QRect now = w->geometry();
+        EXPECT_TRUE(near(now.x(), was.x()) && near(now.y(), was.y()) && near(now.width(), was.width())
+                    && near(now.height(), was.height()))
+            << now.x() << "," << now.y() << " " << now.width() << "x" << now.height();
+        EXPECT_NEAR(w->font().pointSizeF(), fullFonts[k] * small, 0.01);
+    }
+}
+
+TEST_F(Scaled, TheCanvasDrawsTheCellsAndTheDiscAtTheScale)
+{
+    recordImage("star", {390});
+    openOn(smallScreen);
+    const QImage shot = canvas()->grab().toImage();
+    auto at = [&](QPoint p) { return QColor(shot.pixel(p)); };
+    EXPECT_EQ(shot.size(), QSize(613, 613));
+    EXPECT_EQ(at(scaledCentre(19, 10)), QColor(0, 0, 255));
+    EXPECT_EQ(at(scaledCentre(19, 11)), QColor(255, 255, 255));
+    EXPECT_EQ(at(scaledCentre(0, 0)), QColor(255, 255, 255));
+    // A cell is 17 pixels: its left edge is its border.
+    const QColor border = canvas()->palette().color(QPalette::Text);
+    EXPECT_EQ(at(QPoint(136, 136 + 8)), border);
+    EXPECT_EQ(at(QPoint(137, 136 + 8)), QColor(255, 255, 255));
+    // The disc at (23, 10): its front square at (23, 13) is red.
+    EXPECT_EQ(at(QPoint(136 + 17 * 13 + 16, 136 + 17 * 23 + 8)), QColor(255, 0, 0));
+}
+
+TEST_F(Scaled, ThePointerHitsTheCellItIsOver)
+{
+    openOn(smallScreen);
+    press(Qt::LeftButton, scaledCentre(5, 7));
+    move(scaledCentre(5, 8));
+    release(Qt::LeftButton, scaledCentre(5, 8));
+    EXPECT_EQ(readFile("unsaved.dat"), imageBytes({107, 108}));
+    EXPECT_EQ(caption("mousexy"), "( 5, 8 )");
+    // The corner of a cell's square hits nothing at any scale.
+    press(Qt::LeftButton, QPoint(136 + 17 * 3, 136 + 17 * 3));
+    release(Qt::LeftButton, QPoint(136 + 17 * 3, 136 + 17 * 3));
+    EXPECT_EQ(caption("mousexy"), "( 3, 3 )");
+    EXPECT_EQ(cell(3, 3), White);
+    EXPECT_EQ(cell(2, 2), White);
+}
+
+TEST_F(Scaled, ThePictureExportStaysFullSize)
+{
+    recordImage("star", {390});
+    openOn(smallScreen);
+    const QImage picture = canvas()->picture();
+    EXPECT_EQ(picture.size(), QSize(865, 865));
+    EXPECT_EQ(QColor(picture.pixel(cellCentre(19, 10))), QColor(0, 0, 255));
+    EXPECT_EQ(QColor(picture.pixel(cellCentre(19, 10) + QPoint(-12, 0))), canvas()->palette().color(QPalette::Text));
+}
+
+} // namespace
+} // namespace disctrace::testing
