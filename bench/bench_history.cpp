@@ -2,7 +2,7 @@
 // the window runs it, with the image put back and autosaved.
 #include "follower/headless.h"
 #include "grid/history.h"
-#include "window/session.h"
+#include "session/session.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>

@@ -9,7 +9,7 @@
 // stroke: paint_ms, from the press until the last cell is painted; release_ms,
 // the release with the autosave it writes; syncs, as the shim counted them.
 #include "slowsync.h"
-#include "window/session.h"
+#include "session/session.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>

@@ -13,7 +13,7 @@
 #include "fakes.h"
 #include "fuzzcheck.h"
 #include "grid/history.h"
-#include "window/session.h"
+#include "session/session.h"
 
 #include <algorithm>
 #include <cstdio>

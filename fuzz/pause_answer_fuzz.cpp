@@ -3,7 +3,7 @@
 // here, so that a caption can be read back by the same reading.
 #include "fakes.h"
 #include "fuzzcheck.h"
-#include "window/session.h"
+#include "session/session.h"
 
 #include <QLocale>
 

@@ -12,7 +12,7 @@
 #include "fakes.h"
 #include "fuzzcheck.h"
 #include "grid/imageformat.h"
-#include "window/session.h"
+#include "session/session.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -5,7 +5,7 @@
 #include "fakes.h"
 #include "follower/trace.h"
 #include "lock_holder.h"
-#include "window/folderlock.h"
+#include "session/folderlock.h"
 
 #include <QDir>
 #include <QFile>

@@ -6,7 +6,7 @@
 //
 // Prints "held" once it holds the lock (after recording the save state, if
 // given), or what stopped it, and exits 1 then.
-#include "window/folderlock.h"
+#include "session/folderlock.h"
 
 #include <iostream>
 #include <string>

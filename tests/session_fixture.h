@@ -1,6 +1,6 @@
 #pragma once
 // A session in a fresh temporary image folder, with scripted dialogs and time.
-#include "window/session.h"
+#include "session/session.h"
 #include "fakes.h"
 
 #include <QFile>

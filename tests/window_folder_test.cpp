@@ -3,7 +3,7 @@
 // clean close that leaves nothing to restore, and the desktop session's
 // question, which spares only the close that ends the session.
 #include "lock_holder.h"
-#include "window/folderlock.h"
+#include "session/folderlock.h"
 #include "window_fixture.h"
 
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 // own folder when it can be written, else the per-user data folder, set up
 // once with the built-in samples.
 #include "fakes.h"
-#include "window/imagehome.h"
+#include "session/imagehome.h"
 
 #include <QDir>
 #include <QFile>

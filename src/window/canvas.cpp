@@ -1,7 +1,7 @@
 #include "window/canvas.h"
 
 #include "window/picture.h"
-#include "window/session.h"
+#include "session/session.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,9 +1,9 @@
-# Copies SOURCE/*.txt into DESTINATION, skipping names that already exist
-# there so that a user's own images of the same name are kept.
-file(GLOB images "${SOURCE}/*.txt")
-foreach(image IN LISTS images)
-  get_filename_component(name "${image}" NAME)
+# Copies the images named in IMAGES (separated by commas) from SOURCE into
+# DESTINATION, skipping names that already exist there so that a user's own
+# images of the same name are kept.
+string(REPLACE "," ";" images "${IMAGES}")
+foreach(name IN LISTS images)
   if(NOT EXISTS "${DESTINATION}/${name}")
-    file(COPY "${image}" DESTINATION "${DESTINATION}")
+    file(COPY "${SOURCE}/${name}" DESTINATION "${DESTINATION}")
   endif()
 endforeach()

@@ -1,6 +1,6 @@
 #include "follower/trace.h"
-#include "window/folderlock.h"
-#include "window/imagehome.h"
+#include "session/folderlock.h"
+#include "session/imagehome.h"
 #include "window/mainwindow.h"
 #include "window/picture.h"
 #include "window/qtplatform.h"

@@ -2,7 +2,7 @@
 
 #include "window/canvas.h"
 #include "window/clicklabel.h"
-#include "window/folderlock.h"
+#include "session/folderlock.h"
 #include "window/picture.h"
 #include "window/wrapbutton.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 #include "grid/observer.h"
-#include "window/session.h"
+#include "session/session.h"
 
 #include <QMargins>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "window/imagehome.h"
+#include "session/imagehome.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "window/session.h"
+#include "session/session.h"
 
 #include "grid/imageformat.h"
 

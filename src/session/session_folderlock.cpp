@@ -1,4 +1,4 @@
-#include "window/folderlock.h"
+#include "session/folderlock.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 // The strokes' side of the session: the positions sampled between two
 // reported ones, the autosaves a stroke puts off, and the boxes that end it.
-#include "window/session.h"
+#include "session/session.h"
 
 #include "grid/imageformat.h"
 
