@@ -61,7 +61,7 @@ void stroke(benchmark::State& state, int movesPerStroke)
     SteadyClock clock;
     NoEvents pump;
     Session session(dir.path().toStdString(), dialogs, clock, pump);
-    session.load();
+    session.startUp();
 
     using Clock = std::chrono::steady_clock;
     double paintMs = 0, releaseMs = 0;
@@ -70,11 +70,11 @@ void stroke(benchmark::State& state, int movesPerStroke)
     for (auto _ : state) {
         // Blue and white in turn, so that every stroke changes all 20 cells.
         const Clock::time_point start = Clock::now();
-        session.mouseDown(button, cellX(0), rowY);
+        session.mousePress(Qt::MouseButton(button), cellX(0), rowY);
         for (int k = 1; k <= movesPerStroke; ++k)
             session.mouseMove(cellX(19 * k / movesPerStroke), rowY);
         const Clock::time_point painted = Clock::now();
-        session.mouseUp();
+        session.mouseRelease();
         const Clock::time_point released = Clock::now();
         paintMs += std::chrono::duration<double, std::milli>(painted - start).count();
         releaseMs += std::chrono::duration<double, std::milli>(released - painted).count();

@@ -45,18 +45,18 @@ struct Harness {
     }
     bool empty() const { return pos >= size; }
     std::uint8_t next() { return pos < size ? data[pos++] : 0; }
-    void look() { seen.insert(edgeCellsOf(session.tracer.grid)); }
+    void look() { seen.insert(edgeCellsOf(session.tracer().grid())); }
 
     void checkPutBack(const EdgeCells& image)
     {
-        Tracer& t = session.tracer;
-        FUZZ_CHECK(edgeCellsOf(t.grid) == image);
+        Tracer& t = session.tracer();
+        FUZZ_CHECK(edgeCellsOf(t.grid()) == image);
         for (int i = 0; i < CellGrid::cellCount; ++i)
-            FUZZ_CHECK(t.grid.colour(i) == (image[std::size_t(i)] ? Blue : White));
+            FUZZ_CHECK(t.grid().colour(i) == (image[std::size_t(i)] ? Blue : White));
         FUZZ_CHECK(seen.count(image) == 1);
-        FUZZ_CHECK(t.startRow == -1);
-        FUZZ_CHECK(t.doc.isUnsaved());
-        const ImageRead back = ImageFolder::readImage(t.doc.folder().pathOf(autosaveFileName));
+        FUZZ_CHECK(t.startRow() == -1);
+        FUZZ_CHECK(t.document().isUnsaved());
+        const ImageRead back = ImageFolder::readImage(t.document().folder().pathOf(autosaveFileName));
         EdgeCells stored;
         for (int cell : back.cells)
             stored[std::size_t(cell)] = true;
@@ -69,16 +69,16 @@ struct Harness {
         const ImageHistory& h = session.history();
         const std::size_t total = h.undoSteps() + h.redoSteps(), undoable = h.undoSteps();
         const bool possible = undo ? undoable > 0 : h.redoSteps() > 0;
-        const EdgeCells before = edgeCellsOf(session.tracer.grid);
+        const EdgeCells before = edgeCellsOf(session.tracer().grid());
         undo ? session.undo() : session.redo();
         FUZZ_CHECK(h.undoSteps() + h.redoSteps() == total);
         if (!possible) {
             FUZZ_CHECK(h.undoSteps() == undoable);
-            FUZZ_CHECK(edgeCellsOf(session.tracer.grid) == before);
+            FUZZ_CHECK(edgeCellsOf(session.tracer().grid()) == before);
             return false;
         }
         FUZZ_CHECK(h.undoSteps() == (undo ? undoable - 1 : undoable + 1));
-        checkPutBack(edgeCellsOf(session.tracer.grid));
+        checkPutBack(edgeCellsOf(session.tracer().grid()));
         return true;
     }
 
@@ -88,7 +88,7 @@ struct Harness {
         const int button = buttons[next() % 4];
         const int r0 = next() % 22 - 1, c0 = next() % 22 - 1, r1 = next() % 22 - 1, c1 = next() % 22 - 1;
         auto at = [](int rc) { return 2880.0 + 360 * rc + 180; };
-        session.mouseDown(button, at(c0), at(r0));
+        session.mousePress(Qt::MouseButton(button), at(c0), at(r0));
         look();
         const int n = std::max(std::abs(r1 - r0), std::abs(c1 - c0));
         for (int k = 1; k <= n; ++k) {
@@ -96,7 +96,7 @@ struct Harness {
             look();
         }
         const std::size_t undoable = session.history().undoSteps();
-        session.mouseUp();
+        session.mouseRelease();
         FUZZ_CHECK(session.history().undoSteps() <= undoable + 1);
     }
 
@@ -114,7 +114,7 @@ struct Harness {
             FUZZ_CHECK(h.redoSteps() == 0);
             break;
         case 3:
-            session.reduceBlue();
+            session.reduceBlueToGreen();
             FUZZ_CHECK(h.redoSteps() == 0);
             break;
         case 4:
@@ -122,9 +122,9 @@ struct Harness {
             const bool undo = next() % 2 == 0;
             if (!step(undo))
                 break;
-            const EdgeCells first = edgeCellsOf(session.tracer.grid);
+            const EdgeCells first = edgeCellsOf(session.tracer().grid());
             if (next() % 2 == 0 && step(!undo) && step(undo))
-                FUZZ_CHECK(edgeCellsOf(session.tracer.grid) == first);
+                FUZZ_CHECK(edgeCellsOf(session.tracer().grid()) == first);
             break;
         }
         case 6:
@@ -135,13 +135,13 @@ struct Harness {
             }
             break;
         case 7:
-            session.redraw();
+            session.reload();
             break;
         case 8:
-            session.escape();
+            session.endPause();
             break;
         default:
-            session.fileChosen("img.txt");
+            session.openListedFile("img.txt");
             FUZZ_CHECK(h.undoSteps() == 0 && h.redoSteps() == 0);
             break;
         }
@@ -161,11 +161,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::writeBytes(folder + "/img.txt", reinterpret_cast<const std::uint8_t*>(image.data()), image.size());
 
     Harness h(folder, data, size);
-    h.session.load();
+    h.session.startUp();
     h.look();
     // A pause of a quarter second: each pass of a run's pause may handle one
     // command from the stream, so commands land in the middle of runs too.
-    h.session.tracer.setPauseCaption("0.25");
+    h.session.tracer().setPauseCaption("0.25");
     h.pump.onEvents = [&](int) {
         if (!h.empty() && h.next() % 4 == 0)
             h.command();

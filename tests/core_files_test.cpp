@@ -54,10 +54,10 @@ struct Files : TracerFixture {
     {
         std::vector<int> cells;
         for (int i = 0; i < CellGrid::cellCount; ++i) {
-            if (tracer.grid.colour(i) == Blue)
+            if (tracer.grid().colour(i) == Blue)
                 cells.push_back(i);
             else
-                EXPECT_EQ(tracer.grid.colour(i), White) << "cell " << i;
+                EXPECT_EQ(tracer.grid().colour(i), White) << "cell " << i;
         }
         return cells;
     }
@@ -65,17 +65,17 @@ struct Files : TracerFixture {
     {
         bool any = false;
         for (int i = 0; i < bodyRingSize; ++i)
-            any = any || tracer.disc.cir(i).visible;
+            any = any || tracer.disc().bodyShape(i).visible;
         return any;
     }
     // A placed start from a saved image whose bottom-left cell is blue.
     void placeDiscFrom(const std::string& name)
     {
         put(name + ".txt", " 380 \r\n 381 \r\n");
-        tracer.doc.setFileName(name);
-        tracer.doc.markSaved();
-        tracer.startRow = -1;
-        ASSERT_EQ(tracer.redrawit(), StartOutcome::Placed);
+        tracer.document().setFileName(name);
+        tracer.document().markSaved();
+        tracer.requireStart();
+        ASSERT_EQ(tracer.reload(), StartOutcome::Placed);
         ASSERT_TRUE(bodyRingVisible());
     }
 };
@@ -84,47 +84,45 @@ struct Files : TracerFixture {
 
 TEST_F(Files, SaveWritesOneLinePerEdgeCellAndReloadShowsThemBlue)
 {
-    tracer.grid.setColour(0, Blue);
-    tracer.grid.setColour(21, DarkGreen);
-    tracer.grid.setColour(399, Blue);
-    tracer.grid.setColour(22, Green); // never written
-    tracer.grid.setColour(200, Green);
-    tracer.doc.setFileName("star");
-    tracer.doc.markUnsaved();
+    tracer.grid().setColour(0, Blue);
+    tracer.grid().setColour(21, DarkGreen);
+    tracer.grid().setColour(399, Blue);
+    tracer.grid().setColour(22, Green); // never written
+    tracer.grid().setColour(200, Green);
+    tracer.document().setFileName("star");
+    tracer.document().markUnsaved();
 
-    std::string f;
-    ASSERT_TRUE(tracer.savefile(f));
+    ASSERT_TRUE(tracer.save());
 
     const std::string expected("\x20\x30\x20\x0D\x0A\x20\x32\x31\x20\x0D\x0A\x20\x33\x39\x39\x20\x0D\x0A", 18);
     EXPECT_EQ(bytesOf("star.txt"), expected);
-    EXPECT_EQ(encodeImage(tracer.grid), expected);
+    EXPECT_EQ(encodeImage(tracer.grid()), expected);
 
-    ASSERT_EQ(tracer.redrawit(), StartOutcome::Placed); // (19, 19) is a blue border cell
+    ASSERT_EQ(tracer.reload(), StartOutcome::Placed); // (19, 19) is a blue border cell
     EXPECT_EQ(blueCells(), (std::vector<int>{0, 21, 399}));
 }
 
 TEST_F(Files, EmptyImageIsAnEmptyFileAndItsReloadHidesTheDisc)
 {
     placeDiscFrom("line");
-    tracer.grid.cleartowhite();
-    tracer.doc.markUnsaved();
-    std::string f = autosaveFileName;
-    ASSERT_TRUE(tracer.savefile(f));
+    tracer.grid().clear();
+    tracer.document().markUnsaved();
+    ASSERT_TRUE(tracer.saveTo(autosaveFileName));
     EXPECT_EQ(bytesOf(autosaveFileName), "");
 
     // No start due: no message, the disc hidden, not moved.
-    const Cell at{tracer.disc.centerRow, tracer.disc.centerCol};
-    EXPECT_EQ(tracer.redrawit(), StartOutcome::Kept);
+    const Cell at{tracer.disc().centre().row, tracer.disc().centre().col};
+    EXPECT_EQ(tracer.reload(), StartOutcome::Kept);
     EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_FALSE(bodyRingVisible());
-    EXPECT_EQ((Cell{tracer.disc.centerRow, tracer.disc.centerCol}), at);
+    EXPECT_EQ((Cell{tracer.disc().centre().row, tracer.disc().centre().col}), at);
 
     // A start due: the message first, while the ring is hidden, then hidden again.
-    tracer.disc.circon();
-    tracer.startRow = -1;
+    tracer.disc().show();
+    tracer.requireStart();
     std::vector<bool> visibleDuringMessage;
     dialogs.onMessage = [&] { visibleDuringMessage.push_back(bodyRingVisible()); };
-    EXPECT_EQ(tracer.redrawit(), StartOutcome::None);
+    EXPECT_EQ(tracer.reload(), StartOutcome::None);
     EXPECT_EQ(dialogs.messages, std::vector<std::string>{noStartMessage});
     EXPECT_EQ(visibleDuringMessage, std::vector<bool>{false});
     EXPECT_FALSE(bodyRingVisible());
@@ -133,49 +131,42 @@ TEST_F(Files, EmptyImageIsAnEmptyFileAndItsReloadHidesTheDisc)
 
 TEST_F(Files, AutosaveKeepsTheSaveStateAndTheName)
 {
-    tracer.doc.setFileName("star");
-    tracer.grid.setColour(5, Blue);
+    tracer.document().setFileName("star");
+    tracer.grid().setColour(5, Blue);
     for (SaveState state : {SaveState::Saved, SaveState::Unsaved}) {
-        state == SaveState::Saved ? tracer.doc.markSaved() : tracer.doc.markUnsaved();
-        std::string f = autosaveFileName;
-        ASSERT_TRUE(tracer.savefile(f));
-        EXPECT_EQ(f, autosaveFileName);
-        EXPECT_EQ(tracer.doc.saveState(), state);
+        state == SaveState::Saved ? tracer.document().markSaved() : tracer.document().markUnsaved();
+        ASSERT_TRUE(tracer.saveTo(autosaveFileName));
+        EXPECT_EQ(tracer.document().saveState(), state);
         EXPECT_EQ(bytesOf(autosaveFileName), " 5 \r\n");
         EXPECT_EQ(bytesOf("star.txt"), "<missing>");
     }
 }
 
-TEST_F(Files, SaveUnderTheCurrentNameWritesItGivesItBackAndMarksSaved)
+TEST_F(Files, SaveUnderTheCurrentNameWritesItAndMarksSaved)
 {
-    tracer.doc.setFileName("star");
-    tracer.grid.setColour(5, Blue);
-    tracer.doc.markUnsaved();
-    std::string f;
-    ASSERT_TRUE(tracer.savefile(f));
-    EXPECT_EQ(f, "star.txt");
-    EXPECT_EQ(tracer.doc.saveState(), SaveState::Saved);
+    tracer.document().setFileName("star");
+    tracer.grid().setColour(5, Blue);
+    tracer.document().markUnsaved();
+    ASSERT_TRUE(tracer.save());
+    EXPECT_EQ(tracer.document().saveState(), SaveState::Saved);
     EXPECT_EQ(bytesOf("star.txt"), " 5 \r\n");
 }
 
 TEST_F(Files, EverySaveRecordsTheCurrentName)
 {
-    tracer.doc.setFileName("star");
-    std::string f = autosaveFileName;
-    ASSERT_TRUE(tracer.savefile(f));
+    tracer.document().setFileName("star");
+    ASSERT_TRUE(tracer.saveTo(autosaveFileName));
     EXPECT_EQ(bytesOf(lastNameFileName), "star\r\n");
 
-    f.clear();
-    tracer.doc.setFileName("moon");
-    ASSERT_TRUE(tracer.savefile(f));
+    tracer.document().setFileName("moon");
+    ASSERT_TRUE(tracer.save());
     EXPECT_EQ(bytesOf(lastNameFileName), "moon\r\n");
 
     // Clear drops the name; its autosave records the empty one.
-    tracer.doc.setFileName("");
-    f = autosaveFileName;
-    ASSERT_TRUE(tracer.savefile(f));
+    tracer.document().setFileName("");
+    ASSERT_TRUE(tracer.saveTo(autosaveFileName));
     EXPECT_EQ(bytesOf(lastNameFileName), "\r\n");
-    EXPECT_EQ(tracer.doc.getlastfilename(), "");
+    EXPECT_EQ(tracer.document().lastName(), "");
 }
 
 // ---- The reader -------------------------------------------------------------
@@ -278,9 +269,9 @@ TEST(Reader, AnyBytesGiveCellsInRangeOrAStop)
 TEST_F(Files, LettersAndEmptyLinesPaintCellZero)
 {
     put("odd.txt", "5\r\nabc\r\n7\r\n\r\n");
-    tracer.doc.setFileName("odd");
-    tracer.startRow = 19; // no start due
-    EXPECT_EQ(tracer.redrawit(), StartOutcome::Kept);
+    tracer.document().setFileName("odd");
+    tracer.setStart(19, tracer.startCentre()); // no start due
+    EXPECT_EQ(tracer.reload(), StartOutcome::Kept);
     EXPECT_EQ(blueCells(), (std::vector<int>{0, 5, 7}));
 }
 
@@ -291,28 +282,27 @@ struct StopLine : Files, ::testing::WithParamInterface<const char*> {};
 TEST_P(StopLine, LeavesTheFirstCellsAndTheDiscAsTheyWere)
 {
     placeDiscFrom("base");
-    const Disc before = tracer.disc;
+    const Disc before = tracer.disc();
     // Cell 3 is a blue border cell: a start search would have moved the disc.
     put("stop.txt", std::string(" 3 \r\n 44 \r\n") + GetParam() + "\r\n 5 \r\n");
-    tracer.doc.setFileName("stop");
-    tracer.startRow = -1;
+    tracer.document().setFileName("stop");
+    tracer.requireStart();
     const int files = openFiles();
 
-    EXPECT_EQ(tracer.redrawit(), StartOutcome::Skipped);
+    EXPECT_EQ(tracer.reload(), StartOutcome::Skipped);
 
     EXPECT_EQ(blueCells(), (std::vector<int>{3, 44}));
-    EXPECT_EQ(tracer.disc.centerRow, before.centerRow);
-    EXPECT_EQ(tracer.disc.centerCol, before.centerCol);
-    EXPECT_EQ(tracer.disc.forwardDir, before.forwardDir);
+    EXPECT_EQ(tracer.disc().centre().row, before.centre().row);
+    EXPECT_EQ(tracer.disc().centre().col, before.centre().col);
+    EXPECT_EQ(tracer.disc().heading().forward, before.heading().forward);
     EXPECT_TRUE(bodyRingVisible());
-    EXPECT_EQ(tracer.startRow, -1);
+    EXPECT_TRUE(tracer.startDue());
     EXPECT_TRUE(dialogs.messages.empty());
-    EXPECT_EQ(tracer.doc.saveState(), SaveState::Saved);
+    EXPECT_EQ(tracer.document().saveState(), SaveState::Saved);
     EXPECT_EQ(openFiles(), files);
 
     // Nothing holds the file: it can be written over at once.
-    std::string f;
-    ASSERT_TRUE(tracer.savefile(f));
+    ASSERT_TRUE(tracer.save());
     EXPECT_EQ(bytesOf("stop.txt"), " 3 \r\n 44 \r\n");
 }
 
@@ -322,27 +312,27 @@ INSTANTIATE_TEST_SUITE_P(Files, StopLine, ::testing::Values("400", "-1", " 399.5
 TEST_F(Files, MissingNamedFileLeavesAWhiteGridSavedAndTheDiscWhereItWas)
 {
     placeDiscFrom("base");
-    const Cell at{tracer.disc.centerRow, tracer.disc.centerCol};
-    tracer.doc.setFileName("nothere");
-    tracer.doc.markUnsaved();
+    const Cell at{tracer.disc().centre().row, tracer.disc().centre().col};
+    tracer.document().setFileName("nothere");
+    tracer.document().markUnsaved();
     ASSERT_TRUE(QFile::remove(path(autosaveFileName)) || !QFile::exists(path(autosaveFileName)));
 
     // Unsaved: the autosave file is looked for, and the state stays unsaved.
-    tracer.startRow = -1;
-    EXPECT_EQ(tracer.redrawit(), StartOutcome::NotOpened);
-    EXPECT_EQ(tracer.doc.saveState(), SaveState::Unsaved);
+    tracer.requireStart();
+    EXPECT_EQ(tracer.reload(), StartOutcome::NotOpened);
+    EXPECT_EQ(tracer.document().saveState(), SaveState::Unsaved);
     EXPECT_TRUE(blueCells().empty());
 
     // Not unsaved: the named file, and the state becomes saved before it fails.
-    tracer.doc.markSaved();
-    tracer.grid.setColour(7, Blue);
-    EXPECT_EQ(tracer.redrawit(), StartOutcome::NotOpened);
-    EXPECT_EQ(tracer.doc.saveState(), SaveState::Saved);
+    tracer.document().markSaved();
+    tracer.grid().setColour(7, Blue);
+    EXPECT_EQ(tracer.reload(), StartOutcome::NotOpened);
+    EXPECT_EQ(tracer.document().saveState(), SaveState::Saved);
     EXPECT_TRUE(blueCells().empty());
     EXPECT_TRUE(dialogs.messages.empty());
-    EXPECT_EQ((Cell{tracer.disc.centerRow, tracer.disc.centerCol}), at);
+    EXPECT_EQ((Cell{tracer.disc().centre().row, tracer.disc().centre().col}), at);
     EXPECT_TRUE(bodyRingVisible());
-    EXPECT_EQ(tracer.startRow, -1);
+    EXPECT_TRUE(tracer.startDue());
 }
 
 // A read that fails keeps the cells read so far and leaves the disc
@@ -360,12 +350,12 @@ TEST_F(Files, ReadErrorEndsTheReloadLeavingTheDiscAlone)
     EXPECT_TRUE(read.cells.empty());
 
     placeDiscFrom("base");
-    const Cell at{tracer.disc.centerRow, tracer.disc.centerCol};
-    tracer.startRow = -1;
+    const Cell at{tracer.disc().centre().row, tracer.disc().centre().col};
+    tracer.requireStart();
     EXPECT_EQ(tracer.reloadFrom(failing), StartOutcome::Skipped);
     EXPECT_TRUE(dialogs.messages.empty()) << "no start search";
     EXPECT_TRUE(bodyRingVisible()) << "not hidden as for an empty file";
-    EXPECT_EQ((Cell{tracer.disc.centerRow, tracer.disc.centerCol}), at);
+    EXPECT_EQ((Cell{tracer.disc().centre().row, tracer.disc().centre().col}), at);
 }
 
 // ---- The record of the last name -------------------------------------------
@@ -425,7 +415,7 @@ TEST_P(LastNameTest, GivesTheFirstLineWhenItIsAUsableName)
         writeBytes(dir.filePath(QString::fromStdString(lastNameFileName)), *c.record);
     const Document doc(dir.path().toStdString());
     const int before = openFiles();
-    EXPECT_EQ(doc.getlastfilename(), c.expected);
+    EXPECT_EQ(doc.lastName(), c.expected);
     EXPECT_EQ(openFiles(), before);
 }
 
@@ -448,19 +438,18 @@ TEST(LastName, RefusedRecordReadsNothingOutsideTheFolder)
     Tracer tracer{images.toStdString(), dialogs, clock, pump};
     tracer.startUp();
 
-    EXPECT_EQ(tracer.doc.fileName(), "");
-    EXPECT_EQ(tracer.grid.colour(390), White);
-    EXPECT_EQ(tracer.doc.saveState(), SaveState::Saved);
+    EXPECT_EQ(tracer.document().fileName(), "");
+    EXPECT_EQ(tracer.grid().colour(390), White);
+    EXPECT_EQ(tracer.document().saveState(), SaveState::Saved);
 }
 
 // ---- Failed writes ----------------------------------------------------------
 
 TEST_F(Files, FailedWriteLeavesTheOldFileWholeAndNamesTheFile)
 {
-    tracer.doc.setFileName("star");
-    tracer.grid.setColour(5, Blue);
-    std::string f;
-    ASSERT_TRUE(tracer.savefile(f));
+    tracer.document().setFileName("star");
+    tracer.grid().setColour(5, Blue);
+    ASSERT_TRUE(tracer.save());
     const std::string oldImage = bytesOf("star.txt");
     const std::string oldRecord = bytesOf(lastNameFileName);
 
@@ -472,18 +461,17 @@ TEST_F(Files, FailedWriteLeavesTheOldFileWholeAndNamesTheFile)
             return std::nullopt;
         });
         for (int i = 100; i < 110; ++i)
-            tracer.grid.setColour(i, Blue);
-        tracer.doc.setFileName("star");
-        tracer.doc.markUnsaved();
-        f.clear();
+            tracer.grid().setColour(i, Blue);
+        tracer.document().setFileName("star");
+        tracer.document().markUnsaved();
 
-        const WriteResult r = tracer.savefile(f);
+        const WriteResult r = tracer.save();
 
         EXPECT_FALSE(r.ok);
         EXPECT_NE(r.error.find("star.txt"), std::string::npos) << r.error;
         EXPECT_EQ(bytesOf("star.txt"), oldImage);
-        EXPECT_EQ(tracer.doc.saveState(), SaveState::Unsaved) << "not saved while the file isn't";
-        EXPECT_EQ(tracer.grid.colour(105), Blue) << "the grid stays as it was";
+        EXPECT_EQ(tracer.document().saveState(), SaveState::Unsaved) << "not saved while the file isn't";
+        EXPECT_EQ(tracer.grid().colour(105), Blue) << "the grid stays as it was";
         EXPECT_EQ(bytesOf(lastNameFileName), oldRecord);
     }
     // No half-written file is left beside the image.
@@ -493,17 +481,15 @@ TEST_F(Files, FailedWriteLeavesTheOldFileWholeAndNamesTheFile)
 
 TEST_F(Files, FailedRecordWriteLeavesTheOldRecordAndNamesIt)
 {
-    tracer.doc.setFileName("star");
-    std::string f = autosaveFileName;
-    ASSERT_TRUE(tracer.savefile(f));
+    tracer.document().setFileName("star");
+    ASSERT_TRUE(tracer.saveTo(autosaveFileName));
     ImageFolder::setWriteFault([](const std::string& name) -> std::optional<std::size_t> {
         return name == lastNameFileName ? std::optional<std::size_t>(2) : std::nullopt;
     });
-    tracer.doc.setFileName("moon");
-    tracer.grid.setColour(9, Blue);
-    f = autosaveFileName;
+    tracer.document().setFileName("moon");
+    tracer.grid().setColour(9, Blue);
 
-    const WriteResult r = tracer.savefile(f);
+    const WriteResult r = tracer.saveTo(autosaveFileName);
 
     EXPECT_FALSE(r.ok);
     EXPECT_NE(r.error.find(lastNameFileName), std::string::npos) << r.error;

@@ -15,21 +15,20 @@ using namespace disctrace::testing;
 namespace {
 
 struct Fixture : TracerFixture {
-    // Puts the disc at (row, col) with the heading, without a start search.
-    void placeDisc(int row, int col, Dir forward, Cell start)
+    // Puts the disc at (row, col) with the heading, and a start placed at
+    // startRow with the centre start, without a start search.
+    void placeDisc(int row, int col, Offset forward, Cell start, std::int16_t startRow)
     {
-        tracer.disc.forwardDir = forward;
-        tracer.disc.leftDir = {std::int16_t(-forward.dCol), forward.dRow};
-        tracer.disc.movecir(std::int16_t(row), std::int16_t(col));
-        tracer.disc.SetBumpers();
-        tracer.disc.startCenter = start;
+        tracer.disc().moveTo({std::int16_t(row), std::int16_t(col)});
+        tracer.disc().setHeading(Heading::facing(forward));
+        tracer.setStart(startRow, start);
     }
     void fillBlue()
     {
         for (int i = 0; i < CellGrid::cellCount; ++i)
-            tracer.grid.setColour(i, Blue);
+            tracer.grid().setColour(i, Blue);
     }
-    Cell centre() const { return {tracer.disc.centerRow, tracer.disc.centerCol}; }
+    Cell centre() const { return tracer.disc().centre(); }
 };
 
 // ---- Ends of a run ----------------------------------------------------------
@@ -40,56 +39,56 @@ struct Fixture : TracerFixture {
 TEST_F(Fixture, LeftMoveOntoTheStartCentreDoesNotEndTheRun)
 {
     const Cell start{9, 11};
-    placeDisc(10, 10, East, start);
-    tracer.startRow = 7;
+    placeDisc(10, 10, East, start, 7);
     tracer.setPauseCaption("0.05"); // one pass of the pump per pause
     std::vector<Cell> centres;
     pump.onEvents = [&](int) { centres.push_back(centre()); };
 
-    const RunResult r = tracer.BeginFollowingEdgePixel();
+    const RunResult r = tracer.run();
 
     ASSERT_GE(centres.size(), 4u);
     EXPECT_EQ(centres[0], start) << "the first step ends with its left move onto the start centre";
     EXPECT_EQ(centres[4], start);
     EXPECT_NE(r.end, RunEnd::Start);
-    EXPECT_EQ(tracer.startRow, 7);
+    EXPECT_EQ(tracer.startRow(), 7);
 }
 
 TEST_F(Fixture, ForwardMoveOntoTheStartCentreEndsTheRunWithoutPaintingOrPause)
 {
-    placeDisc(10, 10, East, {10, 11});
-    tracer.startRow = 7;
+    placeDisc(10, 10, East, {10, 11}, 7);
     tracer.setPauseCaption("1");
-    const RunResult r = tracer.BeginFollowingEdgePixel();
+    const RunResult r = tracer.run();
     EXPECT_EQ(r.end, RunEnd::Start);
     EXPECT_EQ(r.steps, 1);
     EXPECT_EQ(r.pauses, 0);
     EXPECT_EQ(pump.passes, 0);
-    EXPECT_EQ(tracer.startRow, -1);
+    EXPECT_TRUE(tracer.startDue());
     EXPECT_EQ(centre(), (Cell{10, 11}));
 }
 
 // Every run from a start begins on the outer limit; its steps along the limit
 // don't end it while the disc has not yet been inside the image, even when an
-// earlier run left wasInside set.
+// earlier run ended inside it.
 TEST_F(Fixture, RunBeginningOnTheOuterLimitDoesNotEndThere)
 {
     draw({{19, 10}});
     tracer.setPauseCaption("0.05");
+    ASSERT_EQ(tracer.startNext().run.end, RunEnd::Limit);
+    ASSERT_TRUE(tracer.hasBeenInside());
+    tracer.requireStart();
     struct Seen {
         Cell centre;
-        std::int16_t wasInside;
+        bool beenInside;
     };
     std::vector<Seen> seen;
-    pump.onEvents = [&](int) { seen.push_back({centre(), tracer.wasInside}); };
-    tracer.wasInside = -1;
+    pump.onEvents = [&](int) { seen.push_back({centre(), tracer.hasBeenInside()}); };
 
     const NextResult r = tracer.startNext();
 
     ASSERT_EQ(r.start, StartOutcome::Placed);
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen[0].centre, (Cell{23, 11})) << "the first step ends on the limit row";
-    EXPECT_EQ(seen[0].wasInside, 0);
+    EXPECT_FALSE(seen[0].beenInside);
     EXPECT_EQ(r.run.end, RunEnd::Limit);
     EXPECT_EQ(r.run.steps, 19);
 }
@@ -105,10 +104,9 @@ TEST(FreshTracer, StartNextWithoutABlueBorderCellShowsTheMessageAndEndsAtOnce)
     Tracer tracer{dir.path().toStdString(), dialogs, clock, pump};
     tracer.startUp();
     ASSERT_TRUE(dialogs.messages.empty()); // no image to load: nothing read
-    tracer.grid.setColour(10 * 20 + 10, Blue);
-    tracer.doc.markUnsaved();
-    std::string f = autosaveFileName;
-    ASSERT_TRUE(tracer.savefile(f));
+    tracer.grid().setColour(10 * 20 + 10, Blue);
+    tracer.document().markUnsaved();
+    ASSERT_TRUE(tracer.saveTo(autosaveFileName));
 
     const NextResult r = tracer.startNext();
 
@@ -118,9 +116,9 @@ TEST(FreshTracer, StartNextWithoutABlueBorderCellShowsTheMessageAndEndsAtOnce)
     EXPECT_EQ(r.run.steps, 1);
     EXPECT_EQ(r.run.pauses, 0);
     EXPECT_EQ(pump.passes, 0);
-    EXPECT_EQ(tracer.disc.centerRow, 0);
-    EXPECT_EQ(tracer.disc.centerCol, 0);
-    EXPECT_EQ(tracer.grid.colour(10 * 20 + 10), Blue);
+    EXPECT_EQ(tracer.disc().centre().row, 0);
+    EXPECT_EQ(tracer.disc().centre().col, 0);
+    EXPECT_EQ(tracer.grid().colour(10 * 20 + 10), Blue);
 }
 
 // ---- The pause --------------------------------------------------------------
@@ -131,7 +129,7 @@ struct PauseCase {
     std::int64_t tickMs; // tick count when it begins
     std::int64_t stepMs; // clock advance per pass of the pump
     float secs;
-    float secsAfter;     // written back into the caller's variable
+    float secsAfter;     // what it waited for, cut at midnight
     int passes;
 };
 
@@ -157,50 +155,44 @@ TEST_P(PauseTest, LastsItsTimeAndCountsPasses)
     clock.midnightSeconds = c.midnight - double(c.tickMs) / 1000.0; // so that "now" is c.midnight
     clock.ms = c.tickMs;
     pump.stepMs = c.stepMs;
-    tracer.skipPause = -1;
-    float secs = c.secs;
+    tracer.endPause();
 
-    tracer.Pause(secs);
+    const float waited = tracer.pause(c.secs);
 
-    EXPECT_FLOAT_EQ(secs, c.secsAfter);
+    EXPECT_FLOAT_EQ(waited, c.secsAfter);
     EXPECT_EQ(pump.passes, c.passes);
     EXPECT_EQ(clock.ms - c.tickMs, c.passes * c.stepMs);
-    EXPECT_EQ(tracer.skipPause, 0) << "a pause of non-zero length clears skipPause when it begins";
+    EXPECT_FALSE(tracer.endPauseRequested()) << "a pause of non-zero length forgets an earlier Esc when it begins";
 }
 
 INSTANTIATE_TEST_SUITE_P(Pause, PauseTest, ::testing::ValuesIn(pauseCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Fixture, PauseOfZeroReturnsAtOnceAndLeavesSkipPause)
+TEST_F(Fixture, PauseOfZeroReturnsAtOnceAndKeepsAnEarlierEsc)
 {
-    tracer.skipPause = -1;
-    float secs = 0;
-    tracer.Pause(secs);
+    tracer.endPause();
+    EXPECT_EQ(tracer.pause(0), 0);
     EXPECT_EQ(pump.passes, 0);
     EXPECT_EQ(clock.ms, 0);
-    EXPECT_EQ(tracer.skipPause, -1);
-    EXPECT_EQ(secs, 0);
+    EXPECT_TRUE(tracer.endPauseRequested());
 }
 
 TEST_F(Fixture, EscDuringAPauseEndsItAfterThatPass)
 {
     pump.onEvents = [&](int pass) {
         if (pass == 3)
-            tracer.escape();
+            tracer.endPause();
     };
-    float secs = 5;
-    tracer.Pause(secs);
+    EXPECT_EQ(tracer.pause(5), 5);
     EXPECT_EQ(pump.passes, 3);
-    EXPECT_EQ(secs, 5);
 }
 
 TEST_F(Fixture, EscBeforeAPauseHasNoEffectOnIt)
 {
-    tracer.escape();
-    float secs = 1;
-    tracer.Pause(secs);
+    tracer.endPause();
+    tracer.pause(1);
     EXPECT_EQ(pump.passes, 11);
-    EXPECT_EQ(tracer.skipPause, 0);
+    EXPECT_FALSE(tracer.endPauseRequested());
 }
 
 // Esc held down: each repetition ends the pause then in progress.
@@ -208,7 +200,7 @@ TEST_F(Fixture, EscInEveryPassEndsEveryPauseOfARun)
 {
     draw({{19, 10}});
     tracer.setPauseCaption("60");
-    pump.onEvents = [&](int) { tracer.escape(); };
+    pump.onEvents = [&](int) { tracer.endPause(); };
     const NextResult r = tracer.startNext();
     EXPECT_EQ(r.run.end, RunEnd::Limit);
     EXPECT_EQ(r.run.pauses, 18);
@@ -254,13 +246,12 @@ TEST_F(Fixture, NoEventsAreProcessedWithPauseZeroOrLess)
 // ends a run by itself: its forward moves never land on (9, 11).
 TEST_F(Fixture, StepBoundEndsADiscCirclingForEver)
 {
-    placeDisc(10, 10, East, {9, 11});
-    tracer.startRow = 7;
-    const RunResult r = tracer.BeginFollowingEdgePixel();
+    placeDisc(10, 10, East, {9, 11}, 7);
+    const RunResult r = tracer.run();
     EXPECT_EQ(r.end, RunEnd::Steps);
     EXPECT_EQ(r.steps, Tracer::maxSteps);
     EXPECT_EQ(r.pauses, Tracer::maxSteps);
-    EXPECT_EQ(tracer.startRow, 7) << "a bound ends the run like the outer limit";
+    EXPECT_EQ(tracer.startRow(), 7) << "a bound ends the run like the outer limit";
     EXPECT_EQ(tracer.runDepth(), 0);
 }
 
@@ -272,8 +263,8 @@ TEST_F(Fixture, StepBoundEndsARunWhoseImageWasClearedInAPause)
     tracer.setPauseCaption("0.05");
     bool cleared = false;
     pump.onEvents = [&](int) {
-        if (!cleared && tracer.disc.centerRow == 10) {
-            tracer.grid.cleartowhite();
+        if (!cleared && tracer.disc().centre().row == 10) {
+            tracer.grid().clear();
             cleared = true;
         }
     };
@@ -281,7 +272,7 @@ TEST_F(Fixture, StepBoundEndsARunWhoseImageWasClearedInAPause)
     ASSERT_TRUE(cleared);
     EXPECT_EQ(r.run.end, RunEnd::Steps);
     EXPECT_EQ(r.run.steps, Tracer::maxSteps);
-    EXPECT_NE(tracer.startRow, -1);
+    EXPECT_FALSE(tracer.startDue());
 }
 
 // A disc with edge cells on its front and left arcs in every heading turns in
@@ -289,16 +280,15 @@ TEST_F(Fixture, StepBoundEndsARunWhoseImageWasClearedInAPause)
 TEST_F(Fixture, TurnBoundEndsADiscTurningInPlace)
 {
     fillBlue();
-    placeDisc(10, 10, East, {23, 10});
-    tracer.startRow = 19;
+    placeDisc(10, 10, East, {23, 10}, 19);
     tracer.setPauseCaption("1");
-    const RunResult r = tracer.BeginFollowingEdgePixel();
+    const RunResult r = tracer.run();
     EXPECT_EQ(r.end, RunEnd::Turns);
     EXPECT_EQ(r.steps, 1);
     EXPECT_EQ(r.pauses, 0);
     EXPECT_EQ(pump.passes, 0);
     EXPECT_EQ(centre(), (Cell{10, 10})) << "the disc never moved";
-    EXPECT_EQ(tracer.startRow, 19);
+    EXPECT_EQ(tracer.startRow(), 19);
 }
 
 // The same, when the user paints the whole image blue in a pause while the
@@ -309,7 +299,7 @@ TEST_F(Fixture, TurnBoundEndsARunWhoseImageWasFilledInAPause)
     tracer.setPauseCaption("0.05");
     bool filled = false;
     pump.onEvents = [&](int) {
-        if (!filled && tracer.disc.centerRow == 10) {
+        if (!filled && tracer.disc().centre().row == 10) {
             fillBlue();
             filled = true;
         }
@@ -317,7 +307,7 @@ TEST_F(Fixture, TurnBoundEndsARunWhoseImageWasFilledInAPause)
     const NextResult r = tracer.startNext();
     ASSERT_TRUE(filled);
     EXPECT_EQ(r.run.end, RunEnd::Turns);
-    EXPECT_NE(tracer.startRow, -1);
+    EXPECT_FALSE(tracer.startDue());
 }
 
 // Start/Next from inside every pause: each inner run starts a further one
@@ -333,13 +323,13 @@ TEST_F(Fixture, NestingBoundRefusesTheRunBeyondTheLastLevel)
         deepest = std::max(deepest, tracer.runDepth());
         if (bounded)
             return;
-        const int paintedBefore = tracer.grid.colour(19 * 20 + 10) == DarkGreen;
+        const int paintedBefore = tracer.grid().colour(19 * 20 + 10) == DarkGreen;
         const NextResult inner = tracer.startNext();
         if (inner.run.end == RunEnd::Nesting) {
             bounded = true;
             refused.push_back(inner);
             // Refused before any reload: the running disc's painting stays.
-            EXPECT_EQ(tracer.grid.colour(19 * 20 + 10) == DarkGreen, paintedBefore);
+            EXPECT_EQ(tracer.grid().colour(19 * 20 + 10) == DarkGreen, paintedBefore);
         }
     };
 
@@ -353,7 +343,7 @@ TEST_F(Fixture, NestingBoundRefusesTheRunBeyondTheLastLevel)
     EXPECT_EQ(tracer.runDepth(), 0);
     // With the nesting unwound, a run starts again.
     pump.onEvents = nullptr;
-    tracer.startRow = -1;
+    tracer.requireStart();
     EXPECT_EQ(tracer.startNext().run.end, RunEnd::Limit);
 }
 

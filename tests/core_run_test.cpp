@@ -10,7 +10,7 @@ struct RunFixture : TracerFixture {
     {
         std::string s;
         for (int i = 0; i < 400; ++i) {
-            const Rgb c = tracer.grid.colour(i);
+            const Rgb c = tracer.grid().colour(i);
             s += c == Blue ? 'B' : c == Green ? 'g' : c == DarkGreen ? 'D' : '.';
         }
         return s;
@@ -34,10 +34,10 @@ TEST_F(RunFixture, SingleCellRunsToTheOuterLimitThenReturnsThenStartsAgain)
     EXPECT_EQ(first.run.end, RunEnd::Limit);
     EXPECT_EQ(first.run.steps, 19);
     EXPECT_EQ(first.run.pauses, 18);
-    EXPECT_EQ(tracer.disc.centerRow, 23);
-    EXPECT_EQ(tracer.disc.centerCol, 9);
-    EXPECT_EQ(tracer.disc.forwardDir, East);
-    EXPECT_EQ(tracer.startRow, 19);
+    EXPECT_EQ(tracer.disc().centre().row, 23);
+    EXPECT_EQ(tracer.disc().centre().col, 9);
+    EXPECT_EQ(tracer.disc().heading().forward, East);
+    EXPECT_EQ(tracer.startRow(), 19);
     EXPECT_EQ(picture(), expected({{19, 10}}, {}));
 
     NextResult second = tracer.startNext();
@@ -45,8 +45,8 @@ TEST_F(RunFixture, SingleCellRunsToTheOuterLimitThenReturnsThenStartsAgain)
     EXPECT_EQ(second.run.end, RunEnd::Start);
     EXPECT_EQ(second.run.steps, 1);
     EXPECT_EQ(second.run.pauses, 0);
-    EXPECT_EQ(tracer.disc.centerCol, 10);
-    EXPECT_EQ(tracer.startRow, -1);
+    EXPECT_EQ(tracer.disc().centre().col, 10);
+    EXPECT_TRUE(tracer.startDue());
     EXPECT_EQ(picture(), expected({}, {}).replace(19 * 20 + 10, 1, "B"));
 
     NextResult third = tracer.startNext();
@@ -60,8 +60,8 @@ TEST_F(RunFixture, DottedLineIsClosedByGreen)
     draw({{19, 4}, {19, 6}, {19, 8}, {19, 10}, {19, 12}, {19, 14}});
     NextResult r = tracer.startNext();
     EXPECT_EQ(r.run.end, RunEnd::Limit);
-    EXPECT_EQ(tracer.disc.centerRow, 23);
-    EXPECT_EQ(tracer.disc.centerCol, 3);
+    EXPECT_EQ(tracer.disc().centre().row, 23);
+    EXPECT_EQ(tracer.disc().centre().col, 3);
     EXPECT_EQ(picture(), expected({{19, 4}, {19, 6}, {19, 8}, {19, 10}, {19, 12}, {19, 14}},
                                   {{19, 5}, {19, 7}, {19, 9}, {19, 11}, {19, 13}}));
 }
@@ -73,8 +73,8 @@ TEST_F(RunFixture, GappedSquareIsClosedByGreen)
     draw(ring);
     NextResult r = tracer.startNext();
     EXPECT_EQ(r.run.end, RunEnd::Limit);
-    EXPECT_EQ(tracer.disc.centerRow, 23);
-    EXPECT_EQ(tracer.disc.centerCol, 5);
+    EXPECT_EQ(tracer.disc().centre().row, 23);
+    EXPECT_EQ(tracer.disc().centre().col, 5);
     EXPECT_EQ(picture(), expected(ring, {{12, 9}, {12, 10}}));
 }
 

@@ -33,7 +33,7 @@ struct StrokeFixture : SessionFixture {
     {
         std::vector<int> cells;
         for (int i = 0; i < 400; ++i)
-            if (tracer.grid.colour(i) == colour)
+            if (tracer.grid().colour(i) == colour)
                 cells.push_back(i);
         return cells;
     }
@@ -87,10 +87,10 @@ TEST_F(StrokeFixture, AFastDragPaintsEveryCellItsPathPassesOver)
         session.clearImage();
         // Where the pointer was before the press is no part of the stroke.
         session.mouseMove(cx(0), cy(19));
-        session.mouseDown(d.button, d.positions[0].x, d.positions[0].y);
+        session.mousePress(Qt::MouseButton(d.button), d.positions[0].x, d.positions[0].y);
         for (std::size_t k = 1; k < d.positions.size(); ++k)
             session.mouseMove(d.positions[k].x, d.positions[k].y);
-        session.mouseUp();
+        session.mouseRelease();
         std::vector<int> painted = d.painted;
         std::sort(painted.begin(), painted.end());
         EXPECT_EQ(cellsOf(Blue), painted) << d.what;
@@ -101,12 +101,12 @@ TEST_F(StrokeFixture, AFastDragPaintsEveryCellItsPathPassesOver)
 TEST_F(StrokeFixture, AFastRightDragWipesTheWholeRowAndTheLabelShowsTheLastRealPosition)
 {
     for (int c = 0; c < 20; ++c)
-        tracer.grid.setColour(5 * 20 + c, Blue);
-    session.mouseDown(2, cx(0), cy(5));
+        tracer.grid().setColour(5 * 20 + c, Blue);
+    session.mousePress(Qt::RightButton, cx(0), cy(5));
     session.mouseMove(cx(19) + 150, cy(5) + 150); // in the corner of (5, 19)
-    EXPECT_EQ(session.mousexy(), "( 5, 19 )");
-    EXPECT_EQ(session.mouseCell(), -1);
-    session.mouseUp();
+    EXPECT_EQ(session.pointerText(), "( 5, 19 )");
+    EXPECT_EQ(session.pointerCell(), -1);
+    session.mouseRelease();
     EXPECT_EQ(cellsOf(Blue), std::vector<int>());
     ASSERT_EQ(session.history().undoSteps(), 1u); // one stroke, one step
     session.undo();
@@ -134,11 +134,11 @@ TEST_F(StrokeFixture, AFarOffPositionCostsOnlyTheCellsCrossed)
     };
     for (const Move& m : moves) {
         session.clearImage();
-        session.mouseDown(1, m.from.x, m.from.y);
+        session.mousePress(Qt::LeftButton, m.from.x, m.from.y);
         const std::uint64_t before = session.hitTestCount();
         session.mouseMove(m.to.x, m.to.y);
         const std::uint64_t tests = session.hitTestCount() - before;
-        session.mouseUp();
+        session.mouseRelease();
         EXPECT_LE(tests, m.cellsCrossed * perCell + 2) << m.what;
         EXPECT_GE(tests, 1u) << m.what;
         if (m.paintsThem) {
@@ -188,13 +188,13 @@ TEST(StrokeSamples, StayOnTheGridAPixelApartAndLeaveTheEndsOut)
 TEST_F(StrokeFixture, AFastStrokeWritesTheAutosaveOnceAtItsEnd)
 {
     countWrites();
-    session.mouseDown(1, cx(0), cy(5));
+    session.mousePress(Qt::LeftButton, cx(0), cy(5));
     for (int c = 1; c < 20; ++c)
         session.mouseMove(cx(c), cy(5));
     EXPECT_TRUE(session.autosavePending());
     EXPECT_EQ(writes["unsaved.dat"], 0);
     EXPECT_EQ(file("unsaved.dat"), "<missing>");
-    session.mouseUp();
+    session.mouseRelease();
     EXPECT_FALSE(session.autosavePending());
     EXPECT_EQ(writes["unsaved.dat"], 1);
     EXPECT_EQ(file("unsaved.dat"), lines(row(5)));
@@ -208,7 +208,7 @@ TEST_F(StrokeFixture, AFastStrokeWritesTheAutosaveOnceAtItsEnd)
     // A changed name is written: Clear empties it, here from "pic".
     session.clearImage();
     writeFile("pic.txt", "");
-    session.fileChosen("pic.txt");
+    session.openListedFile("pic.txt");
     writes.clear();
     click(6, 6);
     EXPECT_EQ(writes["lastopened.dat"], 0); // the choice wrote "pic"
@@ -228,7 +228,7 @@ TEST_F(StrokeFixture, ASlowStrokeIsAutosavedEveryFewMomentsNeverLaterThanTheDela
     countWrites();
     constexpr std::int64_t moveMs = 70;
     std::map<int, std::int64_t> paintedAt;
-    session.mouseDown(1, cx(0), cy(5));
+    session.mousePress(Qt::LeftButton, cx(0), cy(5));
     paintedAt[100] = clock.ms;
     for (int c = 1; c < 20; ++c) {
         clock.ms += moveMs;
@@ -242,7 +242,7 @@ TEST_F(StrokeFixture, ASlowStrokeIsAutosavedEveryFewMomentsNeverLaterThanTheDela
                     << "cell " << cell << " at " << clock.ms << " ms";
             }
     }
-    session.mouseUp();
+    session.mouseRelease();
     EXPECT_EQ(file("unsaved.dat"), lines(row(5)));
     const std::int64_t strokeMs = 19 * moveMs;
     EXPECT_GE(writes["unsaved.dat"], 2);
@@ -251,7 +251,7 @@ TEST_F(StrokeFixture, ASlowStrokeIsAutosavedEveryFewMomentsNeverLaterThanTheDela
 
 TEST_F(StrokeFixture, ThePointerAtRestLeavesTheChangesDueForTheWindowToWrite)
 {
-    session.mouseDown(1, cx(3), cy(3));
+    session.mousePress(Qt::LeftButton, cx(3), cy(3));
     EXPECT_EQ(session.autosaveDueInMs(), Session::autosaveDelayMs);
     clock.ms += 150;
     EXPECT_EQ(session.autosaveDueInMs(), Session::autosaveDelayMs - 150);
@@ -260,7 +260,7 @@ TEST_F(StrokeFixture, ThePointerAtRestLeavesTheChangesDueForTheWindowToWrite)
     session.completeAutosave();
     EXPECT_FALSE(session.autosavePending());
     EXPECT_EQ(file("unsaved.dat"), lines({63}));
-    EXPECT_EQ(session.penColour(), Blue); // the stroke goes on
+    EXPECT_EQ(session.pen(), Blue); // the stroke goes on
 }
 
 TEST_F(StrokeFixture, EveryCommandThatReadsOrReplacesTheImageFirstCompletesTheAutosave)
@@ -277,11 +277,11 @@ TEST_F(StrokeFixture, EveryCommandThatReadsOrReplacesTheImageFirstCompletesTheAu
     dialogs.onInput = [&] { seen = file("unsaved.dat"); };
     const std::string stroke = lines({105, 106});
     const Command commands[] = {
-        {"Redraw", [&] { session.redraw(); }, [&] { EXPECT_EQ(cellsOf(Blue), (std::vector<int>{105, 106})); }},
+        {"Redraw", [&] { session.reload(); }, [&] { EXPECT_EQ(cellsOf(Blue), (std::vector<int>{105, 106})); }},
         {"Start/Next", [&] { session.startNext(); }, [&] { EXPECT_EQ(seen, stroke); }}, // the no-start box
-        {"Save As", [&] { session.saveAsClick(); }, [&] { EXPECT_EQ(seen, stroke); }},
-        {"Load", [&] { session.loadClick(); }, [&] { EXPECT_EQ(seen, stroke); }},
-        {"the close", [&] { session.queryUnload(); }, [&] { EXPECT_EQ(seen, stroke); }},
+        {"Save As", [&] { session.saveAs(); }, [&] { EXPECT_EQ(seen, stroke); }},
+        {"Load", [&] { session.load(); }, [&] { EXPECT_EQ(seen, stroke); }},
+        {"the close", [&] { session.maybeSave(); }, [&] { EXPECT_EQ(seen, stroke); }},
         {"Ctrl+E", [&] { tracer.dialogs().saveFileName("Export Picture", "", "", "png"); },
          [&] { EXPECT_EQ(file("unsaved.dat"), stroke); }},
     };
@@ -289,23 +289,23 @@ TEST_F(StrokeFixture, EveryCommandThatReadsOrReplacesTheImageFirstCompletesTheAu
         session.clearImage();
         seen.clear();
         dialogs.answers = {Dialogs::Answer::No};
-        session.mouseDown(1, cx(5), cy(5));
+        session.mousePress(Qt::LeftButton, cx(5), cy(5));
         session.mouseMove(cx(6), cy(5));
         ASSERT_TRUE(session.autosavePending());
         c.run();
         c.check();
         EXPECT_FALSE(session.autosavePending()) << c.what;
-        session.mouseUp();
+        session.mouseRelease();
     }
 
     // Save of a named image writes what the screen shows.
     writeFile("pic.txt", "");
-    session.fileChosen("pic.txt");
-    session.mouseDown(1, cx(5), cy(5));
+    session.openListedFile("pic.txt");
+    session.mousePress(Qt::LeftButton, cx(5), cy(5));
     session.mouseMove(cx(6), cy(5));
-    session.saveClick();
+    session.save();
     EXPECT_EQ(file("pic.txt"), stroke);
-    session.mouseUp();
+    session.mouseRelease();
 }
 
 TEST_F(StrokeFixture, ASessionEndedInTheMiddleOfAStrokeLeavesItInTheAutosave)
@@ -314,7 +314,7 @@ TEST_F(StrokeFixture, ASessionEndedInTheMiddleOfAStrokeLeavesItInTheAutosave)
     {
         Session s(other.path().toStdString(), dialogs, clock, pump);
         s.load();
-        s.mouseDown(1, cx(0), cy(0));
+        s.mousePress(Qt::LeftButton, cx(0), cy(0));
         s.mouseMove(cx(2), cy(0));
         ASSERT_TRUE(s.autosavePending());
     }
@@ -329,19 +329,19 @@ TEST_F(StrokeFixture, AFailedAutosaveBoxDuringAStrokeEndsIt)
 {
     // The autosave file is a folder: every write of it fails.
     ASSERT_TRUE(QDir(dir.path()).mkdir("unsaved.dat"));
-    session.mouseDown(1, cx(2), cy(2));
+    session.mousePress(Qt::LeftButton, cx(2), cy(2));
     clock.ms += Session::autosaveDelayMs;
     session.mouseMove(cx(3), cy(2)); // the autosave is due, and fails
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_NE(dialogs.messages[0].find("unsaved.dat"), std::string::npos) << dialogs.messages[0];
-    EXPECT_EQ(session.penColour(), Black);
+    EXPECT_FALSE(session.pen());
     EXPECT_EQ(session.history().undoSteps(), 1u);
 
     // The release went to the box: moves with no button paint nothing.
     session.mouseMove(cx(4), cy(2));
     session.mouseMove(cx(9), cy(2));
     EXPECT_EQ(cellsOf(Blue), (std::vector<int>{42, 43}));
-    session.mouseUp();
+    session.mouseRelease();
     EXPECT_EQ(session.history().undoSteps(), 1u);
     EXPECT_EQ(dialogs.messages.size(), 1u);
 
@@ -357,31 +357,31 @@ TEST_F(StrokeFixture, AnyBoxOrInputDuringAStrokeEndsItFirst)
         std::function<void()> open;
     };
     const Opener openers[] = {
-        {"the pause prompt", [&] { session.pausePrompt(); }},
+        {"the pause prompt", [&] { session.askPause(); }},
         {"Start/Next finding no start", [&] { session.startNext(); }},
-        {"Save As", [&] { session.saveAsClick(); }},
-        {"the save question of Load", [&] { session.loadClick(); }},
-        {"the save question of the close", [&] { session.queryUnload(); }},
+        {"Save As", [&] { session.saveAs(); }},
+        {"the save question of Load", [&] { session.load(); }},
+        {"the save question of the close", [&] { session.maybeSave(); }},
         {"the export's file dialog", [&] { tracer.dialogs().saveFileName("Export Picture", "", "", "png"); }},
     };
     for (const Opener& o : openers) {
         session.clearImage();
         const std::size_t steps = session.history().undoSteps();
-        Rgb penWhileOpen = Blue;
-        dialogs.onMessage = dialogs.onInput = [&] { penWhileOpen = session.penColour(); };
+        std::optional<Rgb> penWhileOpen = Blue;
+        dialogs.onMessage = dialogs.onInput = [&] { penWhileOpen = session.pen(); };
         dialogs.answers = {Dialogs::Answer::No};
-        session.mouseDown(1, cx(5), cy(5));
+        session.mousePress(Qt::LeftButton, cx(5), cy(5));
         session.mouseMove(cx(6), cy(5));
         o.open();
         if (!dialogs.messages.empty() || !dialogs.prompts.empty()) {
-            EXPECT_EQ(penWhileOpen, Black) << o.what;
+            EXPECT_FALSE(penWhileOpen) << o.what;
         }
-        EXPECT_EQ(session.penColour(), Black) << o.what;
+        EXPECT_FALSE(session.pen()) << o.what;
         EXPECT_EQ(session.history().undoSteps(), steps + 1) << o.what;
         EXPECT_EQ(file("unsaved.dat"), lines({105, 106})) << o.what;
         session.mouseMove(cx(9), cy(9));
         EXPECT_EQ(at(9, 9), White) << o.what;
-        session.mouseUp();
+        session.mouseRelease();
         EXPECT_EQ(session.history().undoSteps(), steps + 1) << o.what;
         dialogs.messages.clear();
         dialogs.prompts.clear();
