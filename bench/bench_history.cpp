@@ -45,7 +45,8 @@ void BM_SessionUndoRedo(benchmark::State& state)
     NoEvents pump;
     Session session(dir.path().toStdString(), dialogs, clock, pump);
     session.startUp();
-    session.mousePress(Qt::LeftButton, 2880 + 180, 2880 + 180);
+    session.mousePress(Qt::LeftButton, CellGrid::gridLeft + CellGrid::cellSize / 2,
+                       CellGrid::gridTop + CellGrid::cellSize / 2);
     session.mouseRelease();
     for (auto _ : state) {
         session.undo();

@@ -84,15 +84,18 @@ struct Harness {
 
     void stroke()
     {
-        static constexpr int buttons[] = {1, 2, 4, 1};
-        const int button = buttons[next() % 4];
+        static constexpr Qt::MouseButton buttons[] = {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton,
+                                                  Qt::LeftButton};
+        const Qt::MouseButton button = buttons[next() % 4];
         const int r0 = next() % 22 - 1, c0 = next() % 22 - 1, r1 = next() % 22 - 1, c1 = next() % 22 - 1;
-        auto at = [](int rc) { return 2880.0 + 360 * rc + 180; };
-        session.mousePress(Qt::MouseButton(button), at(c0), at(r0));
+        // The centre of a cell in twips.
+        auto x = [](int col) { return double(CellGrid::gridLeft + CellGrid::cellSize * col + CellGrid::cellSize / 2); };
+        auto y = [](int row) { return double(CellGrid::gridTop + CellGrid::cellSize * row + CellGrid::cellSize / 2); };
+        session.mousePress(button, x(c0), y(r0));
         look();
         const int n = std::max(std::abs(r1 - r0), std::abs(c1 - c0));
         for (int k = 1; k <= n; ++k) {
-            session.mouseMove(at(c0 + (c1 - c0) * k / n), at(r0 + (r1 - r0) * k / n));
+            session.mouseMove(x(c0 + (c1 - c0) * k / n), y(r0 + (r1 - r0) * k / n));
             look();
         }
         const std::size_t undoable = session.history().undoSteps();

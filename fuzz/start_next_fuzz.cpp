@@ -64,15 +64,16 @@ void position(const CellGrid& grid, int row, int col, int quarter, double& x, do
 // and one for the column; moves one cell at a time from start to end.
 void stroke(Session& session, Input& in)
 {
-    static constexpr int buttons[] = {1, 2, 4, 1};
+    static constexpr Qt::MouseButton buttons[] = {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton,
+                                                  Qt::LeftButton};
     const std::uint8_t b = in.next();
-    const int button = buttons[b % 4];
+    const Qt::MouseButton button = buttons[b % 4];
     const int r0 = in.next(), c0 = in.next(), r1 = in.next(), c1 = in.next();
     const int row0 = r0 % 26 - 3, col0 = c0 % 26 - 3, row1 = r1 % 26 - 3, col1 = c1 % 26 - 3;
     const CellGrid& grid = session.tracer().grid();
     double x, y;
     position(grid, row0, col0, r0 / 26, x, y);
-    session.mousePress(Qt::MouseButton(button), x, y);
+    session.mousePress(button, x, y);
     const int n = std::max(std::abs(row1 - row0), std::abs(col1 - col0));
     for (int k = 1; k <= n; ++k) {
         position(grid, row0 + (row1 - row0) * k / n, col0 + (col1 - col0) * k / n, c1 / 26, x, y);

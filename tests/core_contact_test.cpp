@@ -33,7 +33,7 @@ struct SidePainterCase {
 
 class SidePainter : public ContactFixture, public ::testing::WithParamInterface<SidePainterCase> {};
 
-TEST_P(SidePainter, LeftBumperPaintsFrontToRear)
+TEST_P(SidePainter, LeftArcPaintsFrontToRear)
 {
     const SidePainterCase& c = GetParam();
     place(10, 5, East);
@@ -171,7 +171,7 @@ TEST_F(ContactFixture, BodyPaintersWhitenTheirArcs)
     EXPECT_EQ(at(13, 5), Blue);
 }
 
-TEST_F(ContactFixture, IsCircleInsideImageAtTheEdges)
+TEST_F(ContactFixture, BodyOverlapsImageAtTheEdges)
 {
     const std::pair<int, int> outside[] = {{-4, 10}, {23, 10}, {10, -4}, {10, 23}, {-3, -3}, {22, 22}};
     const std::pair<int, int> inside[] = {{-3, 10}, {22, 10}, {10, -3}, {-2, -2}};

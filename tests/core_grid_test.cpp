@@ -82,3 +82,19 @@ TEST(CellGrid, ReduceOfAPathWithoutContourLeavesNothing)
     for (int i = 0; i < 400; ++i)
         EXPECT_EQ(g.colour(i), White) << i;
 }
+
+TEST(CellGrid, TextHasARowOfOneCharacterPerCellALine)
+{
+    CellGrid g;
+    g.setColour(0, Blue);
+    g.setColour(19, Green);
+    g.setColour(CellGrid::index({19, 0}), DarkGreen);
+    g.setColour(CellGrid::index({19, 1}), Red); // no cell colour: shown as white
+    std::string expected;
+    for (int row = 0; row < 20; ++row)
+        expected += std::string(20, '.') + '\n';
+    expected[0] = 'B';
+    expected[19] = 'g';
+    expected[19 * 21] = 'D';
+    EXPECT_EQ(gridText(g), expected);
+}

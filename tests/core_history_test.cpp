@@ -18,9 +18,9 @@ std::string lines(std::initializer_list<int> cells)
 
 struct History : SessionFixture {
     // A left drag over the cells of row 1 from column c0 to c1.
-    void drag(int c0, int c1, int button = 1)
+    void drag(int c0, int c1, Qt::MouseButton button = Qt::LeftButton)
     {
-        session.mousePress(Qt::MouseButton(button), cx(c0), cy(1));
+        session.mousePress(button, cx(c0), cy(1));
         for (int c = c0 + 1; c <= c1; ++c)
             session.mouseMove(cx(c), cy(1));
         session.mouseRelease();
@@ -192,7 +192,7 @@ TEST_F(History, ReloadsKeepTheHistoryAndAChosenFileStartsANewOne)
 TEST_F(History, AThousandStepsGoBackToTheStart)
 {
     for (int k = 0; k < 1000; ++k)
-        drag(k % 20, k % 20, k / 20 % 2 ? 2 : 1);
+        drag(k % 20, k % 20, k / 20 % 2 ? Qt::RightButton : Qt::LeftButton);
     ASSERT_EQ(session.history().undoSteps(), 1000u);
     for (int k = 0; k < 1000; ++k)
         session.undo();

@@ -6,23 +6,18 @@ using namespace disctrace::testing;
 namespace {
 
 struct RunFixture : TracerFixture {
-    std::string picture() const
+    std::string picture() const { return gridText(tracer.grid()); }
+    // The text of a grid white but for the cells given.
+    static std::string expected(const Cells& dark, const Cells& green, const Cells& blue = {})
     {
-        std::string s;
-        for (int i = 0; i < 400; ++i) {
-            const Rgb c = tracer.grid().colour(i);
-            s += c == Blue ? 'B' : c == Green ? 'g' : c == DarkGreen ? 'D' : '.';
-        }
-        return s;
-    }
-    static std::string expected(const std::vector<std::pair<int, int>>& dark, const std::vector<std::pair<int, int>>& green)
-    {
-        std::string s(400, '.');
+        CellGrid grid;
         for (auto [r, c] : dark)
-            s[r * 20 + c] = 'D';
+            grid.setColour(CellGrid::index({std::int16_t(r), std::int16_t(c)}), DarkGreen);
         for (auto [r, c] : green)
-            s[r * 20 + c] = 'g';
-        return s;
+            grid.setColour(CellGrid::index({std::int16_t(r), std::int16_t(c)}), Green);
+        for (auto [r, c] : blue)
+            grid.setColour(CellGrid::index({std::int16_t(r), std::int16_t(c)}), Blue);
+        return gridText(grid);
     }
 };
 
@@ -47,7 +42,7 @@ TEST_F(RunFixture, SingleCellRunsToTheOuterLimitThenReturnsThenStartsAgain)
     EXPECT_EQ(second.run.pauses, 0);
     EXPECT_EQ(tracer.disc().centre().col, 10);
     EXPECT_TRUE(tracer.startDue());
-    EXPECT_EQ(picture(), expected({}, {}).replace(19 * 20 + 10, 1, "B"));
+    EXPECT_EQ(picture(), expected({}, {}, {{19, 10}}));
 
     NextResult third = tracer.startNext();
     EXPECT_EQ(third.start, StartOutcome::Placed);

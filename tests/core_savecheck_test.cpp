@@ -24,7 +24,7 @@ struct SaveFixture : SessionFixture {
     }
 };
 
-TEST(isValidName, RefusesTheNineCharactersAndTheEmptyName)
+TEST(ValidName, RefusesTheNineCharactersAndTheEmptyName)
 {
     for (const char* bad : {"a/b", "x:y", "q?", "<", ">", "back\\slash", "st*r", "pi|pe", "quo\"te", ""})
         EXPECT_FALSE(isValidName(bad)) << bad;

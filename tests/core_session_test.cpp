@@ -19,15 +19,15 @@ TEST(HitTest, TheInscribedDiscHitsRimIncluded)
         {cx(3), cy(5), 5, 3, 103},
         // On the shared edge of two cells, on the line through their centres:
         // the right (or lower) cell, at exactly half a cell from its centre.
-        {2880 + 360 * 4, cy(5), 5, 4, 104},
-        {cx(4), 2880 + 360 * 6, 6, 4, 124},
+        {edgeX(4), cy(5), 5, 4, 104},
+        {cx(4), edgeY(6), 6, 4, 124},
         // The corner of a square hits nothing.
-        {2880 + 360 * 4 + 10, 2880 + 360 * 6 + 10, 6, 4, -1},
+        {edgeX(4) + 10, edgeY(6) + 10, 6, 4, -1},
         // Just left of or above the image: column or row 0 by truncation, no cell.
-        {2880 - 359, cy(2), 2, 0, -1},
-        {cx(2), 2880 - 200, 0, 2, -1},
-        {2880 - 360 * 3, cy(2), 2, -3, -1},
-        {2880 + 360 * 25, cy(2), 2, 25, -1},
+        {edgeX(-1) + 1, cy(2), 2, 0, -1},
+        {cx(2), edgeY(0) - 200, 0, 2, -1},
+        {edgeX(-3), cy(2), 2, -3, -1},
+        {edgeX(25), cy(2), 2, 25, -1},
         {cx(19), cy(19), 19, 19, 399},
         {-1e12, 1e12, 0, 0, -1},
     };

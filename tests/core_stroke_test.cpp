@@ -57,7 +57,7 @@ struct StrokeFixture : SessionFixture {
 
 struct Drag {
     const char* what;
-    int button;
+    Qt::MouseButton button;
     std::vector<Position> positions; // the press, then the moves
     std::vector<int> painted;
 };
@@ -71,23 +71,23 @@ TEST_F(StrokeFixture, AFastDragPaintsEveryCellItsPathPassesOver)
     for (int r = 0; r < 20; ++r)
         column7.push_back(r * 20 + 7);
     const Drag drags[] = {
-        {"one move along a row", 1, {{cx(0), cy(5)}, {cx(19), cy(5)}}, row(5)},
-        {"two moves far apart", 1, {{cx(0), cy(5)}, {cx(11), cy(5)}, {cx(19), cy(5)}}, row(5)},
-        {"back and forth", 1, {{cx(10), cy(5)}, {cx(19), cy(5)}, {cx(0), cy(5)}}, row(5)},
+        {"one move along a row", Qt::LeftButton, {{cx(0), cy(5)}, {cx(19), cy(5)}}, row(5)},
+        {"two moves far apart", Qt::LeftButton, {{cx(0), cy(5)}, {cx(11), cy(5)}, {cx(19), cy(5)}}, row(5)},
+        {"back and forth", Qt::LeftButton, {{cx(10), cy(5)}, {cx(19), cy(5)}, {cx(0), cy(5)}}, row(5)},
         // Corner to corner: the line runs through the squares' corners, which
         // hit nothing, so only the diagonal is painted.
-        {"the diagonal", 1, {{cx(0), cy(0)}, {cx(19), cy(19)}}, diagonal},
+        {"the diagonal", Qt::LeftButton, {{cx(0), cy(0)}, {cx(19), cy(19)}}, diagonal},
         // From far above the window to far below it.
-        {"through the grid from far off", 1, {{cx(7), -1e9}, {cx(7), 1e9}}, column7},
+        {"through the grid from far off", Qt::LeftButton, {{cx(7), -1e9}, {cx(7), 1e9}}, column7},
         // Leaving the grid and coming back in elsewhere.
-        {"out and back in", 1, {{cx(2), cy(3)}, {cx(2), 0}, {cx(5), 0}, {cx(5), cy(3)}}, {62, 42, 22, 2, 5, 25, 45, 65}},
-        {"only the margin", 1, {{0, 0}, {14000, 0}, {14000, 14000}}, {}},
+        {"out and back in", Qt::LeftButton, {{cx(2), cy(3)}, {cx(2), 0}, {cx(5), 0}, {cx(5), cy(3)}}, {62, 42, 22, 2, 5, 25, 45, 65}},
+        {"only the margin", Qt::LeftButton, {{0, 0}, {14000, 0}, {14000, 14000}}, {}},
     };
     for (const Drag& d : drags) {
         session.clearImage();
         // Where the pointer was before the press is no part of the stroke.
         session.mouseMove(cx(0), cy(19));
-        session.mousePress(Qt::MouseButton(d.button), d.positions[0].x, d.positions[0].y);
+        session.mousePress(d.button, d.positions[0].x, d.positions[0].y);
         for (std::size_t k = 1; k < d.positions.size(); ++k)
             session.mouseMove(d.positions[k].x, d.positions[k].y);
         session.mouseRelease();
@@ -115,9 +115,9 @@ TEST_F(StrokeFixture, AFastRightDragWipesTheWholeRowAndTheLabelShowsTheLastRealP
 
 TEST_F(StrokeFixture, AFarOffPositionCostsOnlyTheCellsCrossed)
 {
-    // Hit tests a move may make for each cell it crosses: a cell is 24
-    // pixels wide, plus the move's own position and the entry into the grid.
-    constexpr std::uint64_t perCell = 360 / 15;
+    // Hit tests a move may make for each cell it crosses: one a pixel (15
+    // twips), plus the move's own position and the entry into the grid.
+    constexpr std::uint64_t perCell = CellGrid::cellSize / 15;
     struct Move {
         const char* what;
         Position from, to;
@@ -150,6 +150,8 @@ TEST_F(StrokeFixture, AFarOffPositionCostsOnlyTheCellsCrossed)
 TEST(StrokeSamples, StayOnTheGridAPixelApartAndLeaveTheEndsOut)
 {
     const CellGrid g;
+    const double left = edgeX(0), right = edgeX(CellGrid::columnCount);
+    const double top = edgeY(0), bottom = edgeY(CellGrid::rowCount);
     struct Case {
         Position from, to;
         std::size_t count;
@@ -160,7 +162,7 @@ TEST(StrokeSamples, StayOnTheGridAPixelApartAndLeaveTheEndsOut)
         {{cx(3), cy(3)}, {cx(3), cy(3)}, 0},
         {{0, cy(5)}, {14000, cy(5)}, 20 * 24 + 1},      // both cut: entry and exit included
         {{0, 0}, {14000, 0}, 0},                        // above the grid
-        {{2880 - 100, 2880 - 100}, {2880 + 100, 2880 - 300}, 0}, // past a corner
+        {{left - 100, top - 100}, {left + 100, top - 300}, 0}, // past a corner
         {{NAN, cy(5)}, {cx(3), cy(5)}, 0},
     };
     for (const Case& c : cases) {
@@ -168,17 +170,17 @@ TEST(StrokeSamples, StayOnTheGridAPixelApartAndLeaveTheEndsOut)
         EXPECT_EQ(s.size(), c.count) << c.from.x << "," << c.from.y << " to " << c.to.x << "," << c.to.y;
         Position last = c.from;
         for (const Position& p : s) {
-            EXPECT_GE(p.x, 2880);
-            EXPECT_LE(p.x, 10080);
-            EXPECT_GE(p.y, 2880);
-            EXPECT_LE(p.y, 10080);
-            if (&p != &s.front() || c.from.x >= 2880) {
+            EXPECT_GE(p.x, left);
+            EXPECT_LE(p.x, right);
+            EXPECT_GE(p.y, top);
+            EXPECT_LE(p.y, bottom);
+            if (&p != &s.front() || c.from.x >= left) {
                 EXPECT_LE(std::abs(p.x - last.x), 15.0);
                 EXPECT_LE(std::abs(p.y - last.y), 15.0);
             }
             last = p;
         }
-        if (!s.empty() && c.to.x >= 2880 && c.to.x <= 10080) {
+        if (!s.empty() && c.to.x >= left && c.to.x <= right) {
             EXPECT_LE(std::abs(c.to.x - last.x), 15.0);
             EXPECT_LE(std::abs(c.to.y - last.y), 15.0);
         }

@@ -47,7 +47,7 @@ TEST_F(Drawing, RightDragPaintsWhite)
     EXPECT_EQ(background("imageName"), QColor(255, 0, 0));
 }
 
-TEST_F(Drawing, TheCornerOfASquareHitsNothingWhileMousexyShowsItsRowAndColumn)
+TEST_F(Drawing, TheCornerOfASquareHitsNothingWhileThePointerCellShowsItsRowAndColumn)
 {
     open();
     press(Qt::LeftButton, cellCentre(3, 12) - QPoint(11, 11));
@@ -64,7 +64,7 @@ struct Pointer {
     const char* pointerText;
 };
 
-TEST_F(Drawing, MousexyFollowsThePointerWithNoButtonHeld)
+TEST_F(Drawing, ThePointerCellFollowsThePointerWithNoButtonHeld)
 {
     open();
     const Pointer table[] = {

@@ -47,7 +47,7 @@ protected:
     // The centre of a cell on the scaled canvas, in pixels.
     static QPoint scaledCentre(int row, int col)
     {
-        return QPointF(small * (192 + 24 * col + 12), small * (192 + 24 * row + 12)).toPoint();
+        return (QPointF(cellCentre(row, col)) * small).toPoint();
     }
 };
 

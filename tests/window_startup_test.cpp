@@ -107,11 +107,11 @@ TEST_F(StartUp, TheCanvasShowsCellsAndTheBodyRingButNeverTheContactRing)
 
     // The disc stands at (23, 10) heading east: its front arc is red and
     // thick, the rest orange; the outermost ring cells lie beside the image.
-    const QPoint front = cellCentre(23, 13) + QPoint(11, 0); // cir(4), right edge
+    const QPoint front = cellCentre(23, 13) + QPoint(11, 0); // body shape 4, right edge
     EXPECT_EQ(at(front), QColor(255, 0, 0));
-    const QPoint back = cellCentre(23, 7) - QPoint(12, 0); // cir(12), left edge
+    const QPoint back = cellCentre(23, 7) - QPoint(12, 0); // body shape 12, left edge
     EXPECT_EQ(at(back), QColor(255, 127, 0));
-    const QPoint contact = cellCentre(27, 10) + QPoint(0, 11); // con(10), bottom edge
+    const QPoint contact = cellCentre(27, 10) + QPoint(0, 11); // contact shape 10, bottom edge
     EXPECT_EQ(at(contact), canvas()->palette().color(QPalette::Base));
 }
 
