@@ -1,5 +1,6 @@
-// The run's ends and bounds, and the pause, driven by a fake clock and a
-// scripted event pump.
+// How a run ends: on its start centre, at the outer limit, at one of its
+// bounds, or with the window's close; driven by a fake clock and a scripted
+// event pump.
 #include "tracer_fixture.h"
 
 #include <QTemporaryDir>
@@ -14,7 +15,7 @@ using namespace disctrace::testing;
 
 namespace {
 
-struct Fixture : TracerFixture {
+struct RunEnds : TracerFixture {
     // Puts the disc at (row, col) with the heading, and a start placed at
     // startRow with the centre start, without a start search.
     void placeDisc(int row, int col, Offset forward, Cell start, std::int16_t startRow)
@@ -36,7 +37,7 @@ struct Fixture : TracerFixture {
 // In an empty image the disc goes forward, left and turns left in every step,
 // circling four centres: its forward moves land on (10, 11), (8, 11), (8, 9)
 // and (10, 9), its left moves on (9, 11), (8, 10), (9, 9) and (10, 10).
-TEST_F(Fixture, LeftMoveOntoTheStartCentreDoesNotEndTheRun)
+TEST_F(RunEnds, LeftMoveOntoTheStartCentreDoesNotEndTheRun)
 {
     const Cell start{9, 11};
     placeDisc(10, 10, East, start, 7);
@@ -53,7 +54,7 @@ TEST_F(Fixture, LeftMoveOntoTheStartCentreDoesNotEndTheRun)
     EXPECT_EQ(tracer.startRow(), 7);
 }
 
-TEST_F(Fixture, ForwardMoveOntoTheStartCentreEndsTheRunWithoutPaintingOrPause)
+TEST_F(RunEnds, ForwardMoveOntoTheStartCentreEndsTheRunWithoutPaintingOrPause)
 {
     placeDisc(10, 10, East, {10, 11}, 7);
     tracer.setPauseCaption("1");
@@ -69,7 +70,7 @@ TEST_F(Fixture, ForwardMoveOntoTheStartCentreEndsTheRunWithoutPaintingOrPause)
 // Every run from a start begins on the outer limit; its steps along the limit
 // don't end it while the disc has not yet been inside the image, even when an
 // earlier run ended inside it.
-TEST_F(Fixture, RunBeginningOnTheOuterLimitDoesNotEndThere)
+TEST_F(RunEnds, RunBeginningOnTheOuterLimitDoesNotEndThere)
 {
     draw({{19, 10}});
     tracer.setPauseCaption("0.05");
@@ -121,130 +122,11 @@ TEST(FreshTracer, StartNextWithoutABlueBorderCellShowsTheMessageAndEndsAtOnce)
     EXPECT_EQ(tracer.grid().colour(10 * 20 + 10), Blue);
 }
 
-// ---- The pause --------------------------------------------------------------
-
-struct PauseCase {
-    const char* name;
-    double midnight;     // seconds since midnight when the pause begins
-    std::int64_t tickMs; // tick count when it begins
-    std::int64_t stepMs; // clock advance per pass of the pump
-    float secs;
-    float secsAfter;     // what it waited for, cut at midnight
-    int passes;
-};
-
-const PauseCase pauseCases[] = {
-    {"OneSecond", 3600, 0, 100, 1, 1, 11},
-    {"StrictlyGreater", 3600, 0, 1000, 1, 1, 2},
-    {"StrictlyGreaterHalf", 3600, 0, 250, 0.5f, 0.5f, 3},
-    {"Negative", 3600, 0, 100, -1, -1, 0},
-    {"MidnightCapShortens", 86398.5, 0, 100, 2, 0.5f, 6},
-    {"MidnightCapPastTheCap", 86399.5, 0, 100, 2, -0.5f, 0},
-    {"MidnightCapExactlyReached", 86397, 0, 100, 2, 2, 21},
-    {"MidnightCapAfterMidnight", 0, 0, 100, 2, 2, 21},
-    {"TickNear2To31", 3600, (std::int64_t(1) << 31) - 50, 100, 1, 1, 11},
-    {"TickNear2To32", 3600, (std::int64_t(1) << 32) - 50, 100, 1, 1, 11},
-    {"TickPast2To32", 3600, (std::int64_t(1) << 32) + 7, 100, 1, 1, 11},
-};
-
-struct PauseTest : Fixture, ::testing::WithParamInterface<PauseCase> {};
-
-TEST_P(PauseTest, LastsItsTimeAndCountsPasses)
-{
-    const PauseCase& c = GetParam();
-    clock.midnightSeconds = c.midnight - double(c.tickMs) / 1000.0; // so that "now" is c.midnight
-    clock.ms = c.tickMs;
-    pump.stepMs = c.stepMs;
-    tracer.endPause();
-
-    const float waited = tracer.pause(c.secs);
-
-    EXPECT_FLOAT_EQ(waited, c.secsAfter);
-    EXPECT_EQ(pump.passes, c.passes);
-    EXPECT_EQ(clock.ms - c.tickMs, c.passes * c.stepMs);
-    EXPECT_FALSE(tracer.endPauseRequested()) << "a pause of non-zero length forgets an earlier Esc when it begins";
-}
-
-INSTANTIATE_TEST_SUITE_P(Pause, PauseTest, ::testing::ValuesIn(pauseCases),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-TEST_F(Fixture, PauseOfZeroReturnsAtOnceAndKeepsAnEarlierEsc)
-{
-    tracer.endPause();
-    EXPECT_EQ(tracer.pause(0), 0);
-    EXPECT_EQ(pump.passes, 0);
-    EXPECT_EQ(clock.ms, 0);
-    EXPECT_TRUE(tracer.endPauseRequested());
-}
-
-TEST_F(Fixture, EscDuringAPauseEndsItAfterThatPass)
-{
-    pump.onEvents = [&](int pass) {
-        if (pass == 3)
-            tracer.endPause();
-    };
-    EXPECT_EQ(tracer.pause(5), 5);
-    EXPECT_EQ(pump.passes, 3);
-}
-
-TEST_F(Fixture, EscBeforeAPauseHasNoEffectOnIt)
-{
-    tracer.endPause();
-    tracer.pause(1);
-    EXPECT_EQ(pump.passes, 11);
-    EXPECT_FALSE(tracer.endPauseRequested());
-}
-
-// Esc held down: each repetition ends the pause then in progress.
-TEST_F(Fixture, EscInEveryPassEndsEveryPauseOfARun)
-{
-    draw({{19, 10}});
-    tracer.setPauseCaption("60");
-    pump.onEvents = [&](int) { tracer.endPause(); };
-    const NextResult r = tracer.startNext();
-    EXPECT_EQ(r.run.end, RunEnd::Limit);
-    EXPECT_EQ(r.run.pauses, 18);
-    EXPECT_EQ(pump.passes, 18);
-}
-
-TEST_F(Fixture, NewPauseValueAppliesFromTheNextPause)
-{
-    draw({{19, 10}});
-    tracer.setPauseCaption("1");
-    pump.onEvents = [&](int pass) {
-        if (pass == 1)
-            tracer.setPauseCaption("0.5");
-    };
-    const NextResult r = tracer.startNext();
-    ASSERT_EQ(r.run.pauses, 18);
-    // The first pause keeps its second (11 passes of 100 ms), the other 17
-    // take half a second (6 passes each).
-    EXPECT_EQ(pump.passes, 11 + 17 * 6);
-    EXPECT_FLOAT_EQ(tracer.pauseSecs(), 0.5f);
-}
-
-TEST_F(Fixture, NoEventsAreProcessedWithPauseZeroOrLess)
-{
-    for (const char* caption : {"0", "-1"}) {
-        SCOPED_TRACE(caption);
-        draw(gappedSquare());
-        tracer.setPauseCaption(caption);
-        pump.passes = 0;
-        bool handled = false;
-        pump.onEvents = [&](int) { handled = true; };
-        const NextResult r = tracer.startNext();
-        EXPECT_EQ(r.run.end, RunEnd::Limit);
-        EXPECT_GT(r.run.pauses, 0);
-        EXPECT_EQ(pump.passes, 0);
-        EXPECT_FALSE(handled);
-    }
-}
-
 // ---- Bounds -----------------------------------------------------------------
 
 // The circling disc of an empty image (see the left-move test above) never
 // ends a run by itself: its forward moves never land on (9, 11).
-TEST_F(Fixture, StepBoundEndsADiscCirclingForEver)
+TEST_F(RunEnds, StepBoundEndsADiscCirclingForEver)
 {
     placeDisc(10, 10, East, {9, 11}, 7);
     const RunResult r = tracer.run();
@@ -257,7 +139,7 @@ TEST_F(Fixture, StepBoundEndsADiscCirclingForEver)
 
 // The same circling, brought about by a user who clears the image during a
 // pause while the disc is inside it, away from its start centre.
-TEST_F(Fixture, StepBoundEndsARunWhoseImageWasClearedInAPause)
+TEST_F(RunEnds, StepBoundEndsARunWhoseImageWasClearedInAPause)
 {
     draw(gappedSquare());
     tracer.setPauseCaption("0.05");
@@ -277,7 +159,7 @@ TEST_F(Fixture, StepBoundEndsARunWhoseImageWasClearedInAPause)
 
 // A disc with edge cells on its front and left arcs in every heading turns in
 // place without end: inside an all-blue image.
-TEST_F(Fixture, TurnBoundEndsADiscTurningInPlace)
+TEST_F(RunEnds, TurnBoundEndsADiscTurningInPlace)
 {
     fillBlue();
     placeDisc(10, 10, East, {23, 10}, 19);
@@ -293,7 +175,7 @@ TEST_F(Fixture, TurnBoundEndsADiscTurningInPlace)
 
 // The same, when the user paints the whole image blue in a pause while the
 // disc stands inside it.
-TEST_F(Fixture, TurnBoundEndsARunWhoseImageWasFilledInAPause)
+TEST_F(RunEnds, TurnBoundEndsARunWhoseImageWasFilledInAPause)
 {
     draw(gappedSquare());
     tracer.setPauseCaption("0.05");
@@ -312,7 +194,7 @@ TEST_F(Fixture, TurnBoundEndsARunWhoseImageWasFilledInAPause)
 
 // Start/Next from inside every pause: each inner run starts a further one
 // from its first pause, until the bound refuses the run one level too deep.
-TEST_F(Fixture, NestingBoundRefusesTheRunBeyondTheLastLevel)
+TEST_F(RunEnds, NestingBoundRefusesTheRunBeyondTheLastLevel)
 {
     draw({{19, 10}});
     tracer.setPauseCaption("0.05");
@@ -347,7 +229,7 @@ TEST_F(Fixture, NestingBoundRefusesTheRunBeyondTheLastLevel)
     EXPECT_EQ(tracer.startNext().run.end, RunEnd::Limit);
 }
 
-TEST_F(Fixture, ClosingEndsTheRunAtItsNextPauseTest)
+TEST_F(RunEnds, ClosingEndsTheRunAtItsNextPauseTest)
 {
     draw({{19, 10}});
     tracer.setPauseCaption("1");
@@ -367,7 +249,7 @@ TEST_F(Fixture, ClosingEndsTheRunAtItsNextPauseTest)
     EXPECT_EQ(after.run.steps, 0);
 }
 
-TEST_F(Fixture, ClosingInAnInnerRunEndsEveryRunOnTheStack)
+TEST_F(RunEnds, ClosingInAnInnerRunEndsEveryRunOnTheStack)
 {
     draw({{19, 10}});
     tracer.setPauseCaption("1");
