@@ -54,7 +54,7 @@ struct Harness {
         for (int i = 0; i < CellGrid::cellCount; ++i)
             FUZZ_CHECK(t.grid().colour(i) == (image[std::size_t(i)] ? Blue : White));
         FUZZ_CHECK(seen.count(image) == 1);
-        FUZZ_CHECK(t.startRow() == -1);
+        FUZZ_CHECK(t.startDue());
         FUZZ_CHECK(t.document().isUnsaved());
         const ImageRead back = ImageFolder::readImage(t.document().folder().pathOf(autosaveFileName));
         EdgeCells stored;

@@ -99,8 +99,6 @@ public:
     // through it that no command makes.
     const Tracer& tracer() const { return tracer_; }
     Tracer& tracer() { return tracer_; }
-    const CellGrid& grid() const { return tracer_.grid(); }
-    const Document& document() const { return tracer_.document(); }
     // The boxes and input boxes, which end the stroke under way first.
     Dialogs& dialogs() { return tracer_.dialogs(); }
 
