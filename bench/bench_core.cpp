@@ -36,7 +36,7 @@ struct Bench {
 
     Bench()
     {
-        tracer.disc.setUpRings();
+        tracer.disc().setUpRings();
         tracer.setPauseCaption("0");
     }
 };
@@ -56,10 +56,10 @@ void runOnGrid(benchmark::State& state, const Cells& cells)
     Bench b;
     const CellGrid prepared = gridOf(cells);
     for (auto _ : state) {
-        b.tracer.grid = prepared;
-        b.tracer.startRow = -1;
-        b.tracer.setcirctostart();
-        const RunResult r = b.tracer.BeginFollowingEdgePixel();
+        b.tracer.grid() = prepared;
+        b.tracer.requireStart();
+        b.tracer.placeAtStart();
+        const RunResult r = b.tracer.run();
         benchmark::DoNotOptimize(r);
     }
 }
@@ -80,7 +80,7 @@ void startNextFromFile(benchmark::State& state, const Cells& cells)
     const std::string path = folder.pathOf("image.txt");
     Bench b;
     for (auto _ : state) {
-        b.tracer.startRow = -1;
+        b.tracer.requireStart();
         const NextResult r = b.tracer.startNextFrom(path);
         benchmark::DoNotOptimize(r);
     }

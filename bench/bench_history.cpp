@@ -44,9 +44,10 @@ void BM_SessionUndoRedo(benchmark::State& state)
     StillClock clock;
     NoEvents pump;
     Session session(dir.path().toStdString(), dialogs, clock, pump);
-    session.load();
-    session.mouseDown(1, 2880 + 180, 2880 + 180);
-    session.mouseUp();
+    session.startUp();
+    session.mousePress(Qt::LeftButton, CellGrid::gridLeft + CellGrid::cellSize / 2,
+                       CellGrid::gridTop + CellGrid::cellSize / 2);
+    session.mouseRelease();
     for (auto _ : state) {
         session.undo();
         session.redo();

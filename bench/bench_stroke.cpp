@@ -42,8 +42,8 @@ public:
     void processEvents(std::int64_t) override {}
 };
 
-double cellX(int col) { return 2880 + 360 * col + 180; }
-constexpr double rowY = 2880 + 360 * 5 + 180;
+double cellX(int col) { return CellGrid::gridLeft + CellGrid::cellSize * col + CellGrid::cellSize / 2; }
+constexpr double rowY = CellGrid::gridTop + CellGrid::cellSize * 5 + CellGrid::cellSize / 2;
 
 void stroke(benchmark::State& state, int movesPerStroke)
 {
@@ -61,24 +61,24 @@ void stroke(benchmark::State& state, int movesPerStroke)
     SteadyClock clock;
     NoEvents pump;
     Session session(dir.path().toStdString(), dialogs, clock, pump);
-    session.load();
+    session.startUp();
 
     using Clock = std::chrono::steady_clock;
     double paintMs = 0, releaseMs = 0;
     const long syncsBefore = shim.loaded() ? shim.calls() : 0;
-    int button = 1;
+    Qt::MouseButton button = Qt::LeftButton;
     for (auto _ : state) {
         // Blue and white in turn, so that every stroke changes all 20 cells.
         const Clock::time_point start = Clock::now();
-        session.mouseDown(button, cellX(0), rowY);
+        session.mousePress(button, cellX(0), rowY);
         for (int k = 1; k <= movesPerStroke; ++k)
             session.mouseMove(cellX(19 * k / movesPerStroke), rowY);
         const Clock::time_point painted = Clock::now();
-        session.mouseUp();
+        session.mouseRelease();
         const Clock::time_point released = Clock::now();
         paintMs += std::chrono::duration<double, std::milli>(painted - start).count();
         releaseMs += std::chrono::duration<double, std::milli>(released - painted).count();
-        button = 3 - button;
+        button = button == Qt::LeftButton ? Qt::RightButton : Qt::LeftButton;
     }
     const double n = double(state.iterations());
     state.counters["paint_ms"] = paintMs / n;

@@ -45,18 +45,18 @@ struct Harness {
     }
     bool empty() const { return pos >= size; }
     std::uint8_t next() { return pos < size ? data[pos++] : 0; }
-    void look() { seen.insert(edgeCellsOf(session.tracer.grid)); }
+    void look() { seen.insert(edgeCellsOf(session.tracer().grid())); }
 
     void checkPutBack(const EdgeCells& image)
     {
-        Tracer& t = session.tracer;
-        FUZZ_CHECK(edgeCellsOf(t.grid) == image);
+        Tracer& t = session.tracer();
+        FUZZ_CHECK(edgeCellsOf(t.grid()) == image);
         for (int i = 0; i < CellGrid::cellCount; ++i)
-            FUZZ_CHECK(t.grid.colour(i) == (image[std::size_t(i)] ? Blue : White));
+            FUZZ_CHECK(t.grid().colour(i) == (image[std::size_t(i)] ? Blue : White));
         FUZZ_CHECK(seen.count(image) == 1);
-        FUZZ_CHECK(t.startRow == -1);
-        FUZZ_CHECK(t.doc.isUnsaved());
-        const ImageRead back = ImageFolder::readImage(t.doc.folder().pathOf(autosaveFileName));
+        FUZZ_CHECK(t.startDue());
+        FUZZ_CHECK(t.document().isUnsaved());
+        const ImageRead back = ImageFolder::readImage(t.document().folder().pathOf(autosaveFileName));
         EdgeCells stored;
         for (int cell : back.cells)
             stored[std::size_t(cell)] = true;
@@ -69,34 +69,37 @@ struct Harness {
         const ImageHistory& h = session.history();
         const std::size_t total = h.undoSteps() + h.redoSteps(), undoable = h.undoSteps();
         const bool possible = undo ? undoable > 0 : h.redoSteps() > 0;
-        const EdgeCells before = edgeCellsOf(session.tracer.grid);
+        const EdgeCells before = edgeCellsOf(session.tracer().grid());
         undo ? session.undo() : session.redo();
         FUZZ_CHECK(h.undoSteps() + h.redoSteps() == total);
         if (!possible) {
             FUZZ_CHECK(h.undoSteps() == undoable);
-            FUZZ_CHECK(edgeCellsOf(session.tracer.grid) == before);
+            FUZZ_CHECK(edgeCellsOf(session.tracer().grid()) == before);
             return false;
         }
         FUZZ_CHECK(h.undoSteps() == (undo ? undoable - 1 : undoable + 1));
-        checkPutBack(edgeCellsOf(session.tracer.grid));
+        checkPutBack(edgeCellsOf(session.tracer().grid()));
         return true;
     }
 
     void stroke()
     {
-        static constexpr int buttons[] = {1, 2, 4, 1};
-        const int button = buttons[next() % 4];
+        static constexpr Qt::MouseButton buttons[] = {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton,
+                                                  Qt::LeftButton};
+        const Qt::MouseButton button = buttons[next() % 4];
         const int r0 = next() % 22 - 1, c0 = next() % 22 - 1, r1 = next() % 22 - 1, c1 = next() % 22 - 1;
-        auto at = [](int rc) { return 2880.0 + 360 * rc + 180; };
-        session.mouseDown(button, at(c0), at(r0));
+        // The centre of a cell in twips.
+        auto x = [](int col) { return double(CellGrid::gridLeft + CellGrid::cellSize * col + CellGrid::cellSize / 2); };
+        auto y = [](int row) { return double(CellGrid::gridTop + CellGrid::cellSize * row + CellGrid::cellSize / 2); };
+        session.mousePress(button, x(c0), y(r0));
         look();
         const int n = std::max(std::abs(r1 - r0), std::abs(c1 - c0));
         for (int k = 1; k <= n; ++k) {
-            session.mouseMove(at(c0 + (c1 - c0) * k / n), at(r0 + (r1 - r0) * k / n));
+            session.mouseMove(x(c0 + (c1 - c0) * k / n), y(r0 + (r1 - r0) * k / n));
             look();
         }
         const std::size_t undoable = session.history().undoSteps();
-        session.mouseUp();
+        session.mouseRelease();
         FUZZ_CHECK(session.history().undoSteps() <= undoable + 1);
     }
 
@@ -114,7 +117,7 @@ struct Harness {
             FUZZ_CHECK(h.redoSteps() == 0);
             break;
         case 3:
-            session.reduceBlue();
+            session.reduceBlueToGreen();
             FUZZ_CHECK(h.redoSteps() == 0);
             break;
         case 4:
@@ -122,9 +125,9 @@ struct Harness {
             const bool undo = next() % 2 == 0;
             if (!step(undo))
                 break;
-            const EdgeCells first = edgeCellsOf(session.tracer.grid);
+            const EdgeCells first = edgeCellsOf(session.tracer().grid());
             if (next() % 2 == 0 && step(!undo) && step(undo))
-                FUZZ_CHECK(edgeCellsOf(session.tracer.grid) == first);
+                FUZZ_CHECK(edgeCellsOf(session.tracer().grid()) == first);
             break;
         }
         case 6:
@@ -135,13 +138,13 @@ struct Harness {
             }
             break;
         case 7:
-            session.redraw();
+            session.reload();
             break;
         case 8:
-            session.escape();
+            session.endPause();
             break;
         default:
-            session.fileChosen("img.txt");
+            session.openListedFile("img.txt");
             FUZZ_CHECK(h.undoSteps() == 0 && h.redoSteps() == 0);
             break;
         }
@@ -161,11 +164,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::writeBytes(folder + "/img.txt", reinterpret_cast<const std::uint8_t*>(image.data()), image.size());
 
     Harness h(folder, data, size);
-    h.session.load();
+    h.session.startUp();
     h.look();
     // A pause of a quarter second: each pass of a run's pause may handle one
     // command from the stream, so commands land in the middle of runs too.
-    h.session.tracer.setPauseCaption("0.25");
+    h.session.tracer().setPauseCaption("0.25");
     h.pump.onEvents = [&](int) {
         if (!h.empty() && h.next() % 4 == 0)
             h.command();

@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::writeBytes(folder + "/" + lastNameFileName, data, size);
 
     const std::string record(reinterpret_cast<const char*>(data), size);
-    const std::string name = Document(folder).getlastfilename();
+    const std::string name = Document(folder).lastName();
 
     FUZZ_CHECK(name.find('/') == std::string::npos);
     FUZZ_CHECK(!hasControlCharacter(name));

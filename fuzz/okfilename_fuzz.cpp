@@ -1,4 +1,4 @@
-// OKfilename on arbitrary text: true exactly when the name is not empty and
+// isValidName on arbitrary text: true exactly when the name is not empty and
 // holds none of the nine refused characters / ? < > \ : * | and ", and no
 // control character (bytes below 32, 127, or a C1 control in UTF-8).
 #include "fuzzcheck.h"
@@ -24,6 +24,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (name[k] == '\xc2' && static_cast<unsigned char>(name[k + 1]) >= 0x80
             && static_cast<unsigned char>(name[k + 1]) <= 0x9f)
             expected = false;
-    FUZZ_CHECK(disctrace::OKfilename(name) == expected);
+    FUZZ_CHECK(disctrace::isValidName(name) == expected);
     return 0;
 }

@@ -71,16 +71,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     testing::FakePump pump(clock);
     static const std::string folder = fuzz::scratchFolder();
     Session session(folder, dialogs, clock, pump);
-    session.tracer.setPauseCaption("1");
+    session.tracer().setPauseCaption("1");
     dialogs.inputs.push_back(answer);
-    session.pausePrompt();
+    session.askPause();
     FUZZ_CHECK(dialogs.prompts.size() == 1);
     if (fits) {
-        FUZZ_CHECK(session.tracer.pauseCaption() == caption);
-        FUZZ_CHECK(session.tracer.pauseSecs() == float(QLocale().toDouble(QString::fromStdString(caption))));
+        FUZZ_CHECK(session.tracer().pauseCaption() == caption);
+        FUZZ_CHECK(session.tracer().pauseSecs() == float(QLocale().toDouble(QString::fromStdString(caption))));
     } else {
-        FUZZ_CHECK(session.tracer.pauseCaption() == "1");
-        FUZZ_CHECK(session.tracer.pauseSecs() == 1.0f);
+        FUZZ_CHECK(session.tracer().pauseCaption() == "1");
+        FUZZ_CHECK(session.tracer().pauseSecs() == 1.0f);
     }
     return 0;
 }

@@ -64,21 +64,22 @@ void position(const CellGrid& grid, int row, int col, int quarter, double& x, do
 // and one for the column; moves one cell at a time from start to end.
 void stroke(Session& session, Input& in)
 {
-    static constexpr int buttons[] = {1, 2, 4, 1};
+    static constexpr Qt::MouseButton buttons[] = {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton,
+                                                  Qt::LeftButton};
     const std::uint8_t b = in.next();
-    const int button = buttons[b % 4];
+    const Qt::MouseButton button = buttons[b % 4];
     const int r0 = in.next(), c0 = in.next(), r1 = in.next(), c1 = in.next();
     const int row0 = r0 % 26 - 3, col0 = c0 % 26 - 3, row1 = r1 % 26 - 3, col1 = c1 % 26 - 3;
-    const CellGrid& grid = session.tracer.grid;
+    const CellGrid& grid = session.tracer().grid();
     double x, y;
     position(grid, row0, col0, r0 / 26, x, y);
-    session.mouseDown(button, x, y);
+    session.mousePress(button, x, y);
     const int n = std::max(std::abs(row1 - row0), std::abs(col1 - col0));
     for (int k = 1; k <= n; ++k) {
         position(grid, row0 + (row1 - row0) * k / n, col0 + (col1 - col0) * k / n, c1 / 26, x, y);
         session.mouseMove(x, y);
     }
-    session.mouseUp();
+    session.mouseRelease();
 }
 
 // How the runs ended, printed at exit when DISCTRACE_FUZZ_STATS is set.
@@ -114,14 +115,14 @@ struct Harness {
         if (run.end == RunEnd::Steps)
             FUZZ_CHECK(run.steps == Tracer::maxSteps);
         if (run.end == RunEnd::Nesting)
-            FUZZ_CHECK(run.steps == 0 && session.tracer.runDepth() == Tracer::maxNesting);
+            FUZZ_CHECK(run.steps == 0 && session.tracer().runDepth() == Tracer::maxNesting);
         FUZZ_CHECK(run.end == RunEnd::Start || run.end == RunEnd::Limit || run.end == RunEnd::Steps
                    || run.end == RunEnd::Turns || run.end == RunEnd::Nesting);
         ++stats.runs;
         stats.steps += run.steps;
         stats.maxSteps = std::max<long>(stats.maxSteps, run.steps);
         ++stats.ends[int(run.end)];
-        const CellGrid& grid = session.tracer.grid;
+        const CellGrid& grid = session.tracer().grid();
         for (int i = 0; i < CellGrid::cellCount; ++i) {
             const Rgb c = grid.colour(i);
             FUZZ_CHECK(c == White || c == Blue || c == Green || c == DarkGreen);
@@ -133,8 +134,8 @@ struct Harness {
 
     void checkWriteRead()
     {
-        const CellGrid& grid = session.tracer.grid;
-        const std::string path = session.tracer.doc.folder().pathOf("check.dat");
+        const CellGrid& grid = session.tracer().grid();
+        const std::string path = session.tracer().document().folder().pathOf("check.dat");
         FUZZ_CHECK(ImageFolder::writeFile(path, encodeImage(grid)));
         const ImageRead back = ImageFolder::readImage(path);
         const std::vector<int> edges = edgeCells(grid);
@@ -147,9 +148,9 @@ struct Harness {
     // One Start/Next, checked; the file it will read is read first.
     void startNext()
     {
-        Tracer& t = session.tracer;
-        const std::string file = t.doc.isUnsaved() ? autosaveFileName : t.doc.fileName() + ".txt";
-        const ImageRead stored = ImageFolder::readImage(t.doc.folder().pathOf(file));
+        Tracer& t = session.tracer();
+        const std::string file = t.document().isUnsaved() ? autosaveFileName : t.document().fileName() + ".txt";
+        const ImageRead stored = ImageFolder::readImage(t.document().folder().pathOf(file));
         const int eventsBefore = eventsDone;
         const NextResult r = session.startNext();
         checkRun(r.run);
@@ -157,7 +158,7 @@ struct Harness {
         if (eventsDone == eventsBefore) {
             // Nothing happened during the run: no cell became an edge cell.
             const std::vector<int> read = sortedUnique(stored.cells);
-            for (int cell : edgeCells(t.grid))
+            for (int cell : edgeCells(t.grid()))
                 FUZZ_CHECK(std::binary_search(read.begin(), read.end(), cell));
         }
     }
@@ -174,8 +175,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Input in(data, size);
     Harness h(folder);
     Session& session = h.session;
-    Tracer& t = session.tracer;
-    session.load();
+    Tracer& t = session.tracer();
+    session.startUp();
 
     const std::uint8_t flags = in.next();
     // The image: painted into the grid and saved under a name.
@@ -184,22 +185,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (int i = 0; i < CellGrid::cellCount; i += 4) {
             const std::uint8_t b = in.next();
             for (int k = 0; k < 4; ++k)
-                t.grid.setColour(i + k, colours[(b >> (2 * k)) & 3]);
+                t.grid().setColour(i + k, colours[(b >> (2 * k)) & 3]);
         }
     } else {
         const int count = in.next() % 64;
         for (int k = 0; k < count; ++k) {
             const int hi = in.next(), lo = in.next();
-            t.grid.setColour((hi * 256 + lo) % CellGrid::cellCount, Blue);
+            t.grid().setColour((hi * 256 + lo) % CellGrid::cellCount, Blue);
         }
     }
-    const std::vector<int> painted = edgeCells(t.grid);
-    t.doc.setFileName("img");
-    std::string f;
-    FUZZ_CHECK(t.savefile(f));
-    FUZZ_CHECK(f == "img.txt");
-    FUZZ_CHECK(!t.doc.isUnsaved());
-    FUZZ_CHECK(ImageFolder::readImage(t.doc.folder().pathOf(f)).cells == painted);
+    const std::vector<int> painted = edgeCells(t.grid());
+    t.document().setFileName("img");
+    FUZZ_CHECK(t.save());
+    FUZZ_CHECK(!t.document().isUnsaved());
+    FUZZ_CHECK(ImageFolder::readImage(t.document().folder().pathOf("img.txt")).cells == painted);
 
     // Pauses: none, or pauses whose passes handle events from the stream.
     const int pauseMode = (flags >> 1) & 3;
@@ -213,7 +212,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ++h.eventsDone;
         switch (in.next() % 4) {
         case 0: stroke(session, in); break;
-        case 1: session.escape(); break;
+        case 1: session.endPause(); break;
         case 2: h.startNext(); break;
         default: break;
         }
@@ -223,7 +222,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The image as loaded: its file's cells, all blue.
     if (h.eventsDone == 0)
         for (int i = 0; i < CellGrid::cellCount; ++i)
-            FUZZ_CHECK(t.grid.colour(i) != Blue || std::binary_search(painted.begin(), painted.end(), i));
+            FUZZ_CHECK(t.grid().colour(i) != Blue || std::binary_search(painted.begin(), painted.end(), i));
 
     // A few drawn cells between two runs.
     const int strokes = (flags >> 3) & 3;
@@ -233,8 +232,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The contour as the new path, traced again.
     if (flags & 0x20) {
-        session.reduceBlue();
-        FUZZ_CHECK(t.doc.isUnsaved());
+        session.reduceBlueToGreen();
+        FUZZ_CHECK(t.document().isUnsaved());
         h.startNext();
     }
     return 0;

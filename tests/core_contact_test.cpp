@@ -10,16 +10,14 @@ namespace {
 
 struct ContactFixture : ::testing::Test {
     CellGrid grid;
-    Disc disc{grid};
+    Disc disc;
     ContactSensor sensor{disc, grid};
 
     void SetUp() override { disc.setUpRings(); }
-    void place(int row, int col, Dir forward)
+    void place(int row, int col, Offset forward)
     {
-        disc.forwardDir = forward;
-        disc.leftDir = {std::int16_t(-forward.dCol), forward.dRow};
-        disc.SetBumpers();
-        disc.movecir(std::int16_t(row), std::int16_t(col));
+        disc.setHeading(Heading::facing(forward));
+        disc.moveTo({std::int16_t(row), std::int16_t(col)});
     }
     Rgb at(int r, int c) const { return grid.colour(r * 20 + c); }
     void set(int r, int c, Rgb colour) { grid.setColour(r * 20 + c, colour); }
@@ -35,14 +33,14 @@ struct SidePainterCase {
 
 class SidePainter : public ContactFixture, public ::testing::WithParamInterface<SidePainterCase> {};
 
-TEST_P(SidePainter, LeftBumperPaintsFrontToRear)
+TEST_P(SidePainter, LeftArcPaintsFrontToRear)
 {
     const SidePainterCase& c = GetParam();
     place(10, 5, East);
     set(7, 7, Blue);
     set(6, 5, Blue);
     set(7, 3, c.reference);
-    sensor.PaintGreenOutsideLeftBumper();
+    sensor.paintLeftGreen();
     EXPECT_EQ(at(8, 8), Green);
     EXPECT_EQ(at(7, 7), DarkGreen);
     EXPECT_EQ(at(6, 6), c.after66);
@@ -59,7 +57,7 @@ TEST_P(SidePainter, LeftSidePaintsItsThreeCells)
     set(7, 7, Blue);
     set(6, 5, Blue);
     set(7, 3, c.reference);
-    sensor.PaintGreenOutsideLeftSide();
+    sensor.paintSideGreen();
     EXPECT_EQ(at(6, 6), Green); // no edge cell met yet in its own walk
     EXPECT_EQ(at(6, 5), DarkGreen);
     EXPECT_EQ(at(6, 4), c.after64);
@@ -80,7 +78,7 @@ TEST_F(ContactFixture, LeftContactStopsAtTheFirstEdgeCellInItsWalk)
     place(10, 5, East);
     set(7, 7, Blue);
     set(6, 5, Blue);
-    EXPECT_FALSE(sensor.NoLeftBumperContact());
+    EXPECT_FALSE(sensor.leftIsClear());
     EXPECT_EQ(at(6, 5), DarkGreen);
     EXPECT_EQ(at(7, 7), Blue);
 }
@@ -90,45 +88,45 @@ TEST_F(ContactFixture, FrontContactWalksFrontLeftToFrontRight)
     place(10, 5, East);
     set(7, 7, Blue);   // position 2, first
     set(13, 7, Blue);  // position 8, last
-    EXPECT_TRUE(sensor.HitFrontBumper());
+    EXPECT_TRUE(sensor.frontTouches());
     EXPECT_EQ(at(7, 7), DarkGreen);
     EXPECT_EQ(at(13, 7), Blue);
     // DarkGreen still counts as contact; green never does.
-    EXPECT_TRUE(sensor.HitFrontBumper());
+    EXPECT_TRUE(sensor.frontTouches());
     set(7, 7, Green);
     set(13, 7, Green);
-    EXPECT_FALSE(sensor.HitFrontBumper());
+    EXPECT_FALSE(sensor.frontTouches());
 }
 
 TEST_F(ContactFixture, SharedFrontLeftCellIsContactForBoth)
 {
     place(10, 5, East);
     set(7, 7, Blue); // ring index 2: on the front arc and the left arc
-    EXPECT_FALSE(sensor.NoLeftBumperContact());
+    EXPECT_FALSE(sensor.leftIsClear());
     set(7, 7, Blue);
-    EXPECT_TRUE(sensor.HitFrontBumper());
+    EXPECT_TRUE(sensor.frontTouches());
 }
 
-TEST_F(ContactFixture, BackContactHasTheSenseOfNoContact)
+TEST_F(ContactFixture, BackTouchesAnEdgeCellAndMarksIt)
 {
     place(10, 5, East);
-    EXPECT_TRUE(sensor.BackBumperContact());
+    EXPECT_FALSE(sensor.backTouches());
     set(14, 4, Blue); // index 11: (4, -1)
-    EXPECT_FALSE(sensor.BackBumperContact());
+    EXPECT_TRUE(sensor.backTouches());
     EXPECT_EQ(at(14, 4), DarkGreen);
 }
 
 TEST_F(ContactFixture, ArcsOutsideTheImageTouchAndPaintNothing)
 {
     place(-10, -10, East);
-    EXPECT_FALSE(sensor.HitFrontBumper());
-    EXPECT_TRUE(sensor.NoLeftBumperContact());
-    EXPECT_TRUE(sensor.BackBumperContact());
-    sensor.PaintAheadOfForwardBumperGreen();
-    sensor.PaintGreenOutsideLeftBumper();
-    sensor.PaintGreenOutsideLeftSide();
-    sensor.PaintUnderFrontBumperWhite();
-    sensor.PaintUnderLeftBumperWhite();
+    EXPECT_FALSE(sensor.frontTouches());
+    EXPECT_TRUE(sensor.leftIsClear());
+    EXPECT_FALSE(sensor.backTouches());
+    sensor.paintFrontGreen();
+    sensor.paintLeftGreen();
+    sensor.paintSideGreen();
+    sensor.whitenUnderFront();
+    sensor.whitenUnderLeft();
     for (int i = 0; i < 400; ++i)
         EXPECT_EQ(grid.colour(i), White);
 }
@@ -139,7 +137,7 @@ TEST_F(ContactFixture, ReferenceCellOutsideTheImageLeavesTheFlagClear)
     // nothing after the first edge cell turns green.
     place(11, 1, East);
     set(8, 3, Blue);
-    sensor.PaintGreenOutsideLeftBumper();
+    sensor.paintLeftGreen();
     EXPECT_EQ(at(9, 4), Green);
     EXPECT_EQ(at(8, 3), DarkGreen);
     EXPECT_EQ(at(7, 2), White);
@@ -152,7 +150,7 @@ TEST_F(ContactFixture, AheadPainterSparesEdgeCells)
     place(10, 5, East);
     set(10, 9, Blue);
     set(9, 9, Green);
-    sensor.PaintAheadOfForwardBumperGreen();
+    sensor.paintFrontGreen();
     EXPECT_EQ(at(10, 9), Blue);
     EXPECT_EQ(at(9, 9), Green);
     EXPECT_EQ(at(7, 7), Green);
@@ -165,25 +163,25 @@ TEST_F(ContactFixture, BodyPaintersWhitenTheirArcs)
     set(10, 8, Blue);      // front body index 4: (0, 3)
     set(7, 5, DarkGreen);  // left body index 0: (-3, 0)
     set(13, 5, Blue);      // index 8: on neither arc
-    sensor.PaintUnderFrontBumperWhite();
+    sensor.whitenUnderFront();
     EXPECT_EQ(at(10, 8), White);
     EXPECT_EQ(at(7, 5), DarkGreen);
-    sensor.PaintUnderLeftBumperWhite();
+    sensor.whitenUnderLeft();
     EXPECT_EQ(at(7, 5), White);
     EXPECT_EQ(at(13, 5), Blue);
 }
 
-TEST_F(ContactFixture, IsCircleInsideImageAtTheEdges)
+TEST_F(ContactFixture, BodyOverlapsImageAtTheEdges)
 {
     const std::pair<int, int> outside[] = {{-4, 10}, {23, 10}, {10, -4}, {10, 23}, {-3, -3}, {22, 22}};
     const std::pair<int, int> inside[] = {{-3, 10}, {22, 10}, {10, -3}, {-2, -2}};
     for (auto [r, c] : outside) {
         place(r, c, East);
-        EXPECT_FALSE(sensor.IsCircleInsideImage()) << r << "," << c;
+        EXPECT_FALSE(sensor.bodyOverlapsImage()) << r << "," << c;
     }
     for (auto [r, c] : inside) {
         place(r, c, East);
-        EXPECT_TRUE(sensor.IsCircleInsideImage()) << r << "," << c;
+        EXPECT_TRUE(sensor.bodyOverlapsImage()) << r << "," << c;
     }
 }
 

@@ -17,7 +17,7 @@ struct FaultFixture : SessionFixture {
     {
         std::vector<int> cells;
         for (int i = 0; i < 400; ++i)
-            if (tracer.grid.colour(i) == Blue)
+            if (tracer.grid().colour(i) == Blue)
                 cells.push_back(i);
         return cells;
     }
@@ -31,7 +31,7 @@ struct FaultFixture : SessionFixture {
 TEST_F(FaultFixture, EveryWriteFailingLeavesTheOldFilesWholeAndSaysWhich)
 {
     writeFile("pic.txt", " 1 \r\n 2 \r\n");
-    session.fileChosen("pic.txt");
+    session.openListedFile("pic.txt");
     writeFile("unsaved.dat", " 3 \r\n");
     const std::string record = file("lastopened.dat");
     failEveryWrite();
@@ -40,16 +40,16 @@ TEST_F(FaultFixture, EveryWriteFailingLeavesTheOldFilesWholeAndSaysWhich)
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_NE(dialogs.messages[0].find("unsaved.dat"), std::string::npos);
 
-    session.saveClick(); // Save on a named image
+    session.save(); // Save on a named image
     ASSERT_EQ(dialogs.messages.size(), 2u);
     EXPECT_NE(dialogs.messages[1].find("pic.txt"), std::string::npos);
 
     dialogs.inputs = {"other"};
-    session.saveAsClick();
+    session.saveAs();
     ASSERT_EQ(dialogs.messages.size(), 3u);
     EXPECT_NE(dialogs.messages[2].find("other.txt"), std::string::npos);
 
-    session.fileChosen("pic.txt"); // the record fails
+    session.openListedFile("pic.txt"); // the record fails
     ASSERT_EQ(dialogs.messages.size(), 4u);
     EXPECT_NE(dialogs.messages[3].find("lastopened.dat"), std::string::npos);
 
@@ -69,7 +69,7 @@ TEST_F(FaultFixture, AReadOnlyFolderRefusesWritesWithAReason)
     ASSERT_EQ(chmod(dir.path().toLocal8Bit().constData(), 0555), 0);
     paint(7);
     dialogs.inputs = {"other"};
-    session.saveAsClick();
+    session.saveAs();
     chmod(dir.path().toLocal8Bit().constData(), 0755);
     ASSERT_EQ(dialogs.messages.size(), 2u);
     EXPECT_NE(dialogs.messages[0].find("unsaved.dat"), std::string::npos);
@@ -87,16 +87,16 @@ TEST(ReadOnlyFolder, EveryWriteIsRefusedWithTheFileNamed)
     FakeClock clock;
     FakePump pump{clock};
     Session session{folder, dialogs, clock, pump};
-    session.load();
-    session.mouseDown(1, cx(4), cy(19));
-    session.mouseUp();
+    session.startUp();
+    session.mousePress(Qt::LeftButton, cx(4), cy(19));
+    session.mouseRelease();
     dialogs.inputs = {"other"};
-    session.saveAsClick();
+    session.saveAs();
     ASSERT_EQ(dialogs.messages.size(), 2u);
     EXPECT_NE(dialogs.messages[0].find("unsaved.dat"), std::string::npos) << dialogs.messages[0];
     EXPECT_NE(dialogs.messages[1].find("other.txt"), std::string::npos) << dialogs.messages[1];
-    EXPECT_EQ(session.tracer.grid.colour(19 * 20 + 4), Blue);
-    EXPECT_TRUE(session.tracer.doc.isUnsaved());
+    EXPECT_EQ(session.tracer().grid().colour(19 * 20 + 4), Blue);
+    EXPECT_TRUE(session.tracer().document().isUnsaved());
 }
 
 TEST_F(FaultFixture, AHugeFileOfNoiseIsReadQuietly)
@@ -111,7 +111,7 @@ TEST_F(FaultFixture, AHugeFileOfNoiseIsReadQuietly)
         bytes += char(x >> 24);
     }
     writeFile("big.txt", bytes);
-    session.fileChosen("big.txt");
+    session.openListedFile("big.txt");
     EXPECT_EQ(blueCells(), std::vector<int>{17}); // the long number stops the reading
     EXPECT_TRUE(dialogs.messages.empty());
 }
@@ -121,13 +121,13 @@ TEST_F(FaultFixture, NonAsciiNamesAndBlanksRoundTrip)
     for (const std::string name : {"Grüße", "  Zürich ", "日本"}) {
         paint(int(name.size() % 20));
         dialogs.inputs = {name};
-        session.saveAsClick();
-        ASSERT_EQ(tracer.doc.fileName(), name);
+        session.saveAs();
+        ASSERT_EQ(tracer.document().fileName(), name);
         const std::vector<std::string> listed = session.listedFiles();
         ASSERT_NE(std::find(listed.begin(), listed.end(), name + ".txt"), listed.end()) << name;
-        session.fileChosen(name + ".txt");
-        EXPECT_EQ(tracer.doc.fileName(), name);
-        EXPECT_EQ(tracer.doc.getlastfilename(), name);
+        session.openListedFile(name + ".txt");
+        EXPECT_EQ(tracer.document().fileName(), name);
+        EXPECT_EQ(tracer.document().lastName(), name);
         EXPECT_FALSE(blueCells().empty());
     }
 }

@@ -10,12 +10,9 @@ TEST(CellGrid, IndexArithmeticBothWays)
         std::int16_t row, col, index;
     };
     const Case cases[] = {{0, 0, 0}, {0, 19, 19}, {1, 0, 20}, {19, 19, 399}, {7, 13, 153}};
-    CellGrid g;
     for (const Case& c : cases) {
-        EXPECT_EQ(g.pi(c.row, c.col), c.index);
-        g.rc(c.index);
-        EXPECT_EQ(g.rcRow, c.row) << c.index;
-        EXPECT_EQ(g.rcCol, c.col) << c.index;
+        EXPECT_EQ(CellGrid::index({c.row, c.col}), c.index);
+        EXPECT_EQ(CellGrid::cellAt(c.index), (Cell{c.row, c.col})) << c.index;
     }
 }
 
@@ -51,7 +48,7 @@ TEST(CellGrid, ClearMakesEverythingWhiteWithThinBorders)
     g.setColour(200, DarkGreen);
     g.setColour(399, Green);
     g.setBorderWidth(17, 5);
-    g.cleartowhite();
+    g.clear();
     for (int i = 0; i < 400; ++i) {
         EXPECT_EQ(g.colour(i), White) << i;
         EXPECT_EQ(g.borderWidth(i), 1) << i;
@@ -84,4 +81,20 @@ TEST(CellGrid, ReduceOfAPathWithoutContourLeavesNothing)
     g.reduceBlueToGreen();
     for (int i = 0; i < 400; ++i)
         EXPECT_EQ(g.colour(i), White) << i;
+}
+
+TEST(CellGrid, TextHasARowOfOneCharacterPerCellALine)
+{
+    CellGrid g;
+    g.setColour(0, Blue);
+    g.setColour(19, Green);
+    g.setColour(CellGrid::index({19, 0}), DarkGreen);
+    g.setColour(CellGrid::index({19, 1}), Red); // no cell colour: shown as white
+    std::string expected;
+    for (int row = 0; row < 20; ++row)
+        expected += std::string(20, '.') + '\n';
+    expected[0] = 'B';
+    expected[19] = 'g';
+    expected[19 * 21] = 'D';
+    EXPECT_EQ(gridText(g), expected);
 }

@@ -18,17 +18,17 @@ std::string lines(std::initializer_list<int> cells)
 
 struct History : SessionFixture {
     // A left drag over the cells of row 1 from column c0 to c1.
-    void drag(int c0, int c1, int button = 1)
+    void drag(int c0, int c1, Qt::MouseButton button = Qt::LeftButton)
     {
-        session.mouseDown(button, cx(c0), cy(1));
+        session.mousePress(button, cx(c0), cy(1));
         for (int c = c0 + 1; c <= c1; ++c)
             session.mouseMove(cx(c), cy(1));
-        session.mouseUp();
+        session.mouseRelease();
     }
     void markSaved()
     {
-        tracer.doc.markSaved();
-        tracer.startRow = 5;
+        tracer.document().markSaved();
+        tracer.setStart(5, tracer.startCentre());
     }
 };
 
@@ -40,42 +40,42 @@ TEST_F(History, AStrokeIsOneStepAndUndoIsAChangeLikeAnyOther)
     session.undo();
     EXPECT_EQ(at(1, 1), White);
     EXPECT_EQ(at(1, 3), White);
-    EXPECT_EQ(tracer.doc.saveState(), SaveState::Unsaved);
-    EXPECT_EQ(tracer.startRow, -1);
+    EXPECT_EQ(tracer.document().saveState(), SaveState::Unsaved);
+    EXPECT_TRUE(tracer.startDue());
     EXPECT_EQ(file("unsaved.dat"), "");
 
     markSaved();
     session.redo();
     EXPECT_EQ(at(1, 2), Blue);
-    EXPECT_EQ(tracer.doc.saveState(), SaveState::Unsaved);
-    EXPECT_EQ(tracer.startRow, -1);
+    EXPECT_EQ(tracer.document().saveState(), SaveState::Unsaved);
+    EXPECT_TRUE(tracer.startDue());
     EXPECT_EQ(file("unsaved.dat"), lines({21, 22, 23}));
     // Nothing further to redo: nothing happens.
     markSaved();
     session.redo();
-    EXPECT_EQ(tracer.doc.saveState(), SaveState::Saved);
+    EXPECT_EQ(tracer.document().saveState(), SaveState::Saved);
 }
 
 TEST_F(History, NothingToUndoChangesNothing)
 {
-    const SaveState before = tracer.doc.saveState();
+    const SaveState before = tracer.document().saveState();
     session.undo();
     session.redo();
-    EXPECT_EQ(tracer.doc.saveState(), before);
+    EXPECT_EQ(tracer.document().saveState(), before);
     EXPECT_EQ(file("unsaved.dat"), "<missing>");
 }
 
 TEST_F(History, ClearAndReduceAreAStepEachAndRunsAreNone)
 {
     writeFile("pic.txt", lines({390}));
-    session.fileChosen("pic.txt");
+    session.openListedFile("pic.txt");
     tracer.setPauseCaption("0");
     tracer.startNext(); // paints the contour: no step
     ASSERT_EQ(at(19, 10), DarkGreen);
     ASSERT_EQ(session.history().undoSteps(), 0u);
-    const EdgeCells traced = edgeCellsOf(tracer.grid);
+    const EdgeCells traced = edgeCellsOf(tracer.grid());
 
-    session.reduceBlue();
+    session.reduceBlueToGreen();
     session.clearImage();
     ASSERT_EQ(session.history().undoSteps(), 2u);
 
@@ -84,12 +84,12 @@ TEST_F(History, ClearAndReduceAreAStepEachAndRunsAreNone)
     EXPECT_EQ(file("unsaved.dat"), lines({390}));
     // Before Reduce: the traced image as its file would store it, drawn blue.
     session.undo();
-    EXPECT_EQ(edgeCellsOf(tracer.grid), traced);
+    EXPECT_EQ(edgeCellsOf(tracer.grid()), traced);
     for (int i = 0; i < CellGrid::cellCount; ++i)
-        EXPECT_TRUE(tracer.grid.colour(i) == (traced[std::size_t(i)] ? Blue : White)) << i;
+        EXPECT_TRUE(tracer.grid().colour(i) == (traced[std::size_t(i)] ? Blue : White)) << i;
     session.redo();
     session.redo();
-    EXPECT_EQ(edgeCellsOf(tracer.grid).count(), 0u);
+    EXPECT_EQ(edgeCellsOf(tracer.grid()).count(), 0u);
     EXPECT_EQ(file("unsaved.dat"), "");
 }
 
@@ -101,29 +101,29 @@ TEST_F(History, UndoingClearOrReduceBringsBackTheNameTheyEmptied)
         const char* name;
         void (Session::*run)();
     };
-    for (const Command& c : {Command{"Clear", &Session::clearImage}, Command{"Reduce", &Session::reduceBlue}}) {
+    for (const Command& c : {Command{"Clear", &Session::clearImage}, Command{"Reduce", &Session::reduceBlueToGreen}}) {
         SCOPED_TRACE(c.name);
         writeFile("pic.txt", lines({390}));
-        session.fileChosen("pic.txt");
+        session.openListedFile("pic.txt");
         drag(1, 1); // a stroke leaves the name alone, undone or not
         (session.*c.run)();
-        ASSERT_EQ(tracer.doc.fileName(), "");
+        ASSERT_EQ(tracer.document().fileName(), "");
         ASSERT_EQ(file("lastopened.dat"), "\r\n");
 
         markSaved();
         session.undo();
-        EXPECT_EQ(tracer.doc.fileName(), "pic");
-        EXPECT_EQ(tracer.doc.saveState(), SaveState::Unsaved);
+        EXPECT_EQ(tracer.document().fileName(), "pic");
+        EXPECT_EQ(tracer.document().saveState(), SaveState::Unsaved);
         EXPECT_EQ(file("unsaved.dat"), lines({21, 390}));
         EXPECT_EQ(file("lastopened.dat"), "pic\r\n");
         session.undo();
-        EXPECT_EQ(tracer.doc.fileName(), "pic");
+        EXPECT_EQ(tracer.document().fileName(), "pic");
 
         session.redo();
-        EXPECT_EQ(tracer.doc.fileName(), "pic");
+        EXPECT_EQ(tracer.document().fileName(), "pic");
         session.redo();
-        EXPECT_EQ(tracer.doc.fileName(), "");
-        EXPECT_EQ(tracer.doc.saveState(), SaveState::Unsaved);
+        EXPECT_EQ(tracer.document().fileName(), "");
+        EXPECT_EQ(tracer.document().saveState(), SaveState::Unsaved);
         EXPECT_EQ(file("lastopened.dat"), "\r\n");
         EXPECT_EQ(file("pic.txt"), lines({390}));
     }
@@ -132,43 +132,43 @@ TEST_F(History, UndoingClearOrReduceBringsBackTheNameTheyEmptied)
 TEST_F(History, ANameGivenSinceClearIsKeptByItsUndoAndRedo)
 {
     writeFile("pic.txt", lines({390}));
-    session.fileChosen("pic.txt");
+    session.openListedFile("pic.txt");
     session.clearImage();
     dialogs.inputs = {"fresh"};
-    session.saveAsClick();
-    ASSERT_EQ(tracer.doc.fileName(), "fresh");
+    session.saveAs();
+    ASSERT_EQ(tracer.document().fileName(), "fresh");
 
     session.undo();
     EXPECT_EQ(at(19, 10), Blue);
-    EXPECT_EQ(tracer.doc.fileName(), "fresh");
+    EXPECT_EQ(tracer.document().fileName(), "fresh");
     session.redo();
-    EXPECT_EQ(tracer.doc.fileName(), "fresh");
+    EXPECT_EQ(tracer.document().fileName(), "fresh");
 }
 
 TEST_F(History, AStrokeLastsFromPressToReleaseWhateverTheButtons)
 {
-    session.mouseDown(1, cx(1), cy(1));
+    session.mousePress(Qt::LeftButton, cx(1), cy(1));
     session.mouseMove(cx(2), cy(1));
-    session.mouseDown(2, cx(2), cy(1)); // right button joins: white from here
-    session.mouseDown(4, cx(1), cy(1));
-    session.mouseUp();
+    session.mousePress(Qt::RightButton, cx(2), cy(1)); // right button joins: white from here
+    session.mousePress(Qt::MiddleButton, cx(1), cy(1));
+    session.mouseRelease();
     drag(5, 5); // a click painting nothing new is no step
     drag(5, 5);
     EXPECT_EQ(session.history().undoSteps(), 2u);
     session.undo();
     session.undo();
-    EXPECT_EQ(edgeCellsOf(tracer.grid).count(), 0u);
+    EXPECT_EQ(edgeCellsOf(tracer.grid()).count(), 0u);
 }
 
 TEST_F(History, UndoDuringADragEndsTheStrokeFirst)
 {
-    session.mouseDown(1, cx(1), cy(1));
+    session.mousePress(Qt::LeftButton, cx(1), cy(1));
     session.mouseMove(cx(2), cy(1));
     session.undo();
     EXPECT_EQ(at(1, 1), White);
     // The drag goes on as a stroke of its own.
     session.mouseMove(cx(3), cy(1));
-    session.mouseUp();
+    session.mouseRelease();
     EXPECT_EQ(session.history().undoSteps(), 1u);
     EXPECT_EQ(session.history().redoSteps(), 0u); // the new change dropped the undone one
     session.undo();
@@ -178,28 +178,28 @@ TEST_F(History, UndoDuringADragEndsTheStrokeFirst)
 TEST_F(History, ReloadsKeepTheHistoryAndAChosenFileStartsANewOne)
 {
     drag(1, 2);
-    session.redraw();
+    session.reload();
     EXPECT_EQ(session.history().undoSteps(), 1u);
 
     writeFile("pic.txt", lines({390}));
-    session.fileChosen("pic.txt");
+    session.openListedFile("pic.txt");
     EXPECT_EQ(session.history().undoSteps(), 0u);
     session.undo();
     EXPECT_EQ(at(19, 10), Blue);
-    EXPECT_EQ(tracer.doc.saveState(), SaveState::Saved);
+    EXPECT_EQ(tracer.document().saveState(), SaveState::Saved);
 }
 
 TEST_F(History, AThousandStepsGoBackToTheStart)
 {
     for (int k = 0; k < 1000; ++k)
-        drag(k % 20, k % 20, k / 20 % 2 ? 2 : 1);
+        drag(k % 20, k % 20, k / 20 % 2 ? Qt::RightButton : Qt::LeftButton);
     ASSERT_EQ(session.history().undoSteps(), 1000u);
     for (int k = 0; k < 1000; ++k)
         session.undo();
-    EXPECT_EQ(edgeCellsOf(tracer.grid).count(), 0u);
+    EXPECT_EQ(edgeCellsOf(tracer.grid()).count(), 0u);
     for (int k = 0; k < 1000; ++k)
         session.redo();
-    EXPECT_EQ(edgeCellsOf(tracer.grid).count(), 0u); // 50 rows of 20 clicks, blue then white
+    EXPECT_EQ(edgeCellsOf(tracer.grid()).count(), 0u); // 50 rows of 20 clicks, blue then white
     session.undo();
     EXPECT_EQ(at(1, 19), Blue);
 }

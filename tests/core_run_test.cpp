@@ -6,23 +6,18 @@ using namespace disctrace::testing;
 namespace {
 
 struct RunFixture : TracerFixture {
-    std::string picture() const
+    std::string picture() const { return gridText(tracer.grid()); }
+    // The text of a grid white but for the cells given.
+    static std::string expected(const Cells& dark, const Cells& green, const Cells& blue = {})
     {
-        std::string s;
-        for (int i = 0; i < 400; ++i) {
-            const Rgb c = tracer.grid.colour(i);
-            s += c == Blue ? 'B' : c == Green ? 'g' : c == DarkGreen ? 'D' : '.';
-        }
-        return s;
-    }
-    static std::string expected(const std::vector<std::pair<int, int>>& dark, const std::vector<std::pair<int, int>>& green)
-    {
-        std::string s(400, '.');
+        CellGrid grid;
         for (auto [r, c] : dark)
-            s[r * 20 + c] = 'D';
+            grid.setColour(CellGrid::index({std::int16_t(r), std::int16_t(c)}), DarkGreen);
         for (auto [r, c] : green)
-            s[r * 20 + c] = 'g';
-        return s;
+            grid.setColour(CellGrid::index({std::int16_t(r), std::int16_t(c)}), Green);
+        for (auto [r, c] : blue)
+            grid.setColour(CellGrid::index({std::int16_t(r), std::int16_t(c)}), Blue);
+        return gridText(grid);
     }
 };
 
@@ -34,10 +29,10 @@ TEST_F(RunFixture, SingleCellRunsToTheOuterLimitThenReturnsThenStartsAgain)
     EXPECT_EQ(first.run.end, RunEnd::Limit);
     EXPECT_EQ(first.run.steps, 19);
     EXPECT_EQ(first.run.pauses, 18);
-    EXPECT_EQ(tracer.disc.centerRow, 23);
-    EXPECT_EQ(tracer.disc.centerCol, 9);
-    EXPECT_EQ(tracer.disc.forwardDir, East);
-    EXPECT_EQ(tracer.startRow, 19);
+    EXPECT_EQ(tracer.disc().centre().row, 23);
+    EXPECT_EQ(tracer.disc().centre().col, 9);
+    EXPECT_EQ(tracer.disc().heading().forward, East);
+    EXPECT_EQ(tracer.startRow(), 19);
     EXPECT_EQ(picture(), expected({{19, 10}}, {}));
 
     NextResult second = tracer.startNext();
@@ -45,9 +40,9 @@ TEST_F(RunFixture, SingleCellRunsToTheOuterLimitThenReturnsThenStartsAgain)
     EXPECT_EQ(second.run.end, RunEnd::Start);
     EXPECT_EQ(second.run.steps, 1);
     EXPECT_EQ(second.run.pauses, 0);
-    EXPECT_EQ(tracer.disc.centerCol, 10);
-    EXPECT_EQ(tracer.startRow, -1);
-    EXPECT_EQ(picture(), expected({}, {}).replace(19 * 20 + 10, 1, "B"));
+    EXPECT_EQ(tracer.disc().centre().col, 10);
+    EXPECT_TRUE(tracer.startDue());
+    EXPECT_EQ(picture(), expected({}, {}, {{19, 10}}));
 
     NextResult third = tracer.startNext();
     EXPECT_EQ(third.start, StartOutcome::Placed);
@@ -60,8 +55,8 @@ TEST_F(RunFixture, DottedLineIsClosedByGreen)
     draw({{19, 4}, {19, 6}, {19, 8}, {19, 10}, {19, 12}, {19, 14}});
     NextResult r = tracer.startNext();
     EXPECT_EQ(r.run.end, RunEnd::Limit);
-    EXPECT_EQ(tracer.disc.centerRow, 23);
-    EXPECT_EQ(tracer.disc.centerCol, 3);
+    EXPECT_EQ(tracer.disc().centre().row, 23);
+    EXPECT_EQ(tracer.disc().centre().col, 3);
     EXPECT_EQ(picture(), expected({{19, 4}, {19, 6}, {19, 8}, {19, 10}, {19, 12}, {19, 14}},
                                   {{19, 5}, {19, 7}, {19, 9}, {19, 11}, {19, 13}}));
 }
@@ -73,8 +68,8 @@ TEST_F(RunFixture, GappedSquareIsClosedByGreen)
     draw(ring);
     NextResult r = tracer.startNext();
     EXPECT_EQ(r.run.end, RunEnd::Limit);
-    EXPECT_EQ(tracer.disc.centerRow, 23);
-    EXPECT_EQ(tracer.disc.centerCol, 5);
+    EXPECT_EQ(tracer.disc().centre().row, 23);
+    EXPECT_EQ(tracer.disc().centre().col, 5);
     EXPECT_EQ(picture(), expected(ring, {{12, 9}, {12, 10}}));
 }
 

@@ -19,15 +19,15 @@ TEST(HitTest, TheInscribedDiscHitsRimIncluded)
         {cx(3), cy(5), 5, 3, 103},
         // On the shared edge of two cells, on the line through their centres:
         // the right (or lower) cell, at exactly half a cell from its centre.
-        {2880 + 360 * 4, cy(5), 5, 4, 104},
-        {cx(4), 2880 + 360 * 6, 6, 4, 124},
+        {edgeX(4), cy(5), 5, 4, 104},
+        {cx(4), edgeY(6), 6, 4, 124},
         // The corner of a square hits nothing.
-        {2880 + 360 * 4 + 10, 2880 + 360 * 6 + 10, 6, 4, -1},
+        {edgeX(4) + 10, edgeY(6) + 10, 6, 4, -1},
         // Just left of or above the image: column or row 0 by truncation, no cell.
-        {2880 - 359, cy(2), 2, 0, -1},
-        {cx(2), 2880 - 200, 0, 2, -1},
-        {2880 - 360 * 3, cy(2), 2, -3, -1},
-        {2880 + 360 * 25, cy(2), 2, 25, -1},
+        {edgeX(-1) + 1, cy(2), 2, 0, -1},
+        {cx(2), edgeY(0) - 200, 0, 2, -1},
+        {edgeX(-3), cy(2), 2, -3, -1},
+        {edgeX(25), cy(2), 2, 25, -1},
         {cx(19), cy(19), 19, 19, 399},
         {-1e12, 1e12, 0, 0, -1},
     };
@@ -112,44 +112,44 @@ TEST_F(SessionFixture, InACommaLocaleOkOnThePromptsDefaultKeepsThePause)
 {
     LocaleScope scope("de_DE");
     dialogs.inputs = {"2.5"};
-    session.pausePrompt();
+    session.askPause();
     ASSERT_EQ(tracer.pauseCaption(), "2,5");
     dialogs.inputs = {tracer.pauseCaption()};
-    session.pausePrompt();
+    session.askPause();
     EXPECT_EQ(tracer.pauseCaption(), "2,5");
     EXPECT_EQ(tracer.pauseSecs(), 2.5f);
 }
 
 TEST_F(SessionFixture, StartUpWithoutARecordIsSavedAndWhite)
 {
-    EXPECT_EQ(tracer.doc.saveState(), SaveState::Saved);
-    EXPECT_EQ(tracer.doc.fileName(), "");
+    EXPECT_EQ(tracer.document().saveState(), SaveState::Saved);
+    EXPECT_EQ(tracer.document().fileName(), "");
     EXPECT_EQ(tracer.pauseCaption(), "1");
     EXPECT_EQ(tracer.pauseSecs(), 1.0f);
     for (int i = 0; i < 400; ++i)
-        ASSERT_EQ(tracer.grid.colour(i), White);
-    for (const RingShape& s : tracer.disc.shapes())
+        ASSERT_EQ(tracer.grid().colour(i), White);
+    for (const RingShape& s : tracer.disc().shapes())
         EXPECT_FALSE(s.visible);
 }
 
 TEST_F(SessionFixture, LeftDragPaintsBlueAutosavesAndMarksUnsaved)
 {
-    session.mouseDown(1, cx(3), cy(19));
-    EXPECT_EQ(tracer.doc.saveState(), SaveState::Unsaved);
-    EXPECT_EQ(tracer.startRow, -1);
+    session.mousePress(Qt::LeftButton, cx(3), cy(19));
+    EXPECT_EQ(tracer.document().saveState(), SaveState::Unsaved);
+    EXPECT_TRUE(tracer.startDue());
     session.mouseMove(cx(4), cy(19));
     session.mouseMove(cx(4) + 10, cy(19)); // the same cell again: nothing new
-    session.mouseUp();
+    session.mouseRelease();
     session.mouseMove(cx(5), cy(19));      // no button held
     EXPECT_EQ(at(19, 3), Blue);
     EXPECT_EQ(at(19, 4), Blue);
     EXPECT_EQ(at(19, 5), White);
     EXPECT_EQ(file("unsaved.dat"), " 383 \r\n 384 \r\n");
-    EXPECT_EQ(session.mousexy(), "( 19, 5 )");
+    EXPECT_EQ(session.pointerText(), "( 19, 5 )");
 
     // A right drag paints white.
-    session.mouseDown(2, cx(3), cy(19));
-    session.mouseUp();
+    session.mousePress(Qt::RightButton, cx(3), cy(19));
+    session.mouseRelease();
     EXPECT_EQ(at(19, 3), White);
     EXPECT_EQ(file("unsaved.dat"), " 384 \r\n");
 }
@@ -157,70 +157,70 @@ TEST_F(SessionFixture, LeftDragPaintsBlueAutosavesAndMarksUnsaved)
 TEST_F(SessionFixture, DraggingOverCellsOfThePenColourWritesNothing)
 {
     writeFile("pic.txt", " 5 \r\n");
-    session.fileChosen("pic.txt");
+    session.openListedFile("pic.txt");
     EXPECT_EQ(at(0, 5), Blue);
-    tracer.startRow = 0;
-    session.mouseDown(1, cx(5), cy(0));
-    session.mouseUp();
-    EXPECT_EQ(tracer.doc.saveState(), SaveState::Saved);
-    EXPECT_EQ(tracer.startRow, 0);
+    tracer.setStart(0, tracer.startCentre());
+    session.mousePress(Qt::LeftButton, cx(5), cy(0));
+    session.mouseRelease();
+    EXPECT_EQ(tracer.document().saveState(), SaveState::Saved);
+    EXPECT_EQ(tracer.startRow(), 0);
     EXPECT_EQ(file("unsaved.dat"), "<missing>");
 }
 
 TEST_F(SessionFixture, TheMiddleButtonKeepsThePen)
 {
-    session.mouseDown(4, cx(1), cy(1));
+    session.mousePress(Qt::MiddleButton, cx(1), cy(1));
     EXPECT_EQ(at(1, 1), White);
-    session.mouseDown(1, cx(1), cy(1));
-    session.mouseDown(4, cx(2), cy(1));
+    session.mousePress(Qt::LeftButton, cx(1), cy(1));
+    session.mousePress(Qt::MiddleButton, cx(2), cy(1));
     EXPECT_EQ(at(1, 2), Blue);
-    session.mouseUp();
-    EXPECT_EQ(session.penColour(), Black);
+    session.mouseRelease();
+    EXPECT_FALSE(session.pen());
 }
 
 TEST_F(SessionFixture, ClearEmptiesTheNameAndTheAutosaveAndHidesTheDisc)
 {
     writeFile("pic.txt", " 390 \r\n");
-    session.fileChosen("pic.txt");
-    ASSERT_TRUE(tracer.disc.cir(0).visible);
+    session.openListedFile("pic.txt");
+    ASSERT_TRUE(tracer.disc().bodyShape(0).visible);
     session.clearImage();
-    EXPECT_EQ(tracer.doc.fileName(), "");
-    EXPECT_EQ(tracer.doc.saveState(), SaveState::Unsaved);
+    EXPECT_EQ(tracer.document().fileName(), "");
+    EXPECT_EQ(tracer.document().saveState(), SaveState::Unsaved);
     EXPECT_EQ(file("unsaved.dat"), "");
     EXPECT_EQ(file("lastopened.dat"), "\r\n");
     EXPECT_EQ(at(19, 10), White);
-    EXPECT_FALSE(tracer.disc.cir(0).visible);
+    EXPECT_FALSE(tracer.disc().bodyShape(0).visible);
 }
 
 TEST_F(SessionFixture, ReduceMakesTheTraceThePathAndLeavesTheDisc)
 {
     writeFile("pic.txt", " 390 \r\n");
-    session.fileChosen("pic.txt");
+    session.openListedFile("pic.txt");
     tracer.setPauseCaption("0");
     tracer.startNext();
     ASSERT_EQ(at(19, 10), DarkGreen);
-    const int row = tracer.disc.centerRow, col = tracer.disc.centerCol;
-    session.reduceBlue();
+    const int row = tracer.disc().centre().row, col = tracer.disc().centre().col;
+    session.reduceBlueToGreen();
     EXPECT_EQ(at(19, 10), Blue);
-    EXPECT_EQ(tracer.doc.fileName(), "");
-    EXPECT_EQ(tracer.doc.saveState(), SaveState::Unsaved);
+    EXPECT_EQ(tracer.document().fileName(), "");
+    EXPECT_EQ(tracer.document().saveState(), SaveState::Unsaved);
     EXPECT_EQ(file("unsaved.dat"), " 390 \r\n");
-    EXPECT_EQ(tracer.disc.centerRow, row);
-    EXPECT_EQ(tracer.disc.centerCol, col);
-    EXPECT_TRUE(tracer.disc.cir(0).visible);
+    EXPECT_EQ(tracer.disc().centre().row, row);
+    EXPECT_EQ(tracer.disc().centre().col, col);
+    EXPECT_TRUE(tracer.disc().bodyShape(0).visible);
 }
 
 TEST_F(SessionFixture, PausePromptSetsCaptionAndValue)
 {
     QLocale::setDefault(QLocale::c());
     dialogs.inputs = {"2.5", "1e39"};
-    session.pausePrompt();
+    session.askPause();
     ASSERT_EQ(dialogs.prompts.size(), 1u);
     EXPECT_EQ(dialogs.prompts[0], "Seconds to pause after each move?");
     EXPECT_EQ(tracer.pauseCaption(), "2.5");
     EXPECT_EQ(tracer.pauseSecs(), 2.5f);
     // Beyond single precision: the pause stays as it was.
-    session.pausePrompt();
+    session.askPause();
     EXPECT_EQ(tracer.pauseCaption(), "2.5");
 }
 
@@ -230,10 +230,10 @@ TEST_F(SessionFixture, AFailedAutosaveIsReportedOncePerStroke)
     ImageFolder::setWriteFault([](const std::string& name) -> std::optional<std::size_t> {
         return name == "unsaved.dat" ? std::optional<std::size_t>(3) : std::nullopt;
     });
-    session.mouseDown(1, cx(1), cy(1));
+    session.mousePress(Qt::LeftButton, cx(1), cy(1));
     session.mouseMove(cx(2), cy(1));
     session.mouseMove(cx(3), cy(1));
-    session.mouseUp();
+    session.mouseRelease();
     ImageFolder::setWriteFault(nullptr);
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_NE(dialogs.messages[0].find("unsaved.dat"), std::string::npos);

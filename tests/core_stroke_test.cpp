@@ -33,7 +33,7 @@ struct StrokeFixture : SessionFixture {
     {
         std::vector<int> cells;
         for (int i = 0; i < 400; ++i)
-            if (tracer.grid.colour(i) == colour)
+            if (tracer.grid().colour(i) == colour)
                 cells.push_back(i);
         return cells;
     }
@@ -57,7 +57,7 @@ struct StrokeFixture : SessionFixture {
 
 struct Drag {
     const char* what;
-    int button;
+    Qt::MouseButton button;
     std::vector<Position> positions; // the press, then the moves
     std::vector<int> painted;
 };
@@ -71,26 +71,26 @@ TEST_F(StrokeFixture, AFastDragPaintsEveryCellItsPathPassesOver)
     for (int r = 0; r < 20; ++r)
         column7.push_back(r * 20 + 7);
     const Drag drags[] = {
-        {"one move along a row", 1, {{cx(0), cy(5)}, {cx(19), cy(5)}}, row(5)},
-        {"two moves far apart", 1, {{cx(0), cy(5)}, {cx(11), cy(5)}, {cx(19), cy(5)}}, row(5)},
-        {"back and forth", 1, {{cx(10), cy(5)}, {cx(19), cy(5)}, {cx(0), cy(5)}}, row(5)},
+        {"one move along a row", Qt::LeftButton, {{cx(0), cy(5)}, {cx(19), cy(5)}}, row(5)},
+        {"two moves far apart", Qt::LeftButton, {{cx(0), cy(5)}, {cx(11), cy(5)}, {cx(19), cy(5)}}, row(5)},
+        {"back and forth", Qt::LeftButton, {{cx(10), cy(5)}, {cx(19), cy(5)}, {cx(0), cy(5)}}, row(5)},
         // Corner to corner: the line runs through the squares' corners, which
         // hit nothing, so only the diagonal is painted.
-        {"the diagonal", 1, {{cx(0), cy(0)}, {cx(19), cy(19)}}, diagonal},
+        {"the diagonal", Qt::LeftButton, {{cx(0), cy(0)}, {cx(19), cy(19)}}, diagonal},
         // From far above the window to far below it.
-        {"through the grid from far off", 1, {{cx(7), -1e9}, {cx(7), 1e9}}, column7},
+        {"through the grid from far off", Qt::LeftButton, {{cx(7), -1e9}, {cx(7), 1e9}}, column7},
         // Leaving the grid and coming back in elsewhere.
-        {"out and back in", 1, {{cx(2), cy(3)}, {cx(2), 0}, {cx(5), 0}, {cx(5), cy(3)}}, {62, 42, 22, 2, 5, 25, 45, 65}},
-        {"only the margin", 1, {{0, 0}, {14000, 0}, {14000, 14000}}, {}},
+        {"out and back in", Qt::LeftButton, {{cx(2), cy(3)}, {cx(2), 0}, {cx(5), 0}, {cx(5), cy(3)}}, {62, 42, 22, 2, 5, 25, 45, 65}},
+        {"only the margin", Qt::LeftButton, {{0, 0}, {14000, 0}, {14000, 14000}}, {}},
     };
     for (const Drag& d : drags) {
         session.clearImage();
         // Where the pointer was before the press is no part of the stroke.
         session.mouseMove(cx(0), cy(19));
-        session.mouseDown(d.button, d.positions[0].x, d.positions[0].y);
+        session.mousePress(d.button, d.positions[0].x, d.positions[0].y);
         for (std::size_t k = 1; k < d.positions.size(); ++k)
             session.mouseMove(d.positions[k].x, d.positions[k].y);
-        session.mouseUp();
+        session.mouseRelease();
         std::vector<int> painted = d.painted;
         std::sort(painted.begin(), painted.end());
         EXPECT_EQ(cellsOf(Blue), painted) << d.what;
@@ -101,12 +101,12 @@ TEST_F(StrokeFixture, AFastDragPaintsEveryCellItsPathPassesOver)
 TEST_F(StrokeFixture, AFastRightDragWipesTheWholeRowAndTheLabelShowsTheLastRealPosition)
 {
     for (int c = 0; c < 20; ++c)
-        tracer.grid.setColour(5 * 20 + c, Blue);
-    session.mouseDown(2, cx(0), cy(5));
+        tracer.grid().setColour(5 * 20 + c, Blue);
+    session.mousePress(Qt::RightButton, cx(0), cy(5));
     session.mouseMove(cx(19) + 150, cy(5) + 150); // in the corner of (5, 19)
-    EXPECT_EQ(session.mousexy(), "( 5, 19 )");
-    EXPECT_EQ(session.mouseCell(), -1);
-    session.mouseUp();
+    EXPECT_EQ(session.pointerText(), "( 5, 19 )");
+    EXPECT_EQ(session.pointerCell(), -1);
+    session.mouseRelease();
     EXPECT_EQ(cellsOf(Blue), std::vector<int>());
     ASSERT_EQ(session.history().undoSteps(), 1u); // one stroke, one step
     session.undo();
@@ -115,9 +115,9 @@ TEST_F(StrokeFixture, AFastRightDragWipesTheWholeRowAndTheLabelShowsTheLastRealP
 
 TEST_F(StrokeFixture, AFarOffPositionCostsOnlyTheCellsCrossed)
 {
-    // Hit tests a move may make for each cell it crosses: a cell is 24
-    // pixels wide, plus the move's own position and the entry into the grid.
-    constexpr std::uint64_t perCell = 360 / 15;
+    // Hit tests a move may make for each cell it crosses: one a pixel (15
+    // twips), plus the move's own position and the entry into the grid.
+    constexpr std::uint64_t perCell = CellGrid::cellSize / 15;
     struct Move {
         const char* what;
         Position from, to;
@@ -134,11 +134,11 @@ TEST_F(StrokeFixture, AFarOffPositionCostsOnlyTheCellsCrossed)
     };
     for (const Move& m : moves) {
         session.clearImage();
-        session.mouseDown(1, m.from.x, m.from.y);
+        session.mousePress(Qt::LeftButton, m.from.x, m.from.y);
         const std::uint64_t before = session.hitTestCount();
         session.mouseMove(m.to.x, m.to.y);
         const std::uint64_t tests = session.hitTestCount() - before;
-        session.mouseUp();
+        session.mouseRelease();
         EXPECT_LE(tests, m.cellsCrossed * perCell + 2) << m.what;
         EXPECT_GE(tests, 1u) << m.what;
         if (m.paintsThem) {
@@ -150,6 +150,8 @@ TEST_F(StrokeFixture, AFarOffPositionCostsOnlyTheCellsCrossed)
 TEST(StrokeSamples, StayOnTheGridAPixelApartAndLeaveTheEndsOut)
 {
     const CellGrid g;
+    const double left = edgeX(0), right = edgeX(CellGrid::columnCount);
+    const double top = edgeY(0), bottom = edgeY(CellGrid::rowCount);
     struct Case {
         Position from, to;
         std::size_t count;
@@ -160,7 +162,7 @@ TEST(StrokeSamples, StayOnTheGridAPixelApartAndLeaveTheEndsOut)
         {{cx(3), cy(3)}, {cx(3), cy(3)}, 0},
         {{0, cy(5)}, {14000, cy(5)}, 20 * 24 + 1},      // both cut: entry and exit included
         {{0, 0}, {14000, 0}, 0},                        // above the grid
-        {{2880 - 100, 2880 - 100}, {2880 + 100, 2880 - 300}, 0}, // past a corner
+        {{left - 100, top - 100}, {left + 100, top - 300}, 0}, // past a corner
         {{NAN, cy(5)}, {cx(3), cy(5)}, 0},
     };
     for (const Case& c : cases) {
@@ -168,17 +170,17 @@ TEST(StrokeSamples, StayOnTheGridAPixelApartAndLeaveTheEndsOut)
         EXPECT_EQ(s.size(), c.count) << c.from.x << "," << c.from.y << " to " << c.to.x << "," << c.to.y;
         Position last = c.from;
         for (const Position& p : s) {
-            EXPECT_GE(p.x, 2880);
-            EXPECT_LE(p.x, 10080);
-            EXPECT_GE(p.y, 2880);
-            EXPECT_LE(p.y, 10080);
-            if (&p != &s.front() || c.from.x >= 2880) {
+            EXPECT_GE(p.x, left);
+            EXPECT_LE(p.x, right);
+            EXPECT_GE(p.y, top);
+            EXPECT_LE(p.y, bottom);
+            if (&p != &s.front() || c.from.x >= left) {
                 EXPECT_LE(std::abs(p.x - last.x), 15.0);
                 EXPECT_LE(std::abs(p.y - last.y), 15.0);
             }
             last = p;
         }
-        if (!s.empty() && c.to.x >= 2880 && c.to.x <= 10080) {
+        if (!s.empty() && c.to.x >= left && c.to.x <= right) {
             EXPECT_LE(std::abs(c.to.x - last.x), 15.0);
             EXPECT_LE(std::abs(c.to.y - last.y), 15.0);
         }
@@ -188,13 +190,13 @@ TEST(StrokeSamples, StayOnTheGridAPixelApartAndLeaveTheEndsOut)
 TEST_F(StrokeFixture, AFastStrokeWritesTheAutosaveOnceAtItsEnd)
 {
     countWrites();
-    session.mouseDown(1, cx(0), cy(5));
+    session.mousePress(Qt::LeftButton, cx(0), cy(5));
     for (int c = 1; c < 20; ++c)
         session.mouseMove(cx(c), cy(5));
     EXPECT_TRUE(session.autosavePending());
     EXPECT_EQ(writes["unsaved.dat"], 0);
     EXPECT_EQ(file("unsaved.dat"), "<missing>");
-    session.mouseUp();
+    session.mouseRelease();
     EXPECT_FALSE(session.autosavePending());
     EXPECT_EQ(writes["unsaved.dat"], 1);
     EXPECT_EQ(file("unsaved.dat"), lines(row(5)));
@@ -208,7 +210,7 @@ TEST_F(StrokeFixture, AFastStrokeWritesTheAutosaveOnceAtItsEnd)
     // A changed name is written: Clear empties it, here from "pic".
     session.clearImage();
     writeFile("pic.txt", "");
-    session.fileChosen("pic.txt");
+    session.openListedFile("pic.txt");
     writes.clear();
     click(6, 6);
     EXPECT_EQ(writes["lastopened.dat"], 0); // the choice wrote "pic"
@@ -228,7 +230,7 @@ TEST_F(StrokeFixture, ASlowStrokeIsAutosavedEveryFewMomentsNeverLaterThanTheDela
     countWrites();
     constexpr std::int64_t moveMs = 70;
     std::map<int, std::int64_t> paintedAt;
-    session.mouseDown(1, cx(0), cy(5));
+    session.mousePress(Qt::LeftButton, cx(0), cy(5));
     paintedAt[100] = clock.ms;
     for (int c = 1; c < 20; ++c) {
         clock.ms += moveMs;
@@ -242,7 +244,7 @@ TEST_F(StrokeFixture, ASlowStrokeIsAutosavedEveryFewMomentsNeverLaterThanTheDela
                     << "cell " << cell << " at " << clock.ms << " ms";
             }
     }
-    session.mouseUp();
+    session.mouseRelease();
     EXPECT_EQ(file("unsaved.dat"), lines(row(5)));
     const std::int64_t strokeMs = 19 * moveMs;
     EXPECT_GE(writes["unsaved.dat"], 2);
@@ -251,7 +253,7 @@ TEST_F(StrokeFixture, ASlowStrokeIsAutosavedEveryFewMomentsNeverLaterThanTheDela
 
 TEST_F(StrokeFixture, ThePointerAtRestLeavesTheChangesDueForTheWindowToWrite)
 {
-    session.mouseDown(1, cx(3), cy(3));
+    session.mousePress(Qt::LeftButton, cx(3), cy(3));
     EXPECT_EQ(session.autosaveDueInMs(), Session::autosaveDelayMs);
     clock.ms += 150;
     EXPECT_EQ(session.autosaveDueInMs(), Session::autosaveDelayMs - 150);
@@ -260,7 +262,7 @@ TEST_F(StrokeFixture, ThePointerAtRestLeavesTheChangesDueForTheWindowToWrite)
     session.completeAutosave();
     EXPECT_FALSE(session.autosavePending());
     EXPECT_EQ(file("unsaved.dat"), lines({63}));
-    EXPECT_EQ(session.penColour(), Blue); // the stroke goes on
+    EXPECT_EQ(session.pen(), Blue); // the stroke goes on
 }
 
 TEST_F(StrokeFixture, EveryCommandThatReadsOrReplacesTheImageFirstCompletesTheAutosave)
@@ -277,11 +279,11 @@ TEST_F(StrokeFixture, EveryCommandThatReadsOrReplacesTheImageFirstCompletesTheAu
     dialogs.onInput = [&] { seen = file("unsaved.dat"); };
     const std::string stroke = lines({105, 106});
     const Command commands[] = {
-        {"Redraw", [&] { session.redraw(); }, [&] { EXPECT_EQ(cellsOf(Blue), (std::vector<int>{105, 106})); }},
+        {"Redraw", [&] { session.reload(); }, [&] { EXPECT_EQ(cellsOf(Blue), (std::vector<int>{105, 106})); }},
         {"Start/Next", [&] { session.startNext(); }, [&] { EXPECT_EQ(seen, stroke); }}, // the no-start box
-        {"Save As", [&] { session.saveAsClick(); }, [&] { EXPECT_EQ(seen, stroke); }},
-        {"Load", [&] { session.loadClick(); }, [&] { EXPECT_EQ(seen, stroke); }},
-        {"the close", [&] { session.queryUnload(); }, [&] { EXPECT_EQ(seen, stroke); }},
+        {"Save As", [&] { session.saveAs(); }, [&] { EXPECT_EQ(seen, stroke); }},
+        {"Load", [&] { session.load(); }, [&] { EXPECT_EQ(seen, stroke); }},
+        {"the close", [&] { session.maybeSave(); }, [&] { EXPECT_EQ(seen, stroke); }},
         {"Ctrl+E", [&] { tracer.dialogs().saveFileName("Export Picture", "", "", "png"); },
          [&] { EXPECT_EQ(file("unsaved.dat"), stroke); }},
     };
@@ -289,23 +291,23 @@ TEST_F(StrokeFixture, EveryCommandThatReadsOrReplacesTheImageFirstCompletesTheAu
         session.clearImage();
         seen.clear();
         dialogs.answers = {Dialogs::Answer::No};
-        session.mouseDown(1, cx(5), cy(5));
+        session.mousePress(Qt::LeftButton, cx(5), cy(5));
         session.mouseMove(cx(6), cy(5));
         ASSERT_TRUE(session.autosavePending());
         c.run();
         c.check();
         EXPECT_FALSE(session.autosavePending()) << c.what;
-        session.mouseUp();
+        session.mouseRelease();
     }
 
     // Save of a named image writes what the screen shows.
     writeFile("pic.txt", "");
-    session.fileChosen("pic.txt");
-    session.mouseDown(1, cx(5), cy(5));
+    session.openListedFile("pic.txt");
+    session.mousePress(Qt::LeftButton, cx(5), cy(5));
     session.mouseMove(cx(6), cy(5));
-    session.saveClick();
+    session.save();
     EXPECT_EQ(file("pic.txt"), stroke);
-    session.mouseUp();
+    session.mouseRelease();
 }
 
 TEST_F(StrokeFixture, ASessionEndedInTheMiddleOfAStrokeLeavesItInTheAutosave)
@@ -314,7 +316,7 @@ TEST_F(StrokeFixture, ASessionEndedInTheMiddleOfAStrokeLeavesItInTheAutosave)
     {
         Session s(other.path().toStdString(), dialogs, clock, pump);
         s.load();
-        s.mouseDown(1, cx(0), cy(0));
+        s.mousePress(Qt::LeftButton, cx(0), cy(0));
         s.mouseMove(cx(2), cy(0));
         ASSERT_TRUE(s.autosavePending());
     }
@@ -329,19 +331,19 @@ TEST_F(StrokeFixture, AFailedAutosaveBoxDuringAStrokeEndsIt)
 {
     // The autosave file is a folder: every write of it fails.
     ASSERT_TRUE(QDir(dir.path()).mkdir("unsaved.dat"));
-    session.mouseDown(1, cx(2), cy(2));
+    session.mousePress(Qt::LeftButton, cx(2), cy(2));
     clock.ms += Session::autosaveDelayMs;
     session.mouseMove(cx(3), cy(2)); // the autosave is due, and fails
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_NE(dialogs.messages[0].find("unsaved.dat"), std::string::npos) << dialogs.messages[0];
-    EXPECT_EQ(session.penColour(), Black);
+    EXPECT_FALSE(session.pen());
     EXPECT_EQ(session.history().undoSteps(), 1u);
 
     // The release went to the box: moves with no button paint nothing.
     session.mouseMove(cx(4), cy(2));
     session.mouseMove(cx(9), cy(2));
     EXPECT_EQ(cellsOf(Blue), (std::vector<int>{42, 43}));
-    session.mouseUp();
+    session.mouseRelease();
     EXPECT_EQ(session.history().undoSteps(), 1u);
     EXPECT_EQ(dialogs.messages.size(), 1u);
 
@@ -357,31 +359,31 @@ TEST_F(StrokeFixture, AnyBoxOrInputDuringAStrokeEndsItFirst)
         std::function<void()> open;
     };
     const Opener openers[] = {
-        {"the pause prompt", [&] { session.pausePrompt(); }},
+        {"the pause prompt", [&] { session.askPause(); }},
         {"Start/Next finding no start", [&] { session.startNext(); }},
-        {"Save As", [&] { session.saveAsClick(); }},
-        {"the save question of Load", [&] { session.loadClick(); }},
-        {"the save question of the close", [&] { session.queryUnload(); }},
+        {"Save As", [&] { session.saveAs(); }},
+        {"the save question of Load", [&] { session.load(); }},
+        {"the save question of the close", [&] { session.maybeSave(); }},
         {"the export's file dialog", [&] { tracer.dialogs().saveFileName("Export Picture", "", "", "png"); }},
     };
     for (const Opener& o : openers) {
         session.clearImage();
         const std::size_t steps = session.history().undoSteps();
-        Rgb penWhileOpen = Blue;
-        dialogs.onMessage = dialogs.onInput = [&] { penWhileOpen = session.penColour(); };
+        std::optional<Rgb> penWhileOpen = Blue;
+        dialogs.onMessage = dialogs.onInput = [&] { penWhileOpen = session.pen(); };
         dialogs.answers = {Dialogs::Answer::No};
-        session.mouseDown(1, cx(5), cy(5));
+        session.mousePress(Qt::LeftButton, cx(5), cy(5));
         session.mouseMove(cx(6), cy(5));
         o.open();
         if (!dialogs.messages.empty() || !dialogs.prompts.empty()) {
-            EXPECT_EQ(penWhileOpen, Black) << o.what;
+            EXPECT_FALSE(penWhileOpen) << o.what;
         }
-        EXPECT_EQ(session.penColour(), Black) << o.what;
+        EXPECT_FALSE(session.pen()) << o.what;
         EXPECT_EQ(session.history().undoSteps(), steps + 1) << o.what;
         EXPECT_EQ(file("unsaved.dat"), lines({105, 106})) << o.what;
         session.mouseMove(cx(9), cy(9));
         EXPECT_EQ(at(9, 9), White) << o.what;
-        session.mouseUp();
+        session.mouseRelease();
         EXPECT_EQ(session.history().undoSteps(), steps + 1) << o.what;
         dialogs.messages.clear();
         dialogs.prompts.clear();

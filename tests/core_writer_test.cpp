@@ -108,35 +108,35 @@ TEST_F(FullDisk, FailedAutosaveAndSaveLeaveTheSaveStateTheFilesAndTheRecord)
     FakeClock clock;
     FakePump pump{clock};
     Session session{folder, dialogs, clock, pump};
-    session.load();
+    session.startUp();
     auto click = [&](int col) {
-        session.mouseDown(1, cx(col), cy(19));
-        session.mouseUp();
+        session.mousePress(Qt::LeftButton, cx(col), cy(19));
+        session.mouseRelease();
     };
     click(3);
     dialogs.inputs = {"pic"};
-    session.saveAsClick();
-    ASSERT_EQ(session.tracer.doc.saveState(), SaveState::Saved);
+    session.saveAs();
+    ASSERT_EQ(session.tracer().document().saveState(), SaveState::Saved);
     ASSERT_EQ(bytesAt(at("pic.txt")), " 383 \r\n");
     fill();
 
     click(5); // the autosave fails
     ASSERT_EQ(dialogs.messages, std::vector<std::string>{writeError(at(autosaveFileName), noSpace)});
-    EXPECT_TRUE(session.tracer.doc.isUnsaved());
+    EXPECT_TRUE(session.tracer().document().isUnsaved());
     EXPECT_EQ(bytesAt(at(autosaveFileName)), " 383 \r\n");
 
-    session.saveClick();
+    session.save();
     ASSERT_EQ(dialogs.messages.size(), 2u);
     EXPECT_EQ(dialogs.messages[1], writeError(at("pic.txt"), noSpace));
-    EXPECT_TRUE(session.tracer.doc.isUnsaved()) << "a save that wrote nothing saved nothing";
+    EXPECT_TRUE(session.tracer().document().isUnsaved()) << "a save that wrote nothing saved nothing";
     EXPECT_EQ(bytesAt(at("pic.txt")), " 383 \r\n");
     EXPECT_EQ(bytesAt(at(lastNameFileName)), "pic\r\n");
-    EXPECT_EQ(session.tracer.grid.colour(19 * 20 + 5), Blue) << "the drawing stays on screen";
+    EXPECT_EQ(session.tracer().grid().colour(19 * 20 + 5), Blue) << "the drawing stays on screen";
 
     disk->unfill();
-    session.saveClick();
+    session.save();
     EXPECT_EQ(dialogs.messages.size(), 2u);
-    EXPECT_EQ(session.tracer.doc.saveState(), SaveState::Saved);
+    EXPECT_EQ(session.tracer().document().saveState(), SaveState::Saved);
     EXPECT_EQ(bytesAt(at("pic.txt")), " 383 \r\n 385 \r\n");
 }
 
@@ -284,14 +284,14 @@ TEST(Writer, LinksOutOfTheFolderAreRefusedForTheImageAndTheRecord)
     FakeClock clock;
     FakePump pump{clock};
     Session session{tree.images, dialogs, clock, pump};
-    session.load();
+    session.startUp();
     dialogs.messages.clear();
 
-    session.mouseDown(1, cx(3), cy(19));
-    session.mouseUp();
+    session.mousePress(Qt::LeftButton, cx(3), cy(19));
+    session.mouseRelease();
     dialogs.inputs = {"pic"};
     dialogs.answers = {Dialogs::Answer::Yes}; // overwrite "pic"
-    session.saveAsClick();
+    session.saveAs();
 
     const std::string outside = "It is a link to a file outside the image folder";
     ASSERT_EQ(dialogs.messages.size(), 3u);
@@ -299,7 +299,7 @@ TEST(Writer, LinksOutOfTheFolderAreRefusedForTheImageAndTheRecord)
     EXPECT_EQ(dialogs.messages[2], writeError(tree.images + "/pic.txt", outside));
     EXPECT_EQ(bytesAt(tree.outside + "/victim"), "precious");
     EXPECT_EQ(bytesAt(tree.images + "/" + autosaveFileName), " 383 \r\n") << "the autosave itself is inside";
-    EXPECT_TRUE(session.tracer.doc.isUnsaved());
+    EXPECT_TRUE(session.tracer().document().isUnsaved());
 }
 
 // ---- Exports go where the user says, and never replace a device ------------
@@ -483,13 +483,13 @@ TEST_F(SpecialRead, ARecordThatIsAFifoOrADeviceIsNoRecord)
     {
         WatchedFifo fifo(at(lastNameFileName));
         ASSERT_TRUE(fifo.made());
-        EXPECT_EQ(Document(localPath(dir.path())).getlastfilename(), "");
+        EXPECT_EQ(Document(localPath(dir.path())).lastName(), "");
         EXPECT_FALSE(fifo.openedForReading());
     }
     ASSERT_EQ(::unlink(at(lastNameFileName).c_str()), 0);
     if (const std::string why = makeNullDevice(at(lastNameFileName)); !why.empty())
         GTEST_SKIP() << why;
-    EXPECT_EQ(Document(localPath(dir.path())).getlastfilename(), "");
+    EXPECT_EQ(Document(localPath(dir.path())).lastName(), "");
 }
 
 // The window's start-up: the recorded image is a FIFO. No hang, and a box
@@ -508,16 +508,16 @@ TEST_F(SpecialRead, StartUpWithARecordedImageThatIsAFifoSaysWhy)
 
     EXPECT_EQ(dialogs.messages,
               std::vector<std::string>{"Could not open the file \"" + fifo.path() + "\": It is not a regular file"});
-    EXPECT_EQ(tracer.doc.fileName(), "pipe");
-    EXPECT_EQ(tracer.doc.saveState(), SaveState::Saved);
+    EXPECT_EQ(tracer.document().fileName(), "pipe");
+    EXPECT_EQ(tracer.document().saveState(), SaveState::Saved);
     for (int i = 0; i < CellGrid::cellCount; ++i)
-        ASSERT_EQ(tracer.grid.colour(i), White) << i;
+        ASSERT_EQ(tracer.grid().colour(i), White) << i;
     EXPECT_FALSE(fifo.openedForReading());
 
     // A missing image is a new one: no box.
     dialogs.messages.clear();
-    tracer.doc.setFileName("new");
-    tracer.redrawit();
+    tracer.document().setFileName("new");
+    tracer.reload();
     EXPECT_TRUE(dialogs.messages.empty());
 }
 

@@ -9,9 +9,12 @@
 
 namespace disctrace::testing {
 
-// Twips of the centre of cell (row, col).
-inline double cx(int col) { return 2880 + 360 * col + 180; }
-inline double cy(int row) { return 2880 + 360 * row + 180; }
+// Twips of the left and top edges of column col and row row, and of the
+// centre of cell (row, col).
+inline double edgeX(int col) { return CellGrid::gridLeft + CellGrid::cellSize * col; }
+inline double edgeY(int row) { return CellGrid::gridTop + CellGrid::cellSize * row; }
+inline double cx(int col) { return edgeX(col) + CellGrid::cellSize / 2; }
+inline double cy(int row) { return edgeY(row) + CellGrid::cellSize / 2; }
 
 struct SessionFixture : ::testing::Test {
     QTemporaryDir dir;
@@ -19,12 +22,12 @@ struct SessionFixture : ::testing::Test {
     FakeClock clock;
     FakePump pump{clock};
     Session session{dir.path().toStdString(), dialogs, clock, pump};
-    Tracer& tracer = session.tracer;
+    Tracer& tracer = session.tracer();
 
-    void SetUp() override { session.load(); }
+    void SetUp() override { session.startUp(); }
     void TearDown() override { ImageFolder::setWriteFault(nullptr); }
 
-    std::string path(const std::string& name) const { return tracer.doc.folder().pathOf(name); }
+    std::string path(const std::string& name) const { return tracer.document().folder().pathOf(name); }
     // The file's bytes, or "<missing>".
     std::string file(const std::string& name) const
     {
@@ -33,14 +36,14 @@ struct SessionFixture : ::testing::Test {
     }
     void writeFile(const std::string& name, const std::string& bytes)
     {
-        ASSERT_TRUE(tracer.doc.folder().write(name, bytes));
+        ASSERT_TRUE(tracer.document().folder().write(name, bytes));
     }
-    Rgb at(int r, int c) const { return tracer.grid.colour(r * 20 + c); }
+    Rgb at(int r, int c) const { return tracer.grid().colour(r * 20 + c); }
     // A click with the left button on cell (row, col), as a stroke of its own.
     void click(int row, int col)
     {
-        session.mouseDown(1, cx(col), cy(row));
-        session.mouseUp();
+        session.mousePress(Qt::LeftButton, cx(col), cy(row));
+        session.mouseRelease();
     }
 };
 

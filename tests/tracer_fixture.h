@@ -28,13 +28,12 @@ struct TracerFixture : ::testing::Test {
     // Draws the cells as the mouse would: unsaved, a start due, autosaved.
     void draw(const Cells& cells)
     {
-        tracer.grid.cleartowhite();
+        tracer.grid().clear();
         for (auto [r, c] : cells)
-            tracer.grid.setColour(r * 20 + c, Blue);
-        tracer.doc.markUnsaved();
-        tracer.startRow = -1;
-        std::string f = autosaveFileName;
-        ASSERT_TRUE(tracer.savefile(f));
+            tracer.grid().setColour(r * 20 + c, Blue);
+        tracer.document().markUnsaved();
+        tracer.requireStart();
+        ASSERT_TRUE(tracer.saveTo(autosaveFileName));
     }
 };
 

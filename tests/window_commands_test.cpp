@@ -12,18 +12,18 @@ TEST_F(Commands, ClearEmptiesTheNameMarksUnsavedAndHidesTheDisc)
     recordImage("star", {390, 391});
     open();
     ASSERT_TRUE(discShown());
-    click("ClearImage");
+    click("clear");
     EXPECT_EQ(cell(19, 10), White);
-    EXPECT_EQ(caption("fname"), "");
-    EXPECT_EQ(tracer().doc.fileName(), "");
-    EXPECT_EQ(background("fname"), QColor(255, 0, 0));
-    EXPECT_EQ(caption("redraw"), "Redraw Unsaved Blue");
+    EXPECT_EQ(caption("imageName"), "");
+    EXPECT_EQ(tracer().document().fileName(), "");
+    EXPECT_EQ(background("imageName"), QColor(255, 0, 0));
+    EXPECT_EQ(caption("reload"), "Redraw Unsaved Blue");
     EXPECT_EQ(readFile("unsaved.dat"), QByteArray());
     EXPECT_EQ(readFile("lastopened.dat"), "\r\n");
     EXPECT_EQ(readFile("star.txt"), imageBytes({390, 391}));
-    for (const RingShape& s : tracer().disc.shapes())
+    for (const RingShape& s : tracer().disc().shapes())
         EXPECT_FALSE(s.visible);
-    EXPECT_EQ(tracer().startRow, -1);
+    EXPECT_TRUE(tracer().startDue());
 }
 
 TEST_F(Commands, ReduceBlueToGreenMakesTheTraceThePathAndKeepsTheDisc)
@@ -32,17 +32,17 @@ TEST_F(Commands, ReduceBlueToGreenMakesTheTraceThePathAndKeepsTheDisc)
     open();
     key(Qt::Key_Space); // traces (19, 10) DarkGreen
     ASSERT_EQ(cell(19, 10), DarkGreen);
-    const std::int16_t row = tracer().disc.centerRow, col = tracer().disc.centerCol;
+    const std::int16_t row = tracer().disc().centre().row, col = tracer().disc().centre().col;
 
-    click("reduceblue");
+    click("reduceBlueToGreen");
     EXPECT_EQ(cell(19, 10), Blue);
-    EXPECT_EQ(caption("fname"), "");
-    EXPECT_EQ(background("fname"), QColor(255, 0, 0));
-    EXPECT_EQ(caption("redraw"), "Redraw Unsaved Blue");
+    EXPECT_EQ(caption("imageName"), "");
+    EXPECT_EQ(background("imageName"), QColor(255, 0, 0));
+    EXPECT_EQ(caption("reload"), "Redraw Unsaved Blue");
     EXPECT_EQ(readFile("unsaved.dat"), imageBytes({390}));
     EXPECT_TRUE(discShown());
-    EXPECT_EQ(tracer().disc.centerRow, row);
-    EXPECT_EQ(tracer().disc.centerCol, col);
+    EXPECT_EQ(tracer().disc().centre().row, row);
+    EXPECT_EQ(tracer().disc().centre().col, col);
 }
 
 TEST_F(Commands, RedrawReloadsTheAutosaveWhileUnsaved)
@@ -51,12 +51,12 @@ TEST_F(Commands, RedrawReloadsTheAutosaveWhileUnsaved)
     open();
     press(Qt::LeftButton, cellCentre(0, 0));
     release(Qt::LeftButton, cellCentre(0, 0));
-    tracer().grid.setColour(5, Green); // as a run would leave it
-    click("redraw");
+    tracer().grid().setColour(5, Green); // as a run would leave it
+    click("reload");
     EXPECT_EQ(cell(0, 0), Blue);
     EXPECT_EQ(cell(0, 5), White);
     EXPECT_EQ(cell(19, 10), Blue);
-    EXPECT_EQ(caption("redraw"), "Redraw Unsaved Blue");
+    EXPECT_EQ(caption("reload"), "Redraw Unsaved Blue");
 }
 
 struct PauseAnswer {
@@ -76,10 +76,10 @@ TEST_F(Commands, ThePauseLabelAsksForSecondsAndShowsTheNumberRead)
         SCOPED_TRACE(p.answer);
         dialogs.inputs = {p.answer};
         dialogs.prompts.clear();
-        click("pausesecs");
+        click("pauseSeconds");
         ASSERT_EQ(dialogs.prompts.size(), 1u);
         EXPECT_EQ(dialogs.prompts[0], "Seconds to pause after each move?");
-        EXPECT_EQ(caption("pausesecs"), p.caption);
+        EXPECT_EQ(caption("pauseSeconds"), p.caption);
         EXPECT_EQ(tracer().pauseSecs(), p.secs);
     }
 }
@@ -105,16 +105,16 @@ TEST_F(Commands, OkOnThePausePromptsDefaultKeepsThePauseInEveryLocale)
         QLocale::setDefault(QLocale(QString::fromLatin1(p.locale)));
         open();
         dialogs.inputs = {p.answer};
-        click("pausesecs");
-        EXPECT_EQ(caption("pausesecs"), p.caption);
+        click("pauseSeconds");
+        EXPECT_EQ(caption("pauseSeconds"), p.caption);
         EXPECT_EQ(tracer().pauseSecs(), p.secs);
 
         // OK on the default: the answer is what the box offered.
         dialogs.onInput = [this] { dialogs.inputs = {dialogs.defaultAnswers.back()}; };
         for (int k = 0; k < 2; ++k) {
-            click("pausesecs");
+            click("pauseSeconds");
             EXPECT_EQ(dialogs.defaultAnswers.back(), p.caption);
-            EXPECT_EQ(caption("pausesecs"), p.caption);
+            EXPECT_EQ(caption("pauseSeconds"), p.caption);
             EXPECT_EQ(tracer().pauseSecs(), p.secs);
         }
         dialogs.onInput = nullptr;

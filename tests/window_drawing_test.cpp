@@ -21,10 +21,10 @@ TEST_F(Drawing, LeftDragPaintsBlueAutosavesAndLooksUnsaved)
     EXPECT_EQ(cell(6, 6), Blue);
     EXPECT_EQ(readFile("unsaved.dat"), imageBytes({105, 106, 126}));
     EXPECT_EQ(readFile("star.txt"), QByteArray());
-    EXPECT_EQ(background("fname"), QColor(255, 0, 0));
-    EXPECT_EQ(caption("redraw"), "Redraw Unsaved Blue");
-    EXPECT_EQ(caption("fname"), "star");
-    EXPECT_EQ(tracer().startRow, -1);
+    EXPECT_EQ(background("imageName"), QColor(255, 0, 0));
+    EXPECT_EQ(caption("reload"), "Redraw Unsaved Blue");
+    EXPECT_EQ(caption("imageName"), "star");
+    EXPECT_TRUE(tracer().startDue());
 
     // The pen is up: a move paints nothing more.
     hover(cellCentre(7, 7));
@@ -44,27 +44,27 @@ TEST_F(Drawing, RightDragPaintsWhite)
     EXPECT_EQ(cell(5, 1), White);
     EXPECT_EQ(cell(5, 3), White);
     EXPECT_EQ(readFile("unsaved.dat"), imageBytes({100}));
-    EXPECT_EQ(background("fname"), QColor(255, 0, 0));
+    EXPECT_EQ(background("imageName"), QColor(255, 0, 0));
 }
 
-TEST_F(Drawing, TheCornerOfASquareHitsNothingWhileMousexyShowsItsRowAndColumn)
+TEST_F(Drawing, TheCornerOfASquareHitsNothingWhileThePointerCellShowsItsRowAndColumn)
 {
     open();
     press(Qt::LeftButton, cellCentre(3, 12) - QPoint(11, 11));
     release(Qt::LeftButton, cellCentre(3, 12) - QPoint(11, 11));
-    EXPECT_EQ(caption("mousexy"), "( 3, 12 )");
-    EXPECT_EQ(session().mouseCell(), -1);
+    EXPECT_EQ(caption("pointerCell"), "( 3, 12 )");
+    EXPECT_EQ(session().pointerCell(), -1);
     EXPECT_EQ(cell(3, 12), White);
     EXPECT_EQ(readFile("unsaved.dat"), "<missing>");
-    EXPECT_EQ(background("fname"), QColor(0, 255, 0));
+    EXPECT_EQ(background("imageName"), QColor(0, 255, 0));
 }
 
 struct Pointer {
     QPointF pixels;
-    const char* mousexy;
+    const char* pointerText;
 };
 
-TEST_F(Drawing, MousexyFollowsThePointerWithNoButtonHeld)
+TEST_F(Drawing, ThePointerCellFollowsThePointerWithNoButtonHeld)
 {
     open();
     const Pointer table[] = {
@@ -76,7 +76,7 @@ TEST_F(Drawing, MousexyFollowsThePointerWithNoButtonHeld)
     };
     for (const Pointer& p : table) {
         hover(p.pixels);
-        EXPECT_EQ(caption("mousexy"), p.mousexy) << p.pixels.x() << "," << p.pixels.y();
+        EXPECT_EQ(caption("pointerCell"), p.pointerText) << p.pixels.x() << "," << p.pixels.y();
     }
 }
 

@@ -12,8 +12,8 @@ class Faults : public WindowTest {
 protected:
     void choose(const QString& name)
     {
-        click("Load");
-        auto* list = control<QListWidget>("filelist");
+        click("load");
+        auto* list = control<QListWidget>("fileList");
         const QList<QListWidgetItem*> items = list->findItems(name, Qt::MatchExactly);
         ASSERT_EQ(items.size(), 1) << name.toStdString();
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(items[0]).center());
@@ -35,7 +35,7 @@ TEST_F(Faults, AHugeNoisyFileLoadsItsCellsAndTheWindowTakesTheNextClick)
     writeFile("big.txt", bytes);
     open();
     choose("big.txt");
-    EXPECT_EQ(caption("fname"), "big");
+    EXPECT_EQ(caption("imageName"), "big");
     EXPECT_EQ(cell(19, 3), Blue);
     EXPECT_EQ(cell(19, 5), Blue);
     EXPECT_TRUE(dialogs.messages.empty());
@@ -55,7 +55,7 @@ TEST_F(Faults, OddLinesGiveTheirCells)
     // 5, 0 (no digits), 2, 4, 12, 7 and 19; a lone LF and a lone CR end lines too.
     const std::set<int> expected{5, 0, 2, 4, 12, 7, 19};
     for (int i = 0; i < CellGrid::cellCount; ++i)
-        EXPECT_EQ(tracer().grid.colour(i) == Blue, expected.count(i) == 1) << i;
+        EXPECT_EQ(tracer().grid().colour(i) == Blue, expected.count(i) == 1) << i;
 }
 
 TEST_F(Faults, NamesWithOtherLettersAndOuterBlanksRoundTrip)
@@ -66,15 +66,15 @@ TEST_F(Faults, NamesWithOtherLettersAndOuterBlanksRoundTrip)
         press(Qt::LeftButton, cellCentre(19, int(name.size())));
         release(Qt::LeftButton, cellCentre(19, int(name.size())));
         dialogs.inputs = {name};
-        click("SaveAsBut");
+        click("saveAs");
         const QString file = QString::fromStdString(name) + ".txt";
         EXPECT_EQ(readFile(file), imageBytes({380 + int(name.size())}));
         choose(file);
-        EXPECT_EQ(caption("fname"), QString::fromStdString(name));
+        EXPECT_EQ(caption("imageName"), QString::fromStdString(name));
         EXPECT_EQ(readFile("lastopened.dat"), QByteArray::fromStdString(name) + "\r\n");
         EXPECT_EQ(cell(19, int(name.size())), Blue);
         // Clear, so the next name starts from an empty grid.
-        click("ClearImage");
+        click("clear");
     }
 }
 

@@ -24,8 +24,8 @@ protected:
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     }
-    QWidget* frame() { return control<QWidget>("filelistframe"); }
-    QListWidget* list() { return control<QListWidget>("filelist"); }
+    QWidget* frame() { return control<QWidget>("fileListFrame"); }
+    QListWidget* list() { return control<QListWidget>("fileList"); }
     // A key as the keyboard gives it: to the widget with the focus.
     void type(Qt::Key k)
     {
@@ -69,19 +69,19 @@ TEST_F(FileList, ReturnOrEnterChoosesTheCurrentLineAsAClickDoes)
         press(Qt::LeftButton, cellCentre(5, 5)); // unsaved: Load asks first
         release(Qt::LeftButton, cellCentre(5, 5));
         dialogs.answers = {Dialogs::Answer::No};
-        click("Load");
+        click("load");
         ASSERT_TRUE(frame()->isVisible());
         for (Qt::Key move : k.moves)
             type(move);
         type(k.choose);
 
         EXPECT_FALSE(frame()->isVisible());
-        EXPECT_EQ(caption("fname"), k.chosen);
-        EXPECT_EQ(background("fname"), QColor(0, 255, 0));
-        EXPECT_EQ(caption("redraw"), "Redraw Blue");
+        EXPECT_EQ(caption("imageName"), k.chosen);
+        EXPECT_EQ(background("imageName"), QColor(0, 255, 0));
+        EXPECT_EQ(caption("reload"), "Redraw Blue");
         EXPECT_EQ(readFile("lastopened.dat"), QByteArray(k.chosen) + "\r\n");
         for (int i = 0; i < 3; ++i)
-            EXPECT_EQ(tracer().grid.colour(i), i == k.blueCell ? Blue : White) << i;
+            EXPECT_EQ(tracer().grid().colour(i), i == k.blueCell ? Blue : White) << i;
         EXPECT_EQ(cell(5, 5), White);
         EXPECT_TRUE(discShown());
         EXPECT_EQ(session().history().undoSteps(), 0u); // a new image's history
@@ -92,20 +92,20 @@ TEST_F(FileList, ReturnOrEnterChoosesTheCurrentLineAsAClickDoes)
 TEST_F(FileList, EscHidesTheListWithoutAChoice)
 {
     openActive();
-    click("Load");
+    click("load");
     ASSERT_EQ(QApplication::focusWidget(), list());
     type(Qt::Key_Down);
     type(Qt::Key_Escape);
     EXPECT_FALSE(frame()->isVisible());
     EXPECT_NE(QApplication::focusWidget(), list());
-    EXPECT_EQ(caption("fname"), "b");
+    EXPECT_EQ(caption("imageName"), "b");
     EXPECT_EQ(cell(0, 1), Blue);
     EXPECT_EQ(cell(0, 2), White);
     EXPECT_EQ(readFile("lastopened.dat"), "b\r\n");
     // Return no longer chooses anything.
     if (QWidget* focus = QApplication::focusWidget())
         QTest::keyClick(focus, Qt::Key_Return);
-    EXPECT_EQ(caption("fname"), "b");
+    EXPECT_EQ(caption("imageName"), "b");
 }
 
 TEST_F(FileList, EscDuringAPauseHidesTheListAndEndsThePause)
@@ -118,7 +118,7 @@ TEST_F(FileList, EscDuringAPauseHidesTheListAndEndsThePause)
         if (pass > 1000)
             tracer().closeRuns();
         if (pass == 1) {
-            click("Load");
+            click("load");
             listWasShown = frame()->isVisible();
         }
         type(Qt::Key_Escape);
@@ -129,7 +129,7 @@ TEST_F(FileList, EscDuringAPauseHidesTheListAndEndsThePause)
     EXPECT_FALSE(frame()->isVisible());
     EXPECT_EQ(pump.passes, 18); // one pass per pause: the first Esc ended one too
     EXPECT_EQ(cell(19, 10), DarkGreen);
-    EXPECT_EQ(caption("fname"), "single");
+    EXPECT_EQ(caption("imageName"), "single");
 }
 
 // The frame over the canvas is opaque: with it shown, each control it covers
@@ -137,12 +137,12 @@ TEST_F(FileList, EscDuringAPauseHidesTheListAndEndsThePause)
 TEST_F(FileList, TheShownListHidesEveryControlItCovers)
 {
     open();
-    click("Load");
+    click("load");
     ASSERT_TRUE(frame()->isVisible());
     const QRect over = frame()->geometry();
     const QImage shown = window->grab().toImage();
-    for (const char* name : {"Label3", "pausesecs", "redraw", "ClearImage", "Save", "SaveAsBut", "Load",
-                             "startradius", "reduceblue", "Canvas"}) {
+    for (const char* name : {"pauseLabel", "pauseSeconds", "reload", "clear", "save", "saveAs", "load",
+                             "startNext", "reduceBlueToGreen", "canvas"}) {
         SCOPED_TRACE(name);
         QWidget* covered = control<QWidget>(name);
         const QRect area = covered->geometry() & over;
@@ -159,7 +159,7 @@ TEST_F(FileList, TheShownListHidesEveryControlItCovers)
                 differing += shown.pixel(x, y) != without.pixel(x, y);
         EXPECT_EQ(differing, 0) << "of " << area.width() * area.height() << " pixels";
     }
-    EXPECT_EQ(control<QGroupBox>("filelistframe")->title(), "Files");
+    EXPECT_EQ(control<QGroupBox>("fileListFrame")->title(), "Files");
 }
 
 } // namespace

@@ -27,7 +27,7 @@ protected:
     ScriptedDialogs dialogs;
     FakeClock clock;
     FakePump pump{clock};
-    std::unique_ptr<Main> window;
+    std::unique_ptr<MainWindow> window;
 
     // One pass of the pump outlasts a pause of a second: a pass per pause.
     WindowTest() { pump.stepMs = 1001; }
@@ -59,13 +59,13 @@ protected:
 
     void open()
     {
-        window = std::make_unique<Main>(dir.path(), dialogs, clock, pump);
+        window = std::make_unique<MainWindow>(dir.path(), dialogs, clock, pump);
         window->show();
     }
 
     Session& session() { return window->session(); }
-    Tracer& tracer() { return window->session().tracer; }
-    Rgb cell(int row, int col) { return tracer().grid.colour(row * 20 + col); }
+    Tracer& tracer() { return window->session().tracer(); }
+    Rgb cell(int row, int col) { return tracer().grid().colour(row * 20 + col); }
 
     template <class T>
     T* control(const char* name)
@@ -74,7 +74,7 @@ protected:
         EXPECT_NE(w, nullptr) << name;
         return w;
     }
-    Canvas* canvas() { return control<Canvas>("Canvas"); }
+    Canvas* canvas() { return control<Canvas>("canvas"); }
     QString caption(const char* name)
     {
         QWidget* w = control<QWidget>(name);
@@ -91,7 +91,12 @@ protected:
     }
 
     // The centre of a cell on the canvas, in pixels.
-    static QPoint cellCentre(int row, int col) { return {192 + 24 * col + 12, 192 + 24 * row + 12}; }
+    static QPoint cellCentre(int row, int col)
+    {
+        const int half = CellGrid::cellSize / 2;
+        return {(CellGrid::gridLeft + CellGrid::cellSize * col + half) / twipsPerPixel,
+                (CellGrid::gridTop + CellGrid::cellSize * row + half) / twipsPerPixel};
+    }
 
     void press(Qt::MouseButton b, QPoint p) { QTest::mousePress(canvas(), b, {}, p); }
     void release(Qt::MouseButton b, QPoint p) { QTest::mouseRelease(canvas(), b, {}, p); }
@@ -110,7 +115,7 @@ protected:
     bool discShown()
     {
         for (int i = 0; i < bodyRingSize; ++i)
-            if (!tracer().disc.cir(i).visible)
+            if (!tracer().disc().bodyShape(i).visible)
                 return false;
         return true;
     }

@@ -30,7 +30,7 @@ protected:
         window.reset();
         lock = std::make_unique<FolderLock>(QFile::encodeName(dir.path()).toStdString());
         ASSERT_EQ(lock->acquire(), FolderLock::Outcome::Held);
-        window = std::make_unique<Main>(dir.path(), dialogs, clock, pump, lock.get());
+        window = std::make_unique<MainWindow>(dir.path(), dialogs, clock, pump, lock.get());
         window->show();
     }
     void paint(int row, int col)
@@ -63,7 +63,7 @@ TEST_F(Folder, TheStateFileFollowsTheImageAndTheCloseGivesUpTheLock)
     EXPECT_EQ(state(), "saved\r\n");
     paint(0, 5);
     EXPECT_EQ(state(), "unsaved\r\n");
-    click("Save");
+    click("save");
     EXPECT_EQ(state(), "saved\r\n");
     paint(0, 6);
     EXPECT_EQ(state(), "unsaved\r\n");
@@ -115,21 +115,21 @@ TEST_P(RestoreAfterAKill, AsksAndYesShowsTheDrawingUnsavedUnderTheLastName)
     EXPECT_EQ(dialogs.messages[0],
               "disctrace ended without closing last time, and its image was not saved. Restore it?");
     EXPECT_EQ(dialogs.buttons[0], Buttons::YesNoDefaultYes);
-    EXPECT_EQ(caption("fname"), "named");
+    EXPECT_EQ(caption("imageName"), "named");
     if (r.restored) {
-        EXPECT_EQ(background("fname"), QColor(255, 0, 0));
-        EXPECT_EQ(caption("redraw"), "Redraw Unsaved Blue");
+        EXPECT_EQ(background("imageName"), QColor(255, 0, 0));
+        EXPECT_EQ(caption("reload"), "Redraw Unsaved Blue");
         EXPECT_EQ(cell(0, 5), Blue);
         EXPECT_EQ(cell(0, 6), Blue);
         EXPECT_EQ(cell(0, 9), White);
         EXPECT_EQ(state(), "unsaved\r\n");
         // Ready to save under its name.
-        click("Save");
+        click("save");
         EXPECT_EQ(readFile("named.txt"), imageBytes({5, 6}));
-        EXPECT_EQ(background("fname"), QColor(0, 255, 0));
+        EXPECT_EQ(background("imageName"), QColor(0, 255, 0));
         EXPECT_TRUE(dialogs.prompts.empty());
     } else {
-        EXPECT_EQ(background("fname"), QColor(0, 255, 0));
+        EXPECT_EQ(background("imageName"), QColor(0, 255, 0));
         EXPECT_EQ(cell(0, 9), Blue);
         EXPECT_EQ(cell(0, 5), White);
         EXPECT_EQ(state(), "saved\r\n");
@@ -165,7 +165,7 @@ TEST_P(AfterACleanClose, TheNextStartAsksNothing)
     openLocked();
     EXPECT_FALSE(lock->endedUnsaved());
     EXPECT_TRUE(dialogs.messages.empty());
-    EXPECT_EQ(background("fname"), QColor(0, 255, 0));
+    EXPECT_EQ(background("imageName"), QColor(0, 255, 0));
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, AfterACleanClose,

@@ -32,17 +32,17 @@ TEST_F(Names, ANameThatLooksLikeMarkupShowsAsItIsSpelt)
 {
     writeFile("<u>z.txt", imageBytes({7}));
     open();
-    click("Load");
-    chooseInList(control<QListWidget>("filelist"), "<u>z.txt");
-    EXPECT_EQ(caption("fname"), "<u>z");
-    EXPECT_EQ(shownText(control<QWidget>("fname")), "<u>z");
+    click("load");
+    chooseInList(control<QListWidget>("fileList"), "<u>z.txt");
+    EXPECT_EQ(caption("imageName"), "<u>z");
+    EXPECT_EQ(shownText(control<QWidget>("imageName")), "<u>z");
     EXPECT_EQ(cell(0, 7), Blue);
 }
 
 TEST_F(Names, EveryLabelShowsItsTextPlain)
 {
     open();
-    for (const char* name : {"Label4", "fname", "Label2", "mousexy", "Label3", "pausesecs"}) {
+    for (const char* name : {"nameLabel", "imageName", "pointerLabel", "pointerCell", "pauseLabel", "pauseSeconds"}) {
         SCOPED_TRACE(name);
         auto* label = control<QLabel>(name);
         label->setText("<b>bold</b> &amp;");
@@ -83,14 +83,14 @@ TEST_F(Names, ANameChosenInTheListIsReopenedAtTheNextStart)
         const QString file = QString::fromUtf8(name) + ".txt";
         writeFile(file, imageBytes({42}));
         open();
-        click("Load");
-        chooseInList(control<QListWidget>("filelist"), file);
-        ASSERT_EQ(caption("fname"), name);
+        click("load");
+        chooseInList(control<QListWidget>("fileList"), file);
+        ASSERT_EQ(caption("imageName"), name);
         window.reset();
 
         open();
-        EXPECT_EQ(caption("fname"), name);
-        EXPECT_EQ(background("fname"), QColor(0, 255, 0));
+        EXPECT_EQ(caption("imageName"), name);
+        EXPECT_EQ(background("imageName"), QColor(0, 255, 0));
         EXPECT_EQ(cell(2, 2), Blue);
         window.reset();
         QFile::remove(dir.filePath(file));
@@ -102,35 +102,35 @@ TEST_F(Names, ARecordWithAControlCharacterOpensNoImage)
     writeFile("a.txt", imageBytes({42}));
     writeFile("lastopened.dat", QByteArray("a\0b\r\n", 5));
     open();
-    EXPECT_EQ(caption("fname"), "");
+    EXPECT_EQ(caption("imageName"), "");
     EXPECT_EQ(cell(2, 2), White);
 }
 
 TEST_F(Names, UndoingClearOrReduceBringsBackTheNameAndRedoEmptiesItAgain)
 {
-    for (const char* button : {"ClearImage", "reduceblue"}) {
+    for (const char* button : {"clear", "reduceBlueToGreen"}) {
         SCOPED_TRACE(button);
         recordImage("star", {390});
         open();
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
         click(button);
-        ASSERT_EQ(caption("fname"), "");
+        ASSERT_EQ(caption("imageName"), "");
         EXPECT_EQ(cell(19, 10), White);
 
         QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
-        EXPECT_EQ(caption("fname"), "star");
-        EXPECT_EQ(background("fname"), QColor(255, 0, 0));
+        EXPECT_EQ(caption("imageName"), "star");
+        EXPECT_EQ(background("imageName"), QColor(255, 0, 0));
         EXPECT_EQ(cell(19, 10), Blue);
         EXPECT_EQ(readFile("lastopened.dat"), "star\r\n");
         // Save now saves under that name, asking nothing.
-        click("Save");
+        click("save");
         EXPECT_TRUE(dialogs.prompts.empty());
-        EXPECT_EQ(background("fname"), QColor(0, 255, 0));
+        EXPECT_EQ(background("imageName"), QColor(0, 255, 0));
 
         QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-        EXPECT_EQ(caption("fname"), "");
-        EXPECT_EQ(background("fname"), QColor(255, 0, 0));
+        EXPECT_EQ(caption("imageName"), "");
+        EXPECT_EQ(background("imageName"), QColor(255, 0, 0));
         EXPECT_EQ(readFile("star.txt"), imageBytes({390}));
         window.reset();
     }

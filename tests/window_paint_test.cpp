@@ -38,17 +38,17 @@ protected:
 
 TEST_F(Repaint, AChangedCellRepaintsOnlyItsSquare)
 {
-    tracer().grid.setColour(0, Blue);
+    tracer().grid().setColour(0, Blue);
     settle();
     EXPECT_EQ(recorder.painted, QRegion(canvas()->cellRect(0)));
 }
 
 TEST_F(Repaint, AMovedRingShapeRepaintsItsOldAndNewPlace)
 {
-    const RingShape before = tracer().disc.cir(0);
-    tracer().disc.MoveForward();
+    const RingShape before = tracer().disc().bodyShape(0);
+    tracer().disc().stepForward();
     settle();
-    const RingShape after = tracer().disc.cir(0);
+    const RingShape after = tracer().disc().bodyShape(0);
     EXPECT_TRUE(recorder.painted.contains(canvas()->shapeRect(before.left, before.top)));
     EXPECT_TRUE(recorder.painted.contains(canvas()->shapeRect(after.left, after.top)));
     // Well short of the whole canvas: the union of the two rings' places.

@@ -16,9 +16,9 @@ protected:
 
     void expectLimitEnd()
     {
-        EXPECT_EQ(tracer().disc.centerRow, 23);
-        EXPECT_EQ(tracer().disc.centerCol, 9);
-        EXPECT_EQ(tracer().startRow, 19);
+        EXPECT_EQ(tracer().disc().centre().row, 23);
+        EXPECT_EQ(tracer().disc().centre().col, 9);
+        EXPECT_EQ(tracer().startRow(), 19);
         EXPECT_EQ(cell(19, 10), DarkGreen);
     }
     // A pause that only Esc, or a bound, can end: a pump that hangs the test
@@ -42,9 +42,9 @@ TEST_F(Run, SpaceRunsToTheOuterLimitAndTheNextSpaceEndsOnTheStartCentre)
     EXPECT_EQ(pump.passes, 18);
 
     key(Qt::Key_Space);
-    EXPECT_EQ(tracer().disc.centerRow, 23);
-    EXPECT_EQ(tracer().disc.centerCol, 10);
-    EXPECT_EQ(tracer().startRow, -1);
+    EXPECT_EQ(tracer().disc().centre().row, 23);
+    EXPECT_EQ(tracer().disc().centre().col, 10);
+    EXPECT_TRUE(tracer().startDue());
     EXPECT_EQ(cell(19, 10), Blue);
     EXPECT_EQ(pump.passes, 18); // no pause
 }
@@ -52,7 +52,7 @@ TEST_F(Run, SpaceRunsToTheOuterLimitAndTheNextSpaceEndsOnTheStartCentre)
 TEST_F(Run, TheStartButtonRunsLikeSpace)
 {
     open();
-    click("startradius");
+    click("startNext");
     expectLimitEnd();
 }
 
@@ -66,7 +66,7 @@ TEST_F(Run, EscEndsEachPauseEarlyAlsoWhenAutoRepeated)
         pump.onEvents = [&](int pass) {
             guard(pass);
             QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, "\x1b", autoRepeat);
-            QApplication::sendEvent(control<QWidget>("ClearImage"), &esc);
+            QApplication::sendEvent(control<QWidget>("clear"), &esc);
         };
         key(Qt::Key_Space);
         expectLimitEnd();
@@ -98,16 +98,16 @@ TEST_F(Run, StartNextInAPauseRunsNestedAndTheOuterRunGoesOnFromItsDisc)
                 if (std::string(how) == "space")
                     key(Qt::Key_Space);
                 else
-                    click("startradius");
+                    click("startNext");
             }
         };
         key(Qt::Key_Space);
         EXPECT_EQ(deepest, 2);
         // The inner run stopped at the outer limit beside its start; the
         // outer one's next forward move reached the start centre.
-        EXPECT_EQ(tracer().disc.centerRow, 23);
-        EXPECT_EQ(tracer().disc.centerCol, 10);
-        EXPECT_EQ(tracer().startRow, -1);
+        EXPECT_EQ(tracer().disc().centre().row, 23);
+        EXPECT_EQ(tracer().disc().centre().col, 10);
+        EXPECT_TRUE(tracer().startDue());
         EXPECT_EQ(tracer().runDepth(), 0);
         pump.onEvents = nullptr;
         pump.passes = 0;
@@ -175,7 +175,7 @@ TEST_F(Run, AClosingRefusedInAPauseLetsTheRunGoOn)
 
 TEST_F(Run, SpaceOnAFocusedButtonStartsTheRunAndPressesNothingElse)
 {
-    for (const char* name : {"ClearImage", "reduceblue", "redraw", "Load"}) {
+    for (const char* name : {"clear", "reduceBlueToGreen", "reload", "load"}) {
         SCOPED_TRACE(name);
         open();
         auto* button = control<QAbstractButton>(name);
@@ -184,7 +184,7 @@ TEST_F(Run, SpaceOnAFocusedButtonStartsTheRunAndPressesNothingElse)
         QTest::keyClick(button, Qt::Key_Space);
         expectLimitEnd(); // neither cleared, reduced nor reloaded afterwards
         EXPECT_EQ(clicks.count(), 0);
-        EXPECT_EQ(caption("fname"), "single");
+        EXPECT_EQ(caption("imageName"), "single");
         window.reset();
     }
 }
@@ -204,8 +204,8 @@ TEST_F(Run, KeysTypedIntoAnotherWindowStartNothing)
     key(Qt::Key_Space, &modal);
     modal.hide();
 
-    EXPECT_EQ(tracer().startRow, 19);
-    EXPECT_EQ(tracer().disc.centerCol, 10);
+    EXPECT_EQ(tracer().startRow(), 19);
+    EXPECT_EQ(tracer().disc().centre().col, 10);
     EXPECT_EQ(cell(19, 10), Blue);
     EXPECT_EQ(pump.passes, 0);
 }

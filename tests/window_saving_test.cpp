@@ -12,17 +12,17 @@ using Buttons = Dialogs::Buttons;
 
 class Saving : public WindowTest {
 protected:
-    QWidget* frame() { return control<QWidget>("filelistframe"); }
+    QWidget* frame() { return control<QWidget>("fileListFrame"); }
     // Paints cell (0, 5) with the mouse: the image is then unsaved.
     void paint()
     {
         press(Qt::LeftButton, cellCentre(0, 5));
         release(Qt::LeftButton, cellCentre(0, 5));
-        ASSERT_EQ(background("fname"), QColor(255, 0, 0));
+        ASSERT_EQ(background("imageName"), QColor(255, 0, 0));
     }
     void chooseInList(const QString& name)
     {
-        auto* list = control<QListWidget>("filelist");
+        auto* list = control<QListWidget>("fileList");
         const QList<QListWidgetItem*> items = list->findItems(name, Qt::MatchExactly);
         ASSERT_EQ(items.size(), 1) << name.toStdString();
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(items[0]).center());
@@ -36,12 +36,12 @@ TEST_F(Saving, SaveAsAsksAgainForRefusedNamesWithoutAMessage)
     open();
     paint();
     type({"a/b", "x:y", "fine"});
-    click("SaveAsBut");
+    click("saveAs");
     EXPECT_EQ(dialogs.prompts, (std::vector<std::string>(3, "What filename to save it as?")));
     EXPECT_TRUE(dialogs.messages.empty());
-    EXPECT_EQ(caption("fname"), "fine");
-    EXPECT_EQ(background("fname"), QColor(0, 255, 0));
-    EXPECT_EQ(caption("redraw"), "Redraw Blue");
+    EXPECT_EQ(caption("imageName"), "fine");
+    EXPECT_EQ(background("imageName"), QColor(0, 255, 0));
+    EXPECT_EQ(caption("reload"), "Redraw Blue");
     EXPECT_EQ(readFile("fine.txt"), imageBytes({5}));
 }
 
@@ -56,18 +56,18 @@ TEST_F(Saving, AnExistingNameRefusedThenAnEmptyAnswerSavesNothingAndKeepsTheName
     dialogs.onInput = [&] { listShown = listShown || frame()->isVisible(); };
     type({"taken", ""});
     answer({Answer::No});
-    click("SaveAsBut");
+    click("saveAs");
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0], "File taken exists, OverWrite?");
     EXPECT_EQ(dialogs.buttons[0], Buttons::YesNo);
     EXPECT_TRUE(listShown); // the existing names in view while one is typed
     EXPECT_FALSE(frame()->isVisible());
-    EXPECT_EQ(caption("fname"), "mine");
-    EXPECT_EQ(background("fname"), QColor(255, 0, 0));
+    EXPECT_EQ(caption("imageName"), "mine");
+    EXPECT_EQ(background("imageName"), QColor(255, 0, 0));
     EXPECT_EQ(readFile("taken.txt"), imageBytes({9}));
     EXPECT_EQ(readFile("lastopened.dat"), record);
     // A later Save writes the image's own file, not the refused one.
-    click("Save");
+    click("save");
     EXPECT_EQ(readFile("taken.txt"), imageBytes({9}));
     EXPECT_EQ(readFile("mine.txt"), imageBytes({4, 5}));
 }
@@ -79,15 +79,15 @@ TEST_F(Saving, ASaveAsThatFailsLeavesTheLabelAsItWas)
     paint();
     const QByteArray record = readFile("lastopened.dat");
     type({std::string(300, 'n')}); // too long for the file system
-    click("SaveAsBut");
+    click("saveAs");
     ASSERT_EQ(dialogs.messages.size(), 1u); // the failure, named
     EXPECT_NE(dialogs.messages[0].find(std::string(300, 'n')), std::string::npos) << dialogs.messages[0];
-    EXPECT_EQ(caption("fname"), "old");
-    EXPECT_EQ(background("fname"), QColor(255, 0, 0));
-    EXPECT_EQ(caption("redraw"), "Redraw Unsaved Blue");
+    EXPECT_EQ(caption("imageName"), "old");
+    EXPECT_EQ(background("imageName"), QColor(255, 0, 0));
+    EXPECT_EQ(caption("reload"), "Redraw Unsaved Blue");
     EXPECT_EQ(readFile("lastopened.dat"), record);
     // The drawing is still what Redraw shows.
-    click("redraw");
+    click("reload");
     EXPECT_EQ(cell(0, 5), Blue);
 }
 
@@ -98,7 +98,7 @@ TEST_F(Saving, SaveAsWithNoListedFileAsksWithTheListHidden)
     bool listShown = false;
     dialogs.onInput = [&] { listShown = listShown || frame()->isVisible(); };
     type({"first"});
-    click("SaveAsBut");
+    click("saveAs");
     EXPECT_FALSE(listShown);
     EXPECT_EQ(readFile("first.txt"), imageBytes({5}));
 }
@@ -108,7 +108,7 @@ TEST_F(Saving, SaveOnANamedImageSavesAtOnceEvenUnchanged)
     recordImage("named", {3});
     open();
     writeFile("named.txt", "changed elsewhere");
-    click("Save");
+    click("save");
     EXPECT_TRUE(dialogs.prompts.empty());
     EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_EQ(readFile("named.txt"), imageBytes({3}));
@@ -119,8 +119,8 @@ TEST_F(Saving, ANameWithBlanksAtEitherEndKeepsThem)
     open();
     paint();
     type({" both ends "});
-    click("Save"); // no name yet: asks as Save As does
-    EXPECT_EQ(caption("fname"), " both ends ");
+    click("save"); // no name yet: asks as Save As does
+    EXPECT_EQ(caption("imageName"), " both ends ");
     EXPECT_EQ(readFile(" both ends .txt"), imageBytes({5}));
     EXPECT_EQ(readFile("lastopened.dat"), " both ends \r\n");
 }
@@ -143,7 +143,7 @@ TEST_P(LoadUnsaved, AsksTheSaveQuestionFirst)
     paint();
     answer({c.answer});
     type({c.typed});
-    click("Load");
+    click("load");
     ASSERT_FALSE(dialogs.messages.empty());
     EXPECT_EQ(dialogs.messages[0], "This image is not saved, save it now");
     EXPECT_EQ(dialogs.buttons[0], Buttons::YesNoCancel);
@@ -195,7 +195,7 @@ TEST_F(Saving, ASavedImageClosesAndLoadsWithoutAQuestion)
 {
     recordImage("calm", {2});
     open();
-    click("Load");
+    click("load");
     EXPECT_TRUE(frame()->isVisible());
     chooseInList("calm.txt");
     EXPECT_TRUE(window->close());
@@ -208,10 +208,10 @@ TEST_F(Saving, ChoosingADottedFileOpensThatFileUnderItsWholeName)
     writeFile("v1.2.txt", imageBytes({390}));
     writeFile("v1.txt", imageBytes({7}));
     open();
-    click("Load");
+    click("load");
     chooseInList("v1.2.txt");
     EXPECT_FALSE(frame()->isVisible());
-    EXPECT_EQ(caption("fname"), "v1.2");
+    EXPECT_EQ(caption("imageName"), "v1.2");
     EXPECT_EQ(cell(19, 10), Blue); // v1.2.txt is what loads
     EXPECT_EQ(cell(0, 7), White);
     EXPECT_TRUE(discShown());
@@ -224,8 +224,8 @@ TEST_F(Saving, TheListShowsOnlyTheFilesChoosingOpens)
     writeFile("UP.TXT", imageBytes({3}));
     writeFile(".txt", imageBytes({4}));
     open();
-    click("Load");
-    auto* list = control<QListWidget>("filelist");
+    click("load");
+    auto* list = control<QListWidget>("fileList");
     ASSERT_EQ(list->count(), 1);
     EXPECT_EQ(list->item(0)->text(), "one.txt");
 }
@@ -234,11 +234,11 @@ TEST_F(Saving, TheListIsReadAfreshEachTimeItIsShown)
 {
     recordImage("one", {1});
     open();
-    click("Load");
+    click("load");
     chooseInList("one.txt");
     writeFile("two.txt", imageBytes({2}));
-    click("Load");
-    EXPECT_EQ(control<QListWidget>("filelist")->count(), 2);
+    click("load");
+    EXPECT_EQ(control<QListWidget>("fileList")->count(), 2);
 }
 
 TEST_F(Saving, AFailedSaveSaysWhyKeepsTheStateAndLosesNothing)
@@ -256,7 +256,7 @@ TEST_F(Saving, AFailedSaveSaysWhyKeepsTheStateAndLosesNothing)
     EXPECT_FALSE(closed); // a close that could not save stays open
     ASSERT_EQ(dialogs.messages.size(), 3u);
     EXPECT_NE(dialogs.messages[2].find("keep.txt"), std::string::npos) << dialogs.messages[2];
-    EXPECT_EQ(background("fname"), QColor(255, 0, 0));
+    EXPECT_EQ(background("imageName"), QColor(255, 0, 0));
     EXPECT_EQ(readFile("keep.txt"), imageBytes({9}));
     EXPECT_EQ(readFile("unsaved.dat"), imageBytes({5}));
 }

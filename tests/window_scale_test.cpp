@@ -31,7 +31,7 @@ TEST(WindowScale, FullSizeWhereTheWindowFitsElseTheLargestStepThatDoes)
         {"none at all", {0, 0}, 6.0 / 24},
     };
     for (const ScreenCase& c : table)
-        EXPECT_EQ(Main::scaleToFit(c.available), c.scale) << c.what;
+        EXPECT_EQ(MainWindow::scaleToFit(c.available), c.scale) << c.what;
 }
 
 class Scaled : public WindowTest {
@@ -41,13 +41,13 @@ protected:
 
     void openOn(const QRect& area)
     {
-        window = std::make_unique<Main>(dir.path(), dialogs, clock, pump, nullptr, nullptr, area);
+        window = std::make_unique<MainWindow>(dir.path(), dialogs, clock, pump, nullptr, nullptr, area);
         window->show();
     }
     // The centre of a cell on the scaled canvas, in pixels.
     static QPoint scaledCentre(int row, int col)
     {
-        return QPointF(small * (192 + 24 * col + 12), small * (192 + 24 * row + 12)).toPoint();
+        return (QPointF(cellCentre(row, col)) * small).toPoint();
     }
 };
 
@@ -75,7 +75,7 @@ TEST_F(Scaled, EveryPositionSizeAndFontInProportion)
     ASSERT_EQ(window->scale(), small);
     EXPECT_EQ(window->size(), QSize(623, 667));
     EXPECT_TRUE(smallScreen.contains(window->frameGeometry()));
-    const QSize withFrame = window->size().grownBy(Main::frameAllowance);
+    const QSize withFrame = window->size().grownBy(MainWindow::frameAllowance);
     EXPECT_LE(withFrame.width(), smallScreen.width());
     EXPECT_LE(withFrame.height(), smallScreen.height());
     auto near = [](int scaledValue, int fullValue) { return std::abs(scaledValue - fullValue * small) <= 1; };
@@ -117,11 +117,11 @@ TEST_F(Scaled, ThePointerHitsTheCellItIsOver)
     move(scaledCentre(5, 8));
     release(Qt::LeftButton, scaledCentre(5, 8));
     EXPECT_EQ(readFile("unsaved.dat"), imageBytes({107, 108}));
-    EXPECT_EQ(caption("mousexy"), "( 5, 8 )");
+    EXPECT_EQ(caption("pointerCell"), "( 5, 8 )");
     // The corner of a cell's square hits nothing at any scale.
     press(Qt::LeftButton, QPoint(136 + 17 * 3, 136 + 17 * 3));
     release(Qt::LeftButton, QPoint(136 + 17 * 3, 136 + 17 * 3));
-    EXPECT_EQ(caption("mousexy"), "( 3, 3 )");
+    EXPECT_EQ(caption("pointerCell"), "( 3, 3 )");
     EXPECT_EQ(cell(3, 3), White);
     EXPECT_EQ(cell(2, 2), White);
 }

@@ -3,11 +3,17 @@
 #include "window_fixture.h"
 
 #include "follower/trace.h"
+#include "window/clicklabel.h"
 #include "window/picture.h"
 
+#include <QAction>
 #include <QListWidget>
+#include <QSignalSpy>
 
+#include <map>
+#include <set>
 #include <sstream>
+#include <string>
 
 namespace disctrace::testing {
 namespace {
@@ -43,14 +49,14 @@ TEST_F(Shortcuts, UndoAndRedoKeysPutTheImageBackAsAChange)
     openActive();
     drag(0, 1, 3);
     paint(5, 5);
-    click("Save"); // no step, and the history stays
-    ASSERT_EQ(background("fname"), QColor(0, 255, 0));
+    click("save"); // no step, and the history stays
+    ASSERT_EQ(background("imageName"), QColor(0, 255, 0));
 
     keys(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(cell(5, 5), White);
     EXPECT_EQ(cell(0, 2), Blue);
-    EXPECT_EQ(background("fname"), QColor(255, 0, 0));
-    EXPECT_EQ(caption("redraw"), "Redraw Unsaved Blue");
+    EXPECT_EQ(background("imageName"), QColor(255, 0, 0));
+    EXPECT_EQ(caption("reload"), "Redraw Unsaved Blue");
     EXPECT_EQ(readFile("unsaved.dat"), imageBytes({1, 2, 3, 390}));
 
     keys(Qt::Key_Z, Qt::ControlModifier); // the whole drag at once
@@ -70,15 +76,15 @@ TEST_F(Shortcuts, ChoosingAnotherImageStartsANewHistory)
     paint(3, 3);
     dialogs.answers = {Answer::No}; // do not save
     keys(Qt::Key_O, Qt::ControlModifier);
-    auto* list = control<QListWidget>("filelist");
+    auto* list = control<QListWidget>("fileList");
     const QList<QListWidgetItem*> items = list->findItems("other.txt", Qt::MatchExactly);
     ASSERT_EQ(items.size(), 1);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(items[0]).center());
-    ASSERT_EQ(caption("fname"), "other");
+    ASSERT_EQ(caption("imageName"), "other");
 
     keys(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(cell(0, 0), Blue);
-    EXPECT_EQ(background("fname"), QColor(0, 255, 0)); // nothing was undone
+    EXPECT_EQ(background("imageName"), QColor(0, 255, 0)); // nothing was undone
 }
 
 struct KeyCase {
@@ -110,7 +116,7 @@ TEST_F(Shortcuts, CommandKeysRunTheirCommands)
 
     keys(Qt::Key_G, Qt::ControlModifier); // Reduce: blue becomes white
     EXPECT_EQ(cell(19, 10), White);
-    EXPECT_EQ(caption("fname"), "");
+    EXPECT_EQ(caption("imageName"), "");
     keys(Qt::Key_R, Qt::ControlModifier); // Redraw the autosave
     EXPECT_EQ(cell(19, 10), White);
     paint(0, 0);
@@ -138,15 +144,76 @@ TEST_F(Shortcuts, EveryButtonAndClickableLabelNamesWhatItDoesAndItsKey)
 {
     open();
     const std::pair<const char*, const char*> tips[] = {
-        {"redraw", "Ctrl+R"},    {"ClearImage", "Ctrl+N"}, {"Save", "Ctrl+S"},
-        {"SaveAsBut", "Ctrl+Shift+S"}, {"Load", "Ctrl+O"}, {"startradius", "Space"},
-        {"reduceblue", "Ctrl+G"}, {"fname", "Ctrl+O"},     {"pausesecs", "Ctrl+P"},
+        {"reload", "Ctrl+R"},    {"clear", "Ctrl+N"}, {"save", "Ctrl+S"},
+        {"saveAs", "Ctrl+Shift+S"}, {"load", "Ctrl+O"}, {"startNext", "Space"},
+        {"reduceBlueToGreen", "Ctrl+G"}, {"imageName", "Ctrl+O"},     {"pauseSeconds", "Ctrl+P"},
     };
     for (const auto& [name, key] : tips) {
         const QString tip = control<QWidget>(name)->toolTip();
         EXPECT_TRUE(tip.endsWith(QStringLiteral("(%1)").arg(QLatin1String(key)))) << name << ": " << tip.toStdString();
         EXPECT_GT(tip.size(), 20) << name;
     }
+}
+
+// The keys of the README's table, given explicitly: a platform's standard
+// sequences differ (Save As has none under xcb, Redo lacks Ctrl+Y on X11).
+TEST_F(Shortcuts, EveryCommandHasTheKeysOfTheTableAndItsControlsTriggerIt)
+{
+    openActive();
+    const std::map<std::string, QStringList> table = {
+        {"undoAction", {"Ctrl+Z"}},
+        {"redoAction", {"Ctrl+Shift+Z", "Ctrl+Y"}},
+        {"saveAction", {"Ctrl+S"}},
+        {"saveAsAction", {"Ctrl+Shift+S"}},
+        {"loadAction", {"Ctrl+O"}},
+        {"reloadAction", {"Ctrl+R"}},
+        {"clearAction", {"Ctrl+N"}},
+        {"reduceBlueToGreenAction", {"Ctrl+G"}},
+        {"pauseAction", {"Ctrl+P"}},
+        {"exportPictureAction", {"Ctrl+E"}},
+        {"closeAction", {"Ctrl+Q"}},
+        {"startNextAction", {"Space"}},
+    };
+    std::set<std::string> seen;
+    const Command* closing = nullptr;
+    for (const Command& c : window->commands()) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(table.count(c.name)) << "a command the README does not name";
+        seen.insert(c.name);
+        QStringList named;
+        for (const QKeySequence& k : c.keys)
+            named << k.toString(QKeySequence::PortableText);
+        EXPECT_EQ(named, table.at(c.name));
+        ASSERT_NE(c.action, nullptr);
+        EXPECT_EQ(window->findChild<QAction*>(QLatin1String(c.name)), c.action);
+        // Space is the event filter's: a shortcut would take it from a run's pause.
+        EXPECT_EQ(c.action->shortcuts(), c.keysInEventFilter ? QList<QKeySequence>{} : c.keys);
+
+        QSignalSpy triggered(c.action, &QAction::triggered);
+        if (c.button)
+            QTest::mouseClick(c.button, Qt::LeftButton);
+        if (c.label)
+            QTest::mouseClick(c.label, Qt::LeftButton);
+        EXPECT_EQ(triggered.count(), int(c.button != nullptr) + int(c.label != nullptr));
+        session().dismissFileList();
+        if (std::string(c.name) == "closeAction") {
+            closing = &c; // last: it closes the window
+            continue;
+        }
+        for (const QKeySequence& k : c.keys) {
+            triggered.clear();
+            keys(k[0].key(), k[0].keyboardModifiers());
+            EXPECT_EQ(triggered.count(), 1) << k.toString().toStdString();
+            session().dismissFileList();
+        }
+    }
+    EXPECT_EQ(seen.size(), table.size());
+    ASSERT_NE(closing, nullptr);
+    QSignalSpy triggered(closing->action, &QAction::triggered);
+    dialogs.answers = {Answer::No}; // the image the commands changed is not saved
+    keys(Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(triggered.count(), 1);
+    EXPECT_FALSE(window->isVisible());
 }
 
 TEST_F(Shortcuts, CtrlEExportsTheCanvasAsAPicture)

@@ -39,11 +39,11 @@ TEST_F(SpecialFiles, ARecordedImageThatIsAFifoOpensAWhiteGridAndABoxSayingWhy)
     ASSERT_TRUE(fifo.made());
     writeFile("lastopened.dat", "pipe\r\n");
     open();
-    EXPECT_EQ(caption("fname"), "pipe");
+    EXPECT_EQ(caption("imageName"), "pipe");
     EXPECT_EQ(dialogs.messages,
               std::vector<std::string>{"Could not open the file \"" + fifo.path() + "\": It is not a regular file"});
     for (int i = 0; i < CellGrid::cellCount; ++i)
-        ASSERT_EQ(tracer().grid.colour(i), White) << i;
+        ASSERT_EQ(tracer().grid().colour(i), White) << i;
     EXPECT_FALSE(fifo.openedForReading());
 }
 
@@ -54,7 +54,7 @@ TEST_F(SpecialFiles, ARecordThatIsAFifoIsNoNameAndIsNeverWritten)
     WatchedFifo fifo(at("lastopened.dat"));
     ASSERT_TRUE(fifo.made());
     open();
-    EXPECT_EQ(caption("fname"), "");
+    EXPECT_EQ(caption("imageName"), "");
     EXPECT_TRUE(dialogs.messages.empty());
 
     press(Qt::LeftButton, cellCentre(19, 2));

@@ -27,22 +27,22 @@ TEST_F(StartUp, EveryControlAtItsPlaceWithItsCaption)
 {
     open();
     const Placement table[] = {
-        {"Label4", "Filename:", {16, 8, 97, 25}},
-        {"fname", nullptr, {120, 8, 401, 25}},
-        {"Label2", "Mouse (r,c)", {680, 8, 105, 25}},
-        {"mousexy", "", {792, 8, 81, 25}},
-        {"Label3", "Pause (secs):", {16, 40, 129, 25}},
-        {"pausesecs", "1", {152, 40, 65, 25}},
-        {"redraw", "Redraw Blue", {224, 40, 121, 25}},
-        {"ClearImage", "Clear", {352, 40, 49, 25}},
-        {"Save", "Save", {408, 40, 49, 25}},
-        {"SaveAsBut", "Save As", {464, 40, 57, 25}},
-        {"Load", "Load/Reload", {528, 40, 89, 25}},
-        {"startradius", "Start/Next (SpaceBar)", {640, 35, 89, 33}},
-        {"reduceblue", "Reduce Blue to Green", {752, 40, 121, 25}},
-        {"Canvas", nullptr, {8, 72, 865, 865}},
-        {"filelistframe", nullptr, {0, 40, 881, 881}}, // moved at start-up
-        {"filelist", nullptr, {8, 32, 865, 838}},
+        {"nameLabel", "Filename:", {16, 8, 97, 25}},
+        {"imageName", nullptr, {120, 8, 401, 25}},
+        {"pointerLabel", "Mouse (r,c)", {680, 8, 105, 25}},
+        {"pointerCell", "", {792, 8, 81, 25}},
+        {"pauseLabel", "Pause (secs):", {16, 40, 129, 25}},
+        {"pauseSeconds", "1", {152, 40, 65, 25}},
+        {"reload", "Redraw Blue", {224, 40, 121, 25}},
+        {"clear", "Clear", {352, 40, 49, 25}},
+        {"save", "Save", {408, 40, 49, 25}},
+        {"saveAs", "Save As", {464, 40, 57, 25}},
+        {"load", "Load/Reload", {528, 40, 89, 25}},
+        {"startNext", "Start/Next (SpaceBar)", {640, 35, 89, 33}},
+        {"reduceBlueToGreen", "Reduce Blue to Green", {752, 40, 121, 25}},
+        {"canvas", nullptr, {8, 72, 865, 865}},
+        {"fileListFrame", nullptr, {0, 40, 881, 881}}, // moved at start-up
+        {"fileList", nullptr, {8, 32, 865, 838}},
     };
     for (const Placement& p : table) {
         SCOPED_TRACE(p.name);
@@ -51,14 +51,14 @@ TEST_F(StartUp, EveryControlAtItsPlaceWithItsCaption)
             EXPECT_EQ(caption(p.name), p.caption);
         }
     }
-    EXPECT_EQ(control<QGroupBox>("filelistframe")->title(), "Files");
-    EXPECT_TRUE(control<QWidget>("filelistframe")->isHidden());
+    EXPECT_EQ(control<QGroupBox>("fileListFrame")->title(), "Files");
+    EXPECT_TRUE(control<QWidget>("fileListFrame")->isHidden());
 }
 
 TEST_F(StartUp, LabelsInBoldArial)
 {
     open();
-    for (const char* name : {"Label4", "fname", "Label2", "mousexy", "Label3", "pausesecs"}) {
+    for (const char* name : {"nameLabel", "imageName", "pointerLabel", "pointerCell", "pauseLabel", "pauseSeconds"}) {
         SCOPED_TRACE(name);
         const QFont font = control<QWidget>(name)->font();
         EXPECT_EQ(font.family(), "Arial");
@@ -70,13 +70,13 @@ TEST_F(StartUp, LabelsInBoldArial)
 TEST_F(StartUp, WithoutARecordedNameTheEmptyNameIsSavedAndTheGridWhite)
 {
     open();
-    EXPECT_EQ(caption("fname"), "");
-    EXPECT_EQ(tracer().doc.fileName(), "");
-    EXPECT_EQ(background("fname"), QColor(0, 255, 0));
-    EXPECT_EQ(caption("redraw"), "Redraw Blue");
+    EXPECT_EQ(caption("imageName"), "");
+    EXPECT_EQ(tracer().document().fileName(), "");
+    EXPECT_EQ(background("imageName"), QColor(0, 255, 0));
+    EXPECT_EQ(caption("reload"), "Redraw Blue");
     for (int i = 0; i < CellGrid::cellCount; ++i)
-        ASSERT_EQ(tracer().grid.colour(i), White) << i;
-    for (const RingShape& s : tracer().disc.shapes())
+        ASSERT_EQ(tracer().grid().colour(i), White) << i;
+    for (const RingShape& s : tracer().disc().shapes())
         EXPECT_FALSE(s.visible);
     EXPECT_EQ(tracer().pauseSecs(), 1.0f);
 }
@@ -85,13 +85,13 @@ TEST_F(StartUp, WithARecordedNameItsImageAndTheDiscShow)
 {
     recordImage("star", {390});
     open();
-    EXPECT_EQ(caption("fname"), "star");
-    EXPECT_EQ(tracer().doc.fileName(), "star");
-    EXPECT_EQ(background("fname"), QColor(0, 255, 0));
+    EXPECT_EQ(caption("imageName"), "star");
+    EXPECT_EQ(tracer().document().fileName(), "star");
+    EXPECT_EQ(background("imageName"), QColor(0, 255, 0));
     EXPECT_EQ(cell(19, 10), Blue);
     EXPECT_TRUE(discShown());
-    EXPECT_EQ(tracer().disc.centerRow, 23);
-    EXPECT_EQ(tracer().disc.centerCol, 10);
+    EXPECT_EQ(tracer().disc().centre().row, 23);
+    EXPECT_EQ(tracer().disc().centre().col, 10);
 }
 
 TEST_F(StartUp, TheCanvasShowsCellsAndTheBodyRingButNeverTheContactRing)
@@ -107,11 +107,11 @@ TEST_F(StartUp, TheCanvasShowsCellsAndTheBodyRingButNeverTheContactRing)
 
     // The disc stands at (23, 10) heading east: its front arc is red and
     // thick, the rest orange; the outermost ring cells lie beside the image.
-    const QPoint front = cellCentre(23, 13) + QPoint(11, 0); // cir(4), right edge
+    const QPoint front = cellCentre(23, 13) + QPoint(11, 0); // body shape 4, right edge
     EXPECT_EQ(at(front), QColor(255, 0, 0));
-    const QPoint back = cellCentre(23, 7) - QPoint(12, 0); // cir(12), left edge
+    const QPoint back = cellCentre(23, 7) - QPoint(12, 0); // body shape 12, left edge
     EXPECT_EQ(at(back), QColor(255, 127, 0));
-    const QPoint contact = cellCentre(27, 10) + QPoint(0, 11); // con(10), bottom edge
+    const QPoint contact = cellCentre(27, 10) + QPoint(0, 11); // contact shape 10, bottom edge
     EXPECT_EQ(at(contact), canvas()->palette().color(QPalette::Base));
 }
 

@@ -36,7 +36,7 @@ TEST_F(Strokes, AFastDragWhoseMovesSkipCellsPaintsEveryCellOnScreenAndInTheAutos
     };
     open();
     for (const Drag& d : drags) {
-        click("ClearImage");
+        click("clear");
         press(Qt::LeftButton, cellCentre(5, 0));
         for (const QPoint& p : d.moves)
             move(p);
@@ -51,7 +51,7 @@ TEST_F(Strokes, AFastDragWhoseMovesSkipCellsPaintsEveryCellOnScreenAndInTheAutos
         }
         EXPECT_EQ(shown(onScreen, 4, 10), QColor(255, 255, 255)) << d.what;
         EXPECT_EQ(readFile("unsaved.dat"), expected) << d.what;
-        EXPECT_EQ(caption("mousexy"), "( 5, 19 )") << d.what;
+        EXPECT_EQ(caption("pointerCell"), "( 5, 19 )") << d.what;
     }
 }
 
@@ -92,7 +92,7 @@ TEST_F(Strokes, AKeyThatOpensABoxDuringADragEndsIt)
     };
     openActive();
     for (const Key& k : keys) {
-        click("ClearImage");
+        click("clear");
         dialogs.inputs = {"1"};
         dialogs.answers = {Dialogs::Answer::No};
         const std::size_t boxes = dialogs.messages.size() + dialogs.prompts.size();

@@ -5,20 +5,25 @@
 
 namespace disctrace {
 
+namespace {
+
+int cellUnder(Cell centre, Offset offset)
+{
+    const int row = centre.row + offset.dRow;
+    const int col = centre.col + offset.dCol;
+    return CellGrid::inGrid(row, col) ? CellGrid::index({std::int16_t(row), std::int16_t(col)}) : -1;
+}
+
+} // namespace
+
 inline int ContactSensor::contactCell(int position) const
 {
-    const int k = ringIndex(position, contactRingSize);
-    const int row = disc_.centerRow + conRow[k];
-    const int col = disc_.centerCol + conCol[k];
-    return CellGrid::inGrid(row, col) ? grid_.pi(std::int16_t(row), std::int16_t(col)) : -1;
+    return cellUnder(disc_.centre(), contactRing[std::size_t(ringIndex(position, contactRingSize))]);
 }
 
 inline int ContactSensor::bodyCell(int position) const
 {
-    const int k = ringIndex(position, bodyRingSize);
-    const int row = disc_.centerRow + cirRow[k];
-    const int col = disc_.centerCol + cirCol[k];
-    return CellGrid::inGrid(row, col) ? grid_.pi(std::int16_t(row), std::int16_t(col)) : -1;
+    return cellUnder(disc_.centre(), bodyRing[std::size_t(ringIndex(position, bodyRingSize))]);
 }
 
 bool ContactSensor::touchFirstEdgeCell(int first, int last)
@@ -33,25 +38,28 @@ bool ContactSensor::touchFirstEdgeCell(int first, int last)
     return false;
 }
 
-bool ContactSensor::HitFrontBumper()
+bool ContactSensor::frontTouches()
 {
-    return touchFirstEdgeCell(disc_.arcs.frontConFirst, disc_.arcs.frontConLast);
+    const Arc& arc = disc_.arcs().frontContact;
+    return touchFirstEdgeCell(arc.first, arc.last);
 }
 
-bool ContactSensor::NoLeftBumperContact()
+bool ContactSensor::leftIsClear()
 {
-    return !touchFirstEdgeCell(disc_.arcs.leftConFirst, disc_.arcs.leftConLast);
+    const Arc& arc = disc_.arcs().leftContact;
+    return !touchFirstEdgeCell(arc.first, arc.last);
 }
 
-bool ContactSensor::BackBumperContact()
+bool ContactSensor::backTouches()
 {
-    // Same sense as NoLeftBumperContact: true when nothing is touched.
-    return !touchFirstEdgeCell(disc_.arcs.backConFirst, disc_.arcs.backConLast);
+    const Arc& arc = disc_.arcs().backContact;
+    return touchFirstEdgeCell(arc.first, arc.last);
 }
 
-void ContactSensor::PaintAheadOfForwardBumperGreen()
+void ContactSensor::paintFrontGreen()
 {
-    for (int p = disc_.arcs.frontConFirst; p <= disc_.arcs.frontConLast; ++p) {
+    const Arc& arc = disc_.arcs().frontContact;
+    for (int p = arc.first; p <= arc.last; ++p) {
         const int cell = contactCell(p);
         if (cell >= 0 && !grid_.isEdgeCell(cell))
             grid_.setColour(cell, Green);
@@ -62,7 +70,7 @@ void ContactSensor::paintSide(int first, int last)
 {
     // The cell just behind the side arc decides, once and before any
     // painting, whether green may continue past an edge cell.
-    int referencePosition = disc_.arcs.sideConFirst - 1;
+    int referencePosition = disc_.arcs().sideContact.first - 1;
     if (referencePosition < 0)
         referencePosition += contactRingSize;
     const int referenceCell = contactCell(referencePosition);
@@ -82,14 +90,14 @@ void ContactSensor::paintSide(int first, int last)
     }
 }
 
-void ContactSensor::PaintGreenOutsideLeftBumper()
+void ContactSensor::paintLeftGreen()
 {
-    paintSide(disc_.arcs.leftConFirst, disc_.arcs.leftConLast);
+    paintSide(disc_.arcs().leftContact.first, disc_.arcs().leftContact.last);
 }
 
-void ContactSensor::PaintGreenOutsideLeftSide()
+void ContactSensor::paintSideGreen()
 {
-    paintSide(disc_.arcs.sideConFirst, disc_.arcs.sideConLast);
+    paintSide(disc_.arcs().sideContact.first, disc_.arcs().sideContact.last);
 }
 
 void ContactSensor::paintBodyWhite(int first, int last)
@@ -101,17 +109,17 @@ void ContactSensor::paintBodyWhite(int first, int last)
     }
 }
 
-void ContactSensor::PaintUnderFrontBumperWhite()
+void ContactSensor::whitenUnderFront()
 {
-    paintBodyWhite(disc_.arcs.frontBodyFirst, disc_.arcs.frontBodyLast);
+    paintBodyWhite(disc_.arcs().frontBody.first, disc_.arcs().frontBody.last);
 }
 
-void ContactSensor::PaintUnderLeftBumperWhite()
+void ContactSensor::whitenUnderLeft()
 {
-    paintBodyWhite(disc_.arcs.leftBodyFirst, disc_.arcs.leftBodyLast);
+    paintBodyWhite(disc_.arcs().leftBody.first, disc_.arcs().leftBody.last);
 }
 
-bool ContactSensor::IsCircleInsideImage() const
+bool ContactSensor::bodyOverlapsImage() const
 {
     for (int k = 0; k < bodyRingSize; ++k)
         if (bodyCell(k) >= 0)

@@ -11,15 +11,23 @@ class ContactSensor {
 public:
     ContactSensor(const Disc& disc, CellGrid& grid) : disc_(disc), grid_(grid) {}
 
-    bool HitFrontBumper();
-    bool NoLeftBumperContact();
-    bool BackBumperContact();
-    void PaintAheadOfForwardBumperGreen();
-    void PaintGreenOutsideLeftBumper();
-    void PaintGreenOutsideLeftSide();
-    void PaintUnderFrontBumperWhite();
-    void PaintUnderLeftBumperWhite();
-    bool IsCircleInsideImage() const;
+    // Whether an edge cell lies under the arc; the first one met, walking
+    // the arc, is painted DarkGreen, so a touch always leaves its mark.
+    bool frontTouches();
+    bool backTouches();
+    // No edge cell under the left arc (none is painted then).
+    bool leftIsClear();
+
+    // Green on the cells under the front arc that are no edge cells.
+    void paintFrontGreen();
+    // Green outside the path along the left arc, and along the left side.
+    void paintLeftGreen();
+    void paintSideGreen();
+    // White under the body ring's front arc, and under its left arc.
+    void whitenUnderFront();
+    void whitenUnderLeft();
+    // Some cell of the body ring lies in the image.
+    bool bodyOverlapsImage() const;
 
 private:
     // Index of the in-image cell of contact-ring position p, or -1.

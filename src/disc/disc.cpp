@@ -1,31 +1,37 @@
 #include "disc/disc.h"
 
 #include "grid/cellgrid.h"
-#include "grid/observer.h"
+
+#include <cstddef>
+#include <optional>
 
 namespace disctrace {
 
 namespace {
 
 // Design positions: the rings stand around (row 6, column -4) until the
-// first movecir, while the centre itself still reads (0, 0).
-constexpr int designRow = 6;
-constexpr int designCol = -4;
+// first move, while the centre itself still reads (0, 0).
+constexpr Cell designCentre{6, -4};
 
-struct BumperRow {
-    Dir heading;
+struct HeadingArcs {
+    Offset forward;
     Arcs arcs;
 };
 
-constexpr std::array<BumperRow, 4> bumperTable{{
-    {North, {13, 19, 9, 15, 7, 9, 17, 23, 12, 18, 14, 16}},
-    {East, {1, 7, 13, 19, 11, 13, 2, 8, 17, 23, 19, 21}},
-    {South, {5, 11, 1, 7, 15, 17, 7, 13, 2, 8, 4, 6}},
-    {West, {9, 15, 5, 11, 3, 5, 12, 18, 7, 13, 9, 11}},
+constexpr std::array<HeadingArcs, 4> arcTable{{
+    {North, {.frontBody = {13, 19}, .leftBody = {9, 15}, .backContact = {7, 9},
+             .frontContact = {17, 23}, .leftContact = {12, 18}, .sideContact = {14, 16}}},
+    {East, {.frontBody = {1, 7}, .leftBody = {13, 19}, .backContact = {11, 13},
+            .frontContact = {2, 8}, .leftContact = {17, 23}, .sideContact = {19, 21}}},
+    {South, {.frontBody = {5, 11}, .leftBody = {1, 7}, .backContact = {15, 17},
+             .frontContact = {7, 13}, .leftContact = {2, 8}, .sideContact = {4, 6}}},
+    {West, {.frontBody = {9, 15}, .leftBody = {5, 11}, .backContact = {3, 5},
+            .frontContact = {12, 18}, .leftContact = {7, 13}, .sideContact = {9, 11}}},
 }};
 
-// Recognises a heading testing dCol first; -1 for anything else.
-int headingRow(Dir d)
+// The row of the table for a forward direction, recognised testing dCol
+// first; none for anything that is not one of the four.
+constexpr std::optional<std::size_t> arcRow(Offset d)
 {
     if (d.dCol == 0) {
         if (d.dRow == 1)
@@ -38,15 +44,20 @@ int headingRow(Dir d)
         if (d.dCol == -1)
             return 3;
     }
-    return -1;
+    return std::nullopt;
 }
+static_assert(arcTable[*arcRow(North)].forward == North && arcTable[*arcRow(East)].forward == East
+              && arcTable[*arcRow(South)].forward == South && arcTable[*arcRow(West)].forward == West);
 
-Dir turnedLeft(Dir d) { return {std::int16_t(-d.dCol), d.dRow}; }
-Dir turnedRight(Dir d) { return {d.dCol, std::int16_t(-d.dRow)}; }
+Offset shapeOffset(int shape)
+{
+    return shape < Disc::firstBodyShape ? contactRing[std::size_t(shape)]
+                                        : bodyRing[std::size_t(shape - Disc::firstBodyShape)];
+}
 
 } // namespace
 
-Disc::Disc(const CellGrid& grid) : grid_(grid), ringCentre_{designRow, designCol}
+Disc::Disc() : ringCentre_(designCentre)
 {
     for (int i = 0; i < contactRingSize; ++i)
         looks_[i] = {Yellow, 5};
@@ -56,15 +67,13 @@ Disc::Disc(const CellGrid& grid) : grid_(grid), ringCentre_{designRow, designCol
 
 int Disc::leftOf(int shape, Cell centre) const
 {
-    const int col = shape < firstBodyShape ? conCol[shape] : cirCol[shape - firstBodyShape];
     // 32 bits: a disc far from the image cannot overflow its place.
-    return grid_.gridLeft + grid_.cellSize * (centre.col + col);
+    return CellGrid::gridLeft + CellGrid::cellSize * (centre.col + shapeOffset(shape).dCol);
 }
 
 int Disc::topOf(int shape, Cell centre) const
 {
-    const int row = shape < firstBodyShape ? conRow[shape] : cirRow[shape - firstBodyShape];
-    return grid_.gridTop + grid_.cellSize * (centre.row + row);
+    return CellGrid::gridTop + CellGrid::cellSize * (centre.row + shapeOffset(shape).dRow);
 }
 
 RingShape Disc::shape(int i) const
@@ -83,7 +92,7 @@ std::array<RingShape, Disc::shapeCount> Disc::shapes() const
 
 void Disc::setUpRings()
 {
-    contactRadius = 4;
+    contactRadius_ = 4;
     for (int i = 0; i < contactRingSize; ++i) {
         bringToFront(i);
         setVisible(i, false);
@@ -95,74 +104,38 @@ void Disc::setUpRings()
     }
 }
 
-void Disc::SetBumpers()
+void Disc::setHeading(const Heading& heading)
 {
-    const int row = headingRow(forwardDir);
-    if (row >= 0)
-        arcs = bumperTable[row].arcs;
-    MakeLeftBumperMagenta();
-    MakeFrontBumperRed();
+    heading_ = heading;
+    updateArcs();
 }
 
-void Disc::MakeLeftTheNewForward()
+void Disc::updateArcs()
 {
-    leftDir = turnedLeft(leftDir);
-    forwardDir = turnedLeft(forwardDir);
-    SetBumpers();
+    if (const std::optional<std::size_t> row = arcRow(heading_.forward))
+        arcs_ = arcTable[*row].arcs;
+    styleArcs();
 }
 
-void Disc::MakeRightTheNewForward()
-{
-    leftDir = turnedRight(leftDir);
-    forwardDir = turnedRight(forwardDir);
-    SetBumpers();
-}
-
-void Disc::MoveForward()
-{
-    movecir(std::int16_t(centerRow + forwardDir.dRow), std::int16_t(centerCol + forwardDir.dCol));
-}
-
-void Disc::MoveBack()
-{
-    movecir(std::int16_t(centerRow - forwardDir.dRow), std::int16_t(centerCol - forwardDir.dCol));
-}
-
-void Disc::MoveLeft()
-{
-    movecir(std::int16_t(centerRow + leftDir.dRow), std::int16_t(centerCol + leftDir.dCol));
-}
-
-void Disc::MoveRight()
-{
-    movecir(std::int16_t(centerRow - leftDir.dRow), std::int16_t(centerCol - leftDir.dCol));
-}
-
-void Disc::movecir(std::int16_t r, std::int16_t c)
+void Disc::moveTo(Cell centre)
 {
     const Cell old = ringCentre_;
-    ringCentre_ = {r, c};
+    ringCentre_ = centre;
     if (observer_ && old != ringCentre_)
         for (int i = 0; i < shapeCount; ++i)
             observer_->ringShapeChanged(i, leftOf(i, old), topOf(i, old));
-    centerCol = c;
-    centerRow = r;
+    centre_ = centre;
 }
 
-void Disc::MakeLeftBumperMagenta()
+void Disc::styleArcs()
 {
-    // Despite its name this gives the whole body ring its orange base look.
     for (int i = 0; i < bodyRingSize; ++i)
         style(firstBodyShape + i, Orange, 3);
-}
-
-void Disc::MakeFrontBumperRed()
-{
-    for (int i = arcs.frontBodyFirst; i <= arcs.frontBodyLast; ++i)
+    for (int i = arcs_.frontBody.first; i <= arcs_.frontBody.last; ++i)
         style(firstBodyShape + ringIndex(i, bodyRingSize), Red, 5);
 }
 
-void Disc::circoff()
+void Disc::hide()
 {
     for (int i = 0; i < contactRingSize; ++i)
         setVisible(i, false);
@@ -170,9 +143,8 @@ void Disc::circoff()
         setVisible(firstBodyShape + i, false);
 }
 
-void Disc::circon()
+void Disc::show()
 {
-    // The contact ring is positioned on every move but never shown.
     for (int i = 0; i < bodyRingSize; ++i)
         setVisible(firstBodyShape + i, true);
 }

@@ -7,9 +7,6 @@
 
 namespace disctrace {
 
-class CellGrid;
-class ModelObserver;
-
 // One square outline of a ring, as the canvas shows it. Position in twips.
 struct RingShape {
     int left = 0;
@@ -20,58 +17,72 @@ struct RingShape {
     int stacking = 0; // larger is drawn later, in front
 };
 
-// The arc bounds of the current heading: ring positions First..Last, where
-// Last may pass the ring size (see ringIndex).
+// What the disc reports to a view, after the change: a ring shape moved or
+// changed its look. shape: 0..19 the contact ring's, 20..35 the body ring's.
+class DiscObserver {
+public:
+    virtual ~DiscObserver() = default;
+    virtual void ringShapeChanged(int /*shape*/, int /*oldLeft*/, int /*oldTop*/) {}
+};
+
+// Ring positions first..last, where last may pass the ring size (see ringIndex).
+struct Arc {
+    std::int16_t first = 0;
+    std::int16_t last = 0;
+    friend bool operator==(const Arc&, const Arc&) = default;
+};
+
+// The arcs of the current heading: on the body ring the cells painted white
+// under the front and the left, on the contact ring the cells tested and
+// painted behind, in front, on the left and along the left side.
 struct Arcs {
-    std::int16_t frontBodyFirst = 0, frontBodyLast = 0;
-    std::int16_t leftBodyFirst = 0, leftBodyLast = 0;
-    std::int16_t backConFirst = 0, backConLast = 0;
-    std::int16_t frontConFirst = 0, frontConLast = 0;
-    std::int16_t leftConFirst = 0, leftConLast = 0;
-    std::int16_t sideConFirst = 0, sideConLast = 0;
+    Arc frontBody;
+    Arc leftBody;
+    Arc backContact;
+    Arc frontContact;
+    Arc leftContact;
+    Arc sideContact;
     friend bool operator==(const Arcs&, const Arcs&) = default;
 };
 
 // The rolling probe: its centre, heading, arcs and the 36 ring shapes that
-// show it. Shapes 0..19 are the contact ring con(i), 20..35 the body ring cir(i).
+// show it. Shapes 0..19 are the contact ring, 20..35 the body ring.
 class Disc {
 public:
     static constexpr int shapeCount = contactRingSize + bodyRingSize;
     static constexpr int firstBodyShape = contactRingSize;
 
-    std::int16_t contactRadius = 0;
-    std::int16_t centerRow = 0;
-    std::int16_t centerCol = 0;
-    Dir forwardDir{};
-    Dir leftDir{};
-    Cell startCenter{};
-    Arcs arcs{};
-
-    // The geometry of the grid the shapes are placed over.
-    explicit Disc(const CellGrid& grid);
+    Disc();
 
     // Start-up: radius, stacking above the cells, every shape hidden.
     void setUpRings();
 
-    void SetBumpers();
-    void MakeLeftTheNewForward();
-    void MakeRightTheNewForward();
-    void MoveForward();
-    void MoveBack();
-    void MoveLeft();
-    void MoveRight();
-    void movecir(std::int16_t r, std::int16_t c);
-    void MakeLeftBumperMagenta();
-    void MakeFrontBumperRed();
-    void circoff();
-    void circon();
+    int contactRadius() const { return contactRadius_; }
+    Cell centre() const { return centre_; }
+    const Heading& heading() const { return heading_; }
+    const Arcs& arcs() const { return arcs_; }
+
+    // Takes the heading, its arcs and their look. A heading that is none of
+    // the four keeps the arcs there were.
+    void setHeading(const Heading& heading);
+    void turnLeft() { setHeading(heading_.turnedLeft()); }
+    void turnRight() { setHeading(heading_.turnedRight()); }
+    void stepForward() { moveTo(centre_ + heading_.forward); }
+    void stepBack() { moveTo(centre_ + heading_.forward.reversed()); }
+    void stepLeft() { moveTo(centre_ + heading_.left); }
+    void stepRight() { moveTo(centre_ + heading_.left.reversed()); }
+    void moveTo(Cell centre);
+    // Shows the body ring; the contact ring is positioned on every move but
+    // never shown.
+    void show();
+    void hide();
 
     RingShape shape(int i) const;
-    RingShape con(int i) const { return shape(i); }
-    RingShape cir(int i) const { return shape(firstBodyShape + i); }
+    RingShape contactShape(int i) const { return shape(i); }
+    RingShape bodyShape(int i) const { return shape(firstBodyShape + i); }
     std::array<RingShape, shapeCount> shapes() const;
 
-    void setObserver(ModelObserver* o) { observer_ = o; }
+    void setObserver(DiscObserver* o) { observer_ = o; }
 
 private:
     // What a shape looks like; where it stands follows from ringCentre_.
@@ -82,6 +93,9 @@ private:
         int stacking = 0;
     };
 
+    void updateArcs();
+    // The body ring orange, its front arc red and thick.
+    void styleArcs();
     int leftOf(int shape, Cell centre) const;
     int topOf(int shape, Cell centre) const;
     void style(int shape, Rgb border, int width);
@@ -89,13 +103,16 @@ private:
     void bringToFront(int shape);
     void changed(int shape);
 
-    const CellGrid& grid_;
+    std::int16_t contactRadius_ = 0;
+    Cell centre_{};
+    Heading heading_{};
+    Arcs arcs_{};
     std::array<Look, shapeCount> looks_;
     // The cell the rings stand around: the design place until the first
-    // movecir, the centre afterwards. Moving the rings is then one store.
+    // move, the centre afterwards. Moving the rings is then one store.
     Cell ringCentre_;
     int nextStacking_ = 1;
-    ModelObserver* observer_ = nullptr;
+    DiscObserver* observer_ = nullptr;
 };
 
 } // namespace disctrace

@@ -1,38 +1,59 @@
 #pragma once
+#include "grid/cellgrid.h"
+
 #include <array>
 #include <cstdint>
 
 namespace disctrace {
 
-// A heading or offset as (dRow, dCol); rows grow downwards.
-struct Dir {
+// A step from one cell to another as (dRow, dCol); rows grow downwards.
+struct Offset {
     std::int16_t dRow = 0;
     std::int16_t dCol = 0;
-    friend bool operator==(Dir, Dir) = default;
+
+    // A quarter turn counter-clockwise, and clockwise, on screen.
+    constexpr Offset turnedLeft() const { return {std::int16_t(-dCol), dRow}; }
+    constexpr Offset turnedRight() const { return {dCol, std::int16_t(-dRow)}; }
+    constexpr Offset reversed() const { return {std::int16_t(-dRow), std::int16_t(-dCol)}; }
+    friend bool operator==(Offset, Offset) = default;
 };
 
-inline constexpr Dir North{-1, 0};
-inline constexpr Dir East{0, 1};
-inline constexpr Dir South{1, 0};
-inline constexpr Dir West{0, -1};
+constexpr Cell operator+(Cell c, Offset d)
+{
+    return {std::int16_t(c.row + d.dRow), std::int16_t(c.col + d.dCol)};
+}
 
-struct Cell {
-    std::int16_t row = 0;
-    std::int16_t col = 0;
-    friend bool operator==(Cell, Cell) = default;
+inline constexpr Offset North{-1, 0};
+inline constexpr Offset East{0, 1};
+inline constexpr Offset South{1, 0};
+inline constexpr Offset West{0, -1};
+
+// Where the disc goes forward and where its left is. Each turns on its own,
+// so a heading stays what it was made of, even one that is none of the four.
+struct Heading {
+    Offset forward;
+    Offset left;
+
+    // Facing forward, with the left a quarter turn counter-clockwise from it.
+    static constexpr Heading facing(Offset forward) { return {forward, forward.turnedLeft()}; }
+    constexpr Heading turnedLeft() const { return {forward.turnedLeft(), left.turnedLeft()}; }
+    constexpr Heading turnedRight() const { return {forward.turnedRight(), left.turnedRight()}; }
+    friend bool operator==(const Heading&, const Heading&) = default;
 };
 
 // Both rings run clockwise on screen from the cell straight above the centre.
 inline constexpr int bodyRingSize = 16;
 inline constexpr int contactRingSize = 20;
 
-inline constexpr std::array<std::int16_t, bodyRingSize> cirRow{-3, -3, -2, -1, 0, 1, 2, 3, 3, 3, 2, 1, 0, -1, -2, -3};
-inline constexpr std::array<std::int16_t, bodyRingSize> cirCol{0, 1, 2, 3, 3, 3, 2, 1, 0, -1, -2, -3, -3, -3, -2, -1};
+inline constexpr std::array<Offset, bodyRingSize> bodyRing{{
+    {-3, 0}, {-3, 1}, {-2, 2}, {-1, 3}, {0, 3}, {1, 3}, {2, 2}, {3, 1},
+    {3, 0}, {3, -1}, {2, -2}, {1, -3}, {0, -3}, {-1, -3}, {-2, -2}, {-3, -1},
+}};
 
-inline constexpr std::array<std::int16_t, contactRingSize> conRow{-4, -4, -3, -2, -1, 0, 1, 2, 3, 4,
-                                                                  4, 4, 3, 2, 1, 0, -1, -2, -3, -4};
-inline constexpr std::array<std::int16_t, contactRingSize> conCol{0, 1, 2, 3, 4, 4, 4, 3, 2, 1,
-                                                                  0, -1, -2, -3, -4, -4, -4, -3, -2, -1};
+inline constexpr std::array<Offset, contactRingSize> contactRing{{
+    {-4, 0}, {-4, 1}, {-3, 2}, {-2, 3}, {-1, 4}, {0, 4}, {1, 4}, {2, 3}, {3, 2}, {4, 1},
+    {4, 0}, {4, -1}, {3, -2}, {2, -3}, {1, -4}, {0, -4}, {-1, -4}, {-2, -3}, {-3, -2}, {-4, -1},
+}};
 
 // An arc position at or past the ring size stands for that position minus
 // the ring size, subtracted once.

@@ -48,17 +48,6 @@ bool written(std::ostream& out, std::ostream& err)
     return false;
 }
 
-char cellChar(Rgb c)
-{
-    if (c == Blue)
-        return 'B';
-    if (c == Green)
-        return 'g';
-    if (c == DarkGreen)
-        return 'D';
-    return '.';
-}
-
 } // namespace
 
 int traceCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
@@ -120,26 +109,21 @@ int traceCommand(const std::vector<std::string>& args, std::ostream& out, std::o
     StillClock clock;
     NoEvents pump;
     Tracer tracer(std::string(), dialogs, clock, pump);
-    tracer.disc.setUpRings();
+    tracer.disc().setUpRings();
     tracer.setPauseCaption("0");
-    tracer.startRow = -1;
 
     for (long k = 1; k <= runs; ++k) {
         const NextResult r = tracer.startNextFrom(image);
         if (pictureOnStdout)
             continue;
         errno = 0;
-        const Disc& d = tracer.disc;
+        const Disc& d = tracer.disc();
+        // The start's row reads -1 while a start is due.
         out << "run " << k << ": start=" << startOutcomeName(r.start) << " end=" << runEndName(r.run.end)
-            << " steps=" << r.run.steps << " pauses=" << r.run.pauses << " centre=" << d.centerRow << ','
-            << d.centerCol << " heading=" << d.forwardDir.dRow << ',' << d.forwardDir.dCol
-            << " startRow=" << tracer.startRow << '\n';
-        for (int row = 0; row < 20; ++row) {
-            std::string line(20, '.');
-            for (int col = 0; col < 20; ++col)
-                line[col] = cellChar(tracer.grid.colour(row * 20 + col));
-            out << line << '\n';
-        }
+            << " steps=" << r.run.steps << " pauses=" << r.run.pauses << " centre=" << d.centre().row << ','
+            << d.centre().col << " heading=" << d.heading().forward.dRow << ',' << d.heading().forward.dCol
+            << " startRow=" << tracer.startRow().value_or(-1) << '\n'
+            << gridText(tracer.grid());
         if (!written(out, err))
             return 1;
     }

@@ -1,7 +1,5 @@
 #include "follower/tracer.h"
 
-#include "grid/observer.h"
-
 #include <QLocale>
 
 namespace disctrace {
@@ -37,46 +35,48 @@ const char* startOutcomeName(StartOutcome start)
 }
 
 Tracer::Tracer(std::string folder, Dialogs& dialogs, Clock& clock, EventPump& pump)
-    : doc(std::move(folder)), dialogs_(dialogs), clock_(clock), pump_(pump)
+    : document_(std::move(folder)), dialogs_(dialogs), clock_(clock), pump_(pump)
 {
 }
 
-void Tracer::setObserver(ModelObserver* o)
+void Tracer::setObservers(ImageObserver* image, DiscObserver* disc)
 {
-    observer_ = o;
-    grid.setObserver(o);
-    disc.setObserver(o);
-    doc.setObserver(o);
+    grid_.setObserver(image);
+    document_.setObserver(image);
+    disc_.setObserver(disc);
 }
 
 void Tracer::setPauseCaption(const std::string& caption)
 {
     pauseCaption_ = caption;
     pauseSecs_ = float(QLocale().toDouble(QString::fromStdString(caption)));
-    if (observer_)
-        observer_->pauseChanged();
+}
+
+void Tracer::setStart(std::int16_t row, Cell centre)
+{
+    startRow_ = row;
+    startCentre_ = centre;
 }
 
 void Tracer::startUp()
 {
-    disc.contactRadius = 4;
     setPauseCaption("1");
-    startRow = -1;
-    disc.setUpRings();
-    doc.setFileName(doc.getlastfilename());
-    redrawit();
+    requireStart();
+    disc_.setUpRings();
+    document_.setFileName(document_.lastName());
+    reload();
 }
 
-StartOutcome Tracer::redrawit()
+StartOutcome Tracer::reload()
 {
     std::string file;
-    if (doc.isUnsaved()) {
+    if (document_.isUnsaved()) {
         file = autosaveFileName;
     } else {
-        file = doc.fileName() + ".txt";
-        doc.markSaved();
+        file = document_.fileName() + ".txt";
+        document_.markSaved();
     }
-    return reloadFrom(doc.folder().pathOf(file));
+    return reloadFrom(document_.folder().pathOf(file));
 }
 
 StartOutcome Tracer::reloadFrom(const std::string& path)
@@ -91,71 +91,64 @@ StartOutcome Tracer::reloadFrom(const std::string& path)
 
 StartOutcome Tracer::reloadFrom(const ImageRead& read)
 {
-    grid.cleartowhite();
+    grid_.clear();
     if (!read.opened)
         return StartOutcome::NotOpened;
     for (int cell : read.cells)
-        grid.setColour(cell, Blue);
+        grid_.setColour(cell, Blue);
     // A value outside 0..399 or a read error ends the reload there: no start
     // search, and the disc is neither moved nor hidden.
     if (read.stoppedOutOfRange || read.failed)
         return StartOutcome::Skipped;
-    const StartOutcome placed = setcirctostart();
+    const StartOutcome placed = placeAtStart();
     if (read.lines == 0)
-        disc.circoff();
+        disc_.hide();
     return placed;
 }
 
-StartOutcome Tracer::setcirctostart()
+StartOutcome Tracer::placeAtStart()
 {
-    if (startRow != -1)
+    if (!startDue())
         return StartOutcome::Kept;
-    disc.circoff();
+    disc_.hide();
 
     // Counter-clockwise round the border from the bottom-left corner; each
     // corner belongs to the first scan that visits it.
     struct Scan {
-        int row, col, dRow, dCol;
-        Dir forward, left;
+        Cell from;
+        Offset along;
+        Offset forward;
     };
     static constexpr Scan scans[] = {
-        {19, 0, 0, 1, East, North},
-        {19, 19, -1, 0, North, West},
-        {0, 19, 0, -1, West, South},
-        {0, 0, 1, 0, South, East},
+        {{CellGrid::lastRowCol, 0}, East, East},
+        {{CellGrid::lastRowCol, CellGrid::lastRowCol}, North, North},
+        {{0, CellGrid::lastRowCol}, West, West},
+        {{0, 0}, South, South},
     };
     for (const Scan& scan : scans) {
-        for (int k = 0; k < 20; ++k) {
-            const int row = scan.row + scan.dRow * k;
-            const int col = scan.col + scan.dCol * k;
+        Cell cell = scan.from;
+        for (int k = 0; k <= CellGrid::lastRowCol; ++k, cell = cell + scan.along) {
             // Only blue starts: a DarkGreen cell is an edge cell but no start.
-            if (grid.colour(grid.pi(std::int16_t(row), std::int16_t(col))) != Blue)
+            if (grid_.colour(CellGrid::index(cell)) != Blue)
                 continue;
-            disc.forwardDir = scan.forward;
-            disc.leftDir = scan.left;
-            grid.rc(grid.pi(std::int16_t(row), std::int16_t(col)));
-            disc.startCenter = {std::int16_t(grid.rcRow - disc.leftDir.dRow * disc.contactRadius),
-                                std::int16_t(grid.rcCol - disc.leftDir.dCol * disc.contactRadius)};
-            startRow = grid.rcRow;
-            disc.movecir(disc.startCenter.row, disc.startCenter.col);
-            disc.SetBumpers();
-            disc.circon();
+            const Heading heading = Heading::facing(scan.forward);
+            const int radius = disc_.contactRadius();
+            setStart(cell.row, {std::int16_t(cell.row - heading.left.dRow * radius),
+                                std::int16_t(cell.col - heading.left.dCol * radius)});
+            disc_.moveTo(startCentre_);
+            disc_.setHeading(heading);
+            disc_.show();
             return StartOutcome::Placed;
         }
     }
     dialogs_.message(noStartMessage, Dialogs::Buttons::Ok);
-    disc.circon();
+    disc_.show();
     return StartOutcome::None;
 }
 
 NextResult Tracer::startNext()
 {
-    if (const std::optional<RunEnd> refused = refusal())
-        return {StartOutcome::Kept, {*refused, 0, 0}};
-    NextResult result;
-    result.start = redrawit();
-    result.run = BeginFollowingEdgePixel();
-    return result;
+    return startNextWith([this] { return reload(); });
 }
 
 template <class Reload>
@@ -165,7 +158,7 @@ NextResult Tracer::startNextWith(Reload reload)
         return {StartOutcome::Kept, {*refused, 0, 0}};
     NextResult result;
     result.start = reload();
-    result.run = BeginFollowingEdgePixel();
+    result.run = run();
     return result;
 }
 
@@ -190,21 +183,21 @@ std::optional<RunEnd> Tracer::refusal() const
     return std::nullopt;
 }
 
-RunResult Tracer::BeginFollowingEdgePixel()
+RunResult Tracer::run()
 {
     if (const std::optional<RunEnd> refused = refusal())
         return {*refused, 0, 0};
     ++depth_;
-    const RunResult result = run();
+    const RunResult result = follow();
     --depth_;
     return result;
 }
 
-RunResult Tracer::run()
+RunResult Tracer::follow()
 {
     RunResult result;
-    const int limit = disc.contactRadius;
-    wasInside = 0;
+    const int limit = disc_.contactRadius();
+    beenInside_ = false;
     for (;;) {
         if (result.steps == maxSteps) {
             result.end = RunEnd::Steps;
@@ -213,60 +206,60 @@ RunResult Tracer::run()
         ++result.steps;
 
         // 1. Front.
-        if (sensor.HitFrontBumper()) {
-            sensor.PaintAheadOfForwardBumperGreen();
-            sensor.PaintGreenOutsideLeftSide();
-            disc.MakeRightTheNewForward();
+        if (sensor_.frontTouches()) {
+            sensor_.paintFrontGreen();
+            sensor_.paintSideGreen();
+            disc_.turnRight();
         } else {
-            disc.MoveForward();
-            if (disc.centerRow == disc.startCenter.row && disc.centerCol == disc.startCenter.col) {
-                startRow = -1;
+            disc_.stepForward();
+            if (disc_.centre() == startCentre_) {
+                requireStart();
                 result.end = RunEnd::Start;
                 return result;
             }
-            sensor.PaintUnderFrontBumperWhite();
-            sensor.PaintGreenOutsideLeftBumper();
+            sensor_.whitenUnderFront();
+            sensor_.paintLeftGreen();
         }
 
         // 2. Left, turning right in place while the front is touched too.
         for (int turns = 0;; ++turns) {
-            if (sensor.NoLeftBumperContact()) {
-                disc.MoveLeft();
-                sensor.PaintUnderLeftBumperWhite();
-                sensor.PaintGreenOutsideLeftBumper();
-                if (sensor.NoLeftBumperContact() && sensor.BackBumperContact())
-                    disc.MakeLeftTheNewForward();
+            if (sensor_.leftIsClear()) {
+                disc_.stepLeft();
+                sensor_.whitenUnderLeft();
+                sensor_.paintLeftGreen();
+                if (sensor_.leftIsClear() && !sensor_.backTouches())
+                    disc_.turnLeft();
                 break;
             }
-            if (!sensor.HitFrontBumper()) {
-                sensor.PaintAheadOfForwardBumperGreen();
-                sensor.PaintGreenOutsideLeftSide();
-                sensor.PaintUnderFrontBumperWhite();
+            if (!sensor_.frontTouches()) {
+                sensor_.paintFrontGreen();
+                sensor_.paintSideGreen();
+                sensor_.whitenUnderFront();
                 break;
             }
             if (turns == maxTurnsInPlace) {
                 result.end = RunEnd::Turns;
                 return result;
             }
-            sensor.PaintAheadOfForwardBumperGreen();
-            sensor.PaintGreenOutsideLeftSide();
-            disc.MakeRightTheNewForward();
+            sensor_.paintFrontGreen();
+            sensor_.paintSideGreen();
+            disc_.turnRight();
         }
 
         // 3. Limit: exactly on the lines -r and 19 + r.
-        const bool onLimit = disc.centerRow == -limit || disc.centerRow == 19 + limit
-                             || disc.centerCol == -limit || disc.centerCol == 19 + limit;
+        const Cell centre = disc_.centre();
+        const bool onLimit = centre.row == -limit || centre.row == CellGrid::lastRowCol + limit
+                             || centre.col == -limit || centre.col == CellGrid::lastRowCol + limit;
         if (!onLimit) {
-            if (sensor.IsCircleInsideImage())
-                wasInside = -1;
-        } else if (wasInside == -1) {
+            if (sensor_.bodyOverlapsImage())
+                beenInside_ = true;
+        } else if (beenInside_) {
             result.end = RunEnd::Limit;
             return result;
         }
 
         // 4. Pause.
-        float secs = pauseSecs_;
-        Pause(secs);
+        pause(pauseSecs_);
         ++result.pauses;
         if (closing_) {
             result.end = RunEnd::Closed;
@@ -275,27 +268,27 @@ RunResult Tracer::run()
     }
 }
 
-void Tracer::Pause(float& secs)
+float Tracer::pause(float secs)
 {
     if (secs == 0)
-        return;
+        return secs;
     // No pause reaches past 86399 seconds after midnight.
     const float t = float(clock_.secondsSinceMidnight());
     if (double(t) + double(secs) > 86399.0)
         secs = float(86399.0 - double(float(clock_.secondsSinceMidnight())));
 
-    const std::int64_t fromtick = clock_.tickMs();
-    skipPause = 0;
+    const std::int64_t from = clock_.tickMs();
+    endPauseRequested_ = false;
     const float limitMs = secs * 1000.0f;
     for (;;) {
-        const std::int64_t elapsed = clock_.tickMs() - fromtick;
+        const std::int64_t elapsed = clock_.tickMs() - from;
         if (double(elapsed) > double(limitMs) || closing_)
-            return;
+            return secs;
         // Wake no later than the first tick past the limit.
         const double remaining = double(limitMs) - double(elapsed);
         pump_.processEvents(std::int64_t(remaining) + 1);
-        if (skipPause != 0)
-            return;
+        if (endPauseRequested_)
+            return secs;
     }
 }
 

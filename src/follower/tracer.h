@@ -11,7 +11,8 @@
 
 namespace disctrace {
 
-class ModelObserver;
+class DiscObserver;
+class ImageObserver;
 
 // What a reload did about the start.
 enum class StartOutcome {
@@ -64,14 +65,27 @@ public:
 
     Tracer(std::string folder, Dialogs& dialogs, Clock& clock, EventPump& pump);
 
-    CellGrid grid;
-    Disc disc{grid};
-    ContactSensor sensor{disc, grid};
-    Document doc;
+    // The model's parts, read by the layers above and changed through their
+    // own operations.
+    const CellGrid& grid() const { return grid_; }
+    CellGrid& grid() { return grid_; }
+    const Disc& disc() const { return disc_; }
+    Disc& disc() { return disc_; }
+    const Document& document() const { return document_; }
+    Document& document() { return document_; }
 
-    std::int16_t startRow = -1;
-    std::int16_t wasInside = 0; // -1 true, 0 false
-    float skipPause = 0;
+    // The start: while one is due, the next reload searches the border for
+    // it. Once placed, the row of its border cell and the disc centre beside
+    // it; the centre stays as the end a run comes back to, due or not.
+    bool startDue() const { return !startRow_; }
+    void requireStart() { startRow_.reset(); }
+    std::optional<std::int16_t> startRow() const { return startRow_; }
+    Cell startCentre() const { return startCentre_; }
+    // A start as if placed there, without a search.
+    void setStart(std::int16_t row, Cell centre);
+    // Whether the run under way, or the last one, has had the disc inside
+    // the image; the outer limit ends only a run that has.
+    bool hasBeenInside() const { return beenInside_; }
 
     // The pause after each step; its caption and its value change together.
     float pauseSecs() const { return pauseSecs_; }
@@ -82,43 +96,61 @@ public:
     // Everything the window's start-up does to the model, in its order.
     void startUp();
 
-    StartOutcome redrawit();
+    // Reads the image again, the autosave file while it is unsaved, then
+    // places the disc at the start when one is due.
+    StartOutcome reload();
     // The reload from an explicit path. A file that is there but can't be
     // read is said in a box naming it; a missing one is a new image, quietly.
     StartOutcome reloadFrom(const std::string& path);
     // The reload from what was read before, as the headless trace repeats it.
     StartOutcome reloadFrom(const ImageRead& read);
-    StartOutcome setcirctostart();
+    // When a start is due: the disc beside the first blue cell met walking
+    // the border, or the message that there is none.
+    StartOutcome placeAtStart();
 
-    RunResult BeginFollowingEdgePixel();
-    void Pause(float& secs);
+    // Rolls the disc along the path from where it stands until the run ends.
+    RunResult run();
+    // Waits secs seconds, handling events, unless Esc or the close ends it
+    // first; a pause never reaches past 86399 s after midnight. Returns the
+    // length it waited for, so cut.
+    float pause(float secs);
     NextResult startNext();
     NextResult startNextFrom(const std::string& path);
     NextResult startNextFrom(const ImageRead& read);
     // Esc: ends the pause in progress.
-    void escape() { skipPause = -1; }
+    void endPause() { endPauseRequested_ = true; }
+    // Esc was pressed during the pause in progress (or since the last one).
+    bool endPauseRequested() const { return endPauseRequested_; }
     // Ends every run at its next pause test; no run starts afterwards.
     void closeRuns() { closing_ = true; }
     bool closing() const { return closing_; }
     int runDepth() const { return depth_; }
 
-    WriteResult savefile(std::string& f) { return doc.savefile(f, grid); }
+    WriteResult save() { return document_.save(grid_); }
+    WriteResult saveTo(const std::string& fileName) { return document_.saveTo(fileName, grid_); }
 
-    void setObserver(ModelObserver* o);
+    void setObservers(ImageObserver* image, DiscObserver* disc);
 
     Dialogs& dialogs() { return dialogs_; }
 
 private:
     template <class Reload>
     NextResult startNextWith(Reload reload);
-    RunResult run();
+    RunResult follow();
     // Why no run may start now, if one may not.
     std::optional<RunEnd> refusal() const;
 
+    CellGrid grid_;
+    Disc disc_;
+    ContactSensor sensor_{disc_, grid_};
+    Document document_;
     Dialogs& dialogs_;
     Clock& clock_;
     EventPump& pump_;
-    ModelObserver* observer_ = nullptr;
+    std::optional<std::int16_t> startRow_;
+    Cell startCentre_{};
+    bool beenInside_ = false;
+    bool endPauseRequested_ = false;
     float pauseSecs_ = 0;
     std::string pauseCaption_;
     int depth_ = 0;

@@ -2,20 +2,12 @@
 
 #include "grid/observer.h"
 
-
 namespace disctrace {
 
 CellGrid::CellGrid()
 {
     cells_.fill(White);
     borders_.fill(1);
-}
-
-void CellGrid::rc(std::int16_t i)
-{
-    // C++ division truncates toward zero, as the index arithmetic expects.
-    rcRow = std::int16_t(i / 20);
-    rcCol = std::int16_t(i % 20);
 }
 
 void CellGrid::notify(int i) { observer_->cellChanged(i); }
@@ -29,7 +21,7 @@ void CellGrid::setBorderWidth(int i, int w)
         observer_->cellChanged(i);
 }
 
-void CellGrid::cleartowhite()
+void CellGrid::clear()
 {
     for (int i = 0; i < cellCount; ++i) {
         setBorderWidth(i, 1);
@@ -47,6 +39,33 @@ void CellGrid::reduceBlueToGreen()
         if (cells_[i] == DarkGreen || cells_[i] == Green)
             setColour(i, Blue);
     }
+}
+
+namespace {
+
+char cellChar(Rgb c)
+{
+    if (c == Blue)
+        return 'B';
+    if (c == Green)
+        return 'g';
+    if (c == DarkGreen)
+        return 'D';
+    return '.';
+}
+
+} // namespace
+
+std::string gridText(const CellGrid& grid)
+{
+    std::string text;
+    text.reserve(CellGrid::rowCount * (CellGrid::columnCount + 1));
+    for (int i = 0; i < CellGrid::cellCount; ++i) {
+        text += cellChar(grid.colour(i));
+        if (i % CellGrid::columnCount == CellGrid::columnCount - 1)
+            text += '\n';
+    }
+    return text;
 }
 
 } // namespace disctrace

@@ -21,11 +21,10 @@ inline constexpr Rgb Blue = rgb(0, 0, 255);
 inline constexpr Rgb Green = rgb(0, 255, 0);
 inline constexpr Rgb DarkGreen = rgb(0, 150, 80);
 
-// Never in a cell: the disc's body ring, its contact ring, the save-state
-// label, and the pen's "no button held".
+// Never in a cell: the disc's body ring, its contact ring and the save-state
+// label.
 inline constexpr Rgb Red = rgb(255, 0, 0);
 inline constexpr Rgb Orange = rgb(255, 127, 0);
 inline constexpr Rgb Yellow = rgb(255, 255, 0);
-inline constexpr Rgb Black = rgb(0, 0, 0);
 
 } // namespace disctrace

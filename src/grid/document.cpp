@@ -22,12 +22,12 @@ bool hasControlCharacter(const std::string& s)
     return false;
 }
 
-bool OKfilename(const std::string& fnam)
+bool isValidName(const std::string& name)
 {
     constexpr std::string_view refused = "/?<>\\:*|\"";
-    if (fnam.empty())
+    if (name.empty())
         return false;
-    return fnam.find_first_of(refused) == std::string::npos && !hasControlCharacter(fnam);
+    return name.find_first_of(refused) == std::string::npos && !hasControlCharacter(name);
 }
 
 bool recordedNameUsable(const std::string& name)
@@ -56,24 +56,27 @@ void Document::setState(SaveState s)
         observer_->saveStateChanged();
 }
 
-WriteResult Document::savefile(std::string& f, const CellGrid& grid)
+WriteResult Document::save(const CellGrid& grid)
 {
-    const bool currentImage = f.empty();
-    if (currentImage)
-        f = fileName_ + ".txt";
-    if (WriteResult r = folder_.write(f, encodeImage(grid)); !r)
+    if (WriteResult r = folder_.write(fileName_ + ".txt", encodeImage(grid)); !r)
         return r; // the image keeps its save state
-    if (currentImage)
-        markSaved();
-    return savelastfilename();
+    markSaved();
+    return recordName();
 }
 
-WriteResult Document::savelastfilename()
+WriteResult Document::saveTo(const std::string& fileName, const CellGrid& grid)
+{
+    if (WriteResult r = folder_.write(fileName, encodeImage(grid)); !r)
+        return r;
+    return recordName();
+}
+
+WriteResult Document::recordName()
 {
     return folder_.write(lastNameFileName, fileName_ + "\r\n");
 }
 
-std::string Document::getlastfilename() const
+std::string Document::lastName() const
 {
     const std::optional<std::string> line = folder_.readFirstLine(lastNameFileName);
     if (!line || !recordedNameUsable(*line))

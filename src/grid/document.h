@@ -7,7 +7,7 @@
 namespace disctrace {
 
 class CellGrid;
-class ModelObserver;
+class ImageObserver;
 
 enum class SaveState { Initial, Saved, Unsaved };
 
@@ -16,7 +16,7 @@ inline const std::string lastNameFileName = "lastopened.dat";
 
 // True when the name is not empty and holds none of / ? < > \ : * | " and
 // no control character.
-bool OKfilename(const std::string& fnam);
+bool isValidName(const std::string& name);
 
 // A control character among the bytes: C0 (NUL included), DEL, or C1 as
 // UTF-8 encodes it.
@@ -33,7 +33,6 @@ class Document {
 public:
     explicit Document(std::string folder) : folder_(std::move(folder)) {}
 
-    ImageFolder& folder() { return folder_; }
     const ImageFolder& folder() const { return folder_; }
 
     const std::string& fileName() const { return fileName_; }
@@ -44,15 +43,18 @@ public:
     void markSaved() { setState(SaveState::Saved); }
     void markUnsaved() { setState(SaveState::Unsaved); }
 
-    // Writes the edge cells to f, or to the current image when f is empty (f
-    // then receives its name and the image is marked saved once the file is
-    // written), then records the name.
-    WriteResult savefile(std::string& f, const CellGrid& grid);
-    WriteResult savelastfilename();
-    // A recorded name that recordedNameUsable refuses counts as none.
-    std::string getlastfilename() const;
+    // Writes the edge cells to the current image's file, NAME.txt, marks the
+    // image saved once the file is written, then records the name.
+    WriteResult save(const CellGrid& grid);
+    // Writes the edge cells to another file of the folder, such as the
+    // autosave file, then records the name; the save state stays.
+    WriteResult saveTo(const std::string& fileName, const CellGrid& grid);
+    // Writes the current name to the last-name record.
+    WriteResult recordName();
+    // The recorded name; one that recordedNameUsable refuses counts as none.
+    std::string lastName() const;
 
-    void setObserver(ModelObserver* o) { observer_ = o; }
+    void setObserver(ImageObserver* o) { observer_ = o; }
 
 private:
     void setState(SaveState s);
@@ -60,7 +62,7 @@ private:
     ImageFolder folder_;
     std::string fileName_;
     SaveState state_ = SaveState::Initial;
-    ModelObserver* observer_ = nullptr;
+    ImageObserver* observer_ = nullptr;
 };
 
 } // namespace disctrace

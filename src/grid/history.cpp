@@ -12,7 +12,7 @@ EdgeCells edgeCellsOf(const CellGrid& grid)
 
 void drawEdgeCells(CellGrid& grid, const EdgeCells& image)
 {
-    grid.cleartowhite();
+    grid.clear();
     for (int i = 0; i < CellGrid::cellCount; ++i)
         if (image[std::size_t(i)])
             grid.setColour(i, Blue);

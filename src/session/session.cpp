@@ -1,7 +1,5 @@
 #include "session/session.h"
 
-#include "grid/observer.h"
-
 #include <QLocale>
 
 #include <charconv>
@@ -72,7 +70,7 @@ Hit hitTest(const CellGrid& grid, double x, double y)
     Hit hit{wholeNumber(row), wholeNumber(column), -1};
     if (d <= float(size / 2) && hit.row >= 0 && hit.row <= CellGrid::lastRowCol && hit.col >= 0
         && hit.col <= CellGrid::lastRowCol)
-        hit.cell = int(hit.row) * grid.gridCols + int(hit.col);
+        hit.cell = CellGrid::index({std::int16_t(hit.row), std::int16_t(hit.col)});
     return hit;
 }
 
@@ -117,38 +115,43 @@ std::string pauseCaptionText(double value)
 }
 
 Session::Session(std::string folder, Dialogs& dialogs, Clock& clock, EventPump& pump)
-    : strokeEndingDialogs_(*this, dialogs), clock_(clock), tracer(std::move(folder), strokeEndingDialogs_, clock, pump)
+    : strokeEndingDialogs_(*this, dialogs), clock_(clock), tracer_(std::move(folder), strokeEndingDialogs_, clock, pump)
 {
 }
 
-void Session::setObserver(ModelObserver* o)
+void Session::setObservers(SessionObserver* session, ImageObserver* image, DiscObserver* disc)
 {
-    observer_ = o;
-    tracer.setObserver(o);
+    observer_ = session;
+    tracer_.setObservers(image, disc);
 }
 
-void Session::load() { tracer.startUp(); }
+void Session::startUp()
+{
+    tracer_.startUp();
+    if (observer_)
+        observer_->pauseChanged();
+}
 
-void Session::mouseDown(int button, double x, double y)
+void Session::mousePress(Qt::MouseButton button, double x, double y)
 {
     // A second button pressed during a drag carries on the same stroke; a
     // new stroke's first position is a sample of its own.
-    if (penColour_ == Black) {
+    if (!pen_) {
         reportedThisStroke_ = false;
         lastPosition_.reset();
     }
-    if (button == 1)
-        penColour_ = Blue;
-    else if (button == 2)
-        penColour_ = White;
+    if (button == Qt::LeftButton)
+        pen_ = Blue;
+    else if (button == Qt::RightButton)
+        pen_ = White;
     mouseMove(x, y);
 }
 
-void Session::mouseUp() { penUp(); }
+void Session::mouseRelease() { penUp(); }
 
 void Session::penUp()
 {
-    penColour_ = Black;
+    pen_.reset();
     lastPosition_.reset();
     endStroke();
     completeAutosave();
@@ -159,73 +162,73 @@ void Session::endStroke()
     if (!strokeChanged_)
         return;
     strokeChanged_ = false;
-    history_.record(strokeBefore_, edgeCellsOf(tracer.grid));
+    history_.record(strokeBefore_, edgeCellsOf(tracer_.grid()));
 }
 
 void Session::mouseMove(double x, double y)
 {
     // Moves are merged while the window is busy: the cells between the last
     // position and this one are painted as if every pixel had been reported.
-    if (penColour_ != Black && lastPosition_) {
-        for (const Position& p : strokeSamples(tracer.grid, *lastPosition_, {x, y})) {
+    if (pen_ && lastPosition_) {
+        for (const Position& p : strokeSamples(tracer_.grid(), *lastPosition_, {x, y})) {
             ++hitTests_;
-            paint(hitTest(tracer.grid, p.x, p.y).cell);
+            paint(hitTest(tracer_.grid(), p.x, p.y).cell);
         }
     }
     ++hitTests_;
-    const Hit hit = hitTest(tracer.grid, x, y);
-    mouseCell_ = hit.cell;
-    mousexy_ = "( " + std::to_string(hit.row) + ", " + std::to_string(hit.col) + " )";
+    const Hit hit = hitTest(tracer_.grid(), x, y);
+    pointerCell_ = hit.cell;
+    pointerText_ = "( " + std::to_string(hit.row) + ", " + std::to_string(hit.col) + " )";
     if (observer_)
-        observer_->mouseCellChanged();
+        observer_->pointerChanged();
     lastPosition_ = Position{x, y};
-    paint(mouseCell_);
+    paint(pointerCell_);
     writeAutosaveIfDue();
 }
 
 void Session::paint(int cell)
 {
-    if (cell == -1 || penColour_ == Black)
+    if (cell == -1 || !pen_)
         return;
-    if (tracer.grid.colour(cell) == penColour_)
+    if (tracer_.grid().colour(cell) == pen_)
         return;
     if (!strokeChanged_) {
         strokeChanged_ = true;
-        strokeBefore_ = edgeCellsOf(tracer.grid);
+        strokeBefore_ = edgeCellsOf(tracer_.grid());
     }
-    tracer.startRow = -1;
+    tracer_.requireStart();
     // Pending before the image turns unsaved: whoever keeps the save state
     // on disk can see that the autosave does not hold this change yet.
     if (!pendingSinceMs_)
         pendingSinceMs_ = clock_.tickMs();
-    if (!tracer.doc.isUnsaved())
-        tracer.doc.markUnsaved();
-    tracer.grid.setColour(cell, penColour_);
+    if (!tracer_.document().isUnsaved())
+        tracer_.document().markUnsaved();
+    tracer_.grid().setColour(cell, *pen_);
 }
 
 void Session::clearImage()
 {
     endStroke();
     reportedThisStroke_ = false;
-    const EdgeCells before = edgeCellsOf(tracer.grid);
-    tracer.grid.cleartowhite();
-    history_.record(before, EdgeCells(), NameChange{tracer.doc.fileName(), ""});
-    tracer.startRow = -1;
-    tracer.doc.markUnsaved();
-    tracer.doc.setFileName("");
+    const EdgeCells before = edgeCellsOf(tracer_.grid());
+    tracer_.grid().clear();
+    history_.record(before, EdgeCells(), NameChange{tracer_.document().fileName(), ""});
+    tracer_.requireStart();
+    tracer_.document().markUnsaved();
+    tracer_.document().setFileName("");
     autosave();
-    tracer.disc.circoff();
+    tracer_.disc().hide();
 }
 
-void Session::reduceBlue()
+void Session::reduceBlueToGreen()
 {
     endStroke();
     reportedThisStroke_ = false;
-    const EdgeCells before = edgeCellsOf(tracer.grid);
-    tracer.grid.reduceBlueToGreen();
-    history_.record(before, edgeCellsOf(tracer.grid), NameChange{tracer.doc.fileName(), ""});
-    tracer.doc.setFileName("");
-    tracer.doc.markUnsaved();
+    const EdgeCells before = edgeCellsOf(tracer_.grid());
+    tracer_.grid().reduceBlueToGreen();
+    history_.record(before, edgeCellsOf(tracer_.grid()), NameChange{tracer_.document().fileName(), ""});
+    tracer_.document().setFileName("");
+    tracer_.document().markUnsaved();
     autosave();
 }
 
@@ -246,35 +249,37 @@ void Session::redo()
 void Session::putBack(const HistoryState& state)
 {
     reportedThisStroke_ = false;
-    drawEdgeCells(tracer.grid, state.image);
-    tracer.startRow = -1;
+    drawEdgeCells(tracer_.grid(), state.image);
+    tracer_.requireStart();
     // A name given since the step (Save As) is the user's later word: kept.
-    if (state.name && tracer.doc.fileName() == state.name->from)
-        tracer.doc.setFileName(state.name->to);
-    tracer.doc.markUnsaved();
+    if (state.name && tracer_.document().fileName() == state.name->from)
+        tracer_.document().setFileName(state.name->to);
+    tracer_.document().markUnsaved();
     autosave();
 }
 
-void Session::redraw()
+void Session::reload()
 {
     completeAutosave();
-    tracer.redrawit();
+    tracer_.reload();
 }
 
 NextResult Session::startNext()
 {
     completeAutosave(); // the run reloads the image from it
-    return tracer.startNext();
+    return tracer_.startNext();
 }
 
-void Session::pausePrompt()
+void Session::askPause()
 {
-    const std::string answer = tracer.dialogs().input("Seconds to pause after each move?", tracer.pauseCaption());
+    const std::string answer = tracer_.dialogs().input("Seconds to pause after each move?", tracer_.pauseCaption());
     const double value = pauseAnswerValue(answer);
     // A number beyond single precision can't be a pause: the old one stays.
     if (!(std::abs(value) <= double(std::numeric_limits<float>::max())))
         return;
-    tracer.setPauseCaption(pauseCaptionText(value));
+    tracer_.setPauseCaption(pauseCaptionText(value));
+    if (observer_)
+        observer_->pauseChanged();
 }
 
 void Session::autosave()
@@ -292,7 +297,7 @@ void Session::autosave()
 void Session::report(const WriteResult& r)
 {
     if (!r)
-        tracer.dialogs().message(r.error, Dialogs::Buttons::Ok);
+        tracer_.dialogs().message(r.error, Dialogs::Buttons::Ok);
 }
 
 void Session::setFileListVisible(bool visible)

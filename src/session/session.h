@@ -2,6 +2,8 @@
 #include "follower/tracer.h"
 #include "grid/history.h"
 
+#include <Qt>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -43,6 +45,20 @@ double pauseAnswerValue(const std::string& answer);
 // number settings.
 std::string pauseCaptionText(double value);
 
+// What the session reports to the window, beside what the image and the
+// disc report: after each change has been made.
+class SessionObserver {
+public:
+    virtual ~SessionObserver() = default;
+    virtual void pauseChanged() {}
+    // The pointer moved over the canvas: pointerCell() and pointerText().
+    virtual void pointerChanged() {}
+    // The file list over the canvas was shown or hidden.
+    virtual void fileListChanged() {}
+    // The autosave file now holds the image as it is.
+    virtual void autosaveWritten() {}
+};
+
 inline constexpr const char* restoreQuestion =
     "disctrace ended without closing last time, and its image was not saved. Restore it?";
 
@@ -79,22 +95,30 @@ public:
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
-    Tracer tracer;
+    // The model. The window reads it; tests and tools also set up states
+    // through it that no command makes.
+    const Tracer& tracer() const { return tracer_; }
+    Tracer& tracer() { return tracer_; }
+    // The boxes and input boxes, which end the stroke under way first.
+    Dialogs& dialogs() { return tracer_.dialogs(); }
 
     // Start-up: the model's start-up, then the image folder's list.
-    void load();
+    void startUp();
     // Start-up after the last window on this folder ended without closing
     // while its image was unsaved: asks whether to restore that drawing.
-    // Yes shows the autosave, unsaved, under the last name; No is load().
-    void loadOfferingRestore();
+    // Yes shows the autosave, unsaved, under the last name; No is startUp().
+    void startUpOfferingRestore();
 
-    // Mouse on the canvas; button 1 left, 2 right, 4 middle; twips.
-    void mouseDown(int button, double x, double y);
+    // The mouse on the canvas, at a position in twips: the left button
+    // paints blue, the right one white; any other keeps the pen.
+    void mousePress(Qt::MouseButton button, double x, double y);
     void mouseMove(double x, double y);
-    void mouseUp();
-    const std::string& mousexy() const { return mousexy_; }
-    int mouseCell() const { return mouseCell_; }
-    Rgb penColour() const { return penColour_; }
+    void mouseRelease();
+    // The pointer's cell as "( row, col )", and its index (-1 for none).
+    const std::string& pointerText() const { return pointerText_; }
+    int pointerCell() const { return pointerCell_; }
+    // The colour a button held paints with; none while no button is held.
+    std::optional<Rgb> pen() const { return pen_; }
     // Hit tests made, the reported positions and the samples between them.
     std::uint64_t hitTestCount() const { return hitTests_; }
 
@@ -106,7 +130,7 @@ public:
     void completeAutosave();
 
     void clearImage();
-    void reduceBlue();
+    void reduceBlueToGreen();
 
     // Undo and redo of the image's changes: a stroke (press to release),
     // Clear and Reduce Blue to Green are a step each. Putting an image back
@@ -115,31 +139,44 @@ public:
     void undo();
     void redo();
     const ImageHistory& history() const { return history_; }
-    void redraw();
-    void pausePrompt();
+    // Redraw: the image as its file (or the autosave) holds it.
+    void reload();
+    // Asks for the pause after each move.
+    void askPause();
     NextResult startNext();
-    void escape() { tracer.escape(); }
+    void endPause() { tracer_.endPause(); }
+    // The window closes: every run under way ends at its next pause test.
+    void closeRuns() { tracer_.closeRuns(); }
 
     // Saving, loading and leaving.
-    bool savecheck(std::int16_t saveas);
-    bool Exists(const std::string& sFilename) const;
-    void loadClick(); // also the click on the name label
-    void fileChosen(const std::string& listedName);
+    // Before the image is replaced or the window closes: an unsaved image is
+    // asked about, and saved under a name asked for when the answer is Yes.
+    // false: cancelled, or the save failed; the image must stay.
+    bool maybeSave();
+    // Asks for a name and saves the image under it, with the existing names
+    // in view; false when no name was given or the save failed.
+    bool saveAs();
+    // Saves under the current name, or as saveAs() for an unnamed image.
+    void save();
+    bool exists(const std::string& path) const { return tracer_.document().folder().exists(path); }
+    // Load/Reload, and the click on the name label: the save question, then
+    // the list of the folder's images.
+    void load();
+    void openListedFile(const std::string& listedName);
     // Esc with Load's list in front: the list goes, nothing is chosen.
     void dismissFileList();
-    void saveClick();
-    void saveAsClick();
-    // The close request; false keeps the window open.
-    bool queryUnload();
 
     // The file list over the canvas: shown while Load waits for a choice and
     // while Save As asks for a name.
     bool fileListVisible() const { return fileListVisible_; }
-    std::vector<std::string> listedFiles() const { return tracer.doc.folder().imageFiles(); }
+    std::vector<std::string> listedFiles() const { return tracer_.document().folder().imageFiles(); }
 
-    void setObserver(ModelObserver* o);
+    void setObservers(SessionObserver* session, ImageObserver* image, DiscObserver* disc);
 
 private:
+    // Asks for a name until one is valid, then saves under it; the answer's
+    // outcome, as maybeSave() and saveAs() give it.
+    bool askNameAndSave();
     // Writes the image under a new name; only once it is written does the
     // image take the name, so a failed save changes nothing.
     WriteResult saveUnder(const std::string& name);
@@ -151,7 +188,6 @@ private:
     void paint(int cell);
     void writeAutosaveIfDue();
     void putBack(const HistoryState& state);
-    void markUnsavedLook();
     // Writes the autosave file; a failure is shown once per stroke or command.
     void autosave();
     // The autosave file, and the last-name record when it would change.
@@ -159,9 +195,10 @@ private:
     void report(const WriteResult& r);
     void setFileListVisible(bool visible);
 
-    Rgb penColour_ = Black;
-    int mouseCell_ = -1;
-    std::string mousexy_;
+    Tracer tracer_;
+    std::optional<Rgb> pen_;
+    int pointerCell_ = -1;
+    std::string pointerText_;
     bool fileListVisible_ = false;
     bool reportedThisStroke_ = false;
     ImageHistory history_;
@@ -170,7 +207,7 @@ private:
     std::optional<Position> lastPosition_; // the stroke's last reported position
     std::optional<std::int64_t> pendingSinceMs_; // the oldest change not autosaved
     std::uint64_t hitTests_ = 0;
-    ModelObserver* observer_ = nullptr;
+    SessionObserver* observer_ = nullptr;
 };
 
 } // namespace disctrace

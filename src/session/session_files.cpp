@@ -4,83 +4,83 @@
 
 namespace disctrace {
 
-bool Session::Exists(const std::string& sFilename) const { return tracer.doc.folder().exists(sFilename); }
-
-bool Session::savecheck(std::int16_t saveas)
+bool Session::maybeSave()
 {
-    bool result = true;
-    bool askName = false;
-    if (saveas != 0) {
-        if (!listedFiles().empty())
-            setFileListVisible(true); // the existing names, in view while a name is typed
-        askName = true;
-    } else if (tracer.doc.isUnsaved()) {
-        switch (tracer.dialogs().message("This image is not saved, save it now", Dialogs::Buttons::YesNoCancel)) {
-        case Dialogs::Answer::Yes: askName = true; break;
-        case Dialogs::Answer::Cancel: result = false; break;
+    bool saved = true;
+    if (tracer_.document().isUnsaved()) {
+        switch (tracer_.dialogs().message("This image is not saved, save it now", Dialogs::Buttons::YesNoCancel)) {
+        case Dialogs::Answer::Yes: saved = askNameAndSave(); break;
+        case Dialogs::Answer::Cancel: saved = false; break;
         default: break;
         }
     }
+    setFileListVisible(false);
+    return saved;
+}
 
-    while (askName) {
-        const std::string answer = tracer.dialogs().input("What filename to save it as?", "");
-        if (OKfilename(answer)) {
+bool Session::saveAs()
+{
+    if (!listedFiles().empty())
+        setFileListVisible(true); // the existing names, in view while a name is typed
+    const bool saved = askNameAndSave();
+    setFileListVisible(false);
+    return saved;
+}
+
+bool Session::askNameAndSave()
+{
+    for (;;) {
+        const std::string answer = tracer_.dialogs().input("What filename to save it as?", "");
+        if (isValidName(answer)) {
             // The name is the image's only once its file is written: a name
             // refused here, or a save that fails, leaves the old one.
-            if (Exists(tracer.doc.folder().pathOf(answer + ".txt"))
-                && tracer.dialogs().message("File " + answer + " exists, OverWrite?", Dialogs::Buttons::YesNo)
+            if (exists(tracer_.document().folder().pathOf(answer + ".txt"))
+                && tracer_.dialogs().message("File " + answer + " exists, OverWrite?", Dialogs::Buttons::YesNo)
                        == Dialogs::Answer::No)
                 continue;
             const WriteResult r = saveUnder(answer);
             // A save that failed is no reason to go on: the close or load it
             // guards would lose the image.
-            if (!r) {
+            if (!r)
                 report(r);
-                result = false;
-            }
-            break;
+            return bool(r);
         }
-        if (answer.empty()) {
-            result = false;
-            break;
-        }
+        if (answer.empty())
+            return false;
         // A refused character: ask again, without a message.
     }
-
-    setFileListVisible(false);
-    return result;
 }
 
 WriteResult Session::saveUnder(const std::string& name)
 {
-    if (WriteResult r = tracer.doc.folder().write(name + ".txt", encodeImage(tracer.grid)); !r)
+    if (WriteResult r = tracer_.document().folder().write(name + ".txt", encodeImage(tracer_.grid())); !r)
         return r;
-    tracer.doc.setFileName(name);
-    tracer.doc.markSaved();
+    tracer_.document().setFileName(name);
+    tracer_.document().markSaved();
     // The image is saved even if its name can't be recorded.
-    return tracer.doc.savelastfilename();
+    return tracer_.document().recordName();
 }
 
-void Session::loadOfferingRestore()
+void Session::startUpOfferingRestore()
 {
     // Unsaved before the start-up's reload, which then reads the autosave
     // file and leaves the state unsaved.
-    if (tracer.dialogs().message(restoreQuestion, Dialogs::Buttons::YesNoDefaultYes) == Dialogs::Answer::Yes)
-        tracer.doc.markUnsaved();
-    load();
+    if (tracer_.dialogs().message(restoreQuestion, Dialogs::Buttons::YesNoDefaultYes) == Dialogs::Answer::Yes)
+        tracer_.document().markUnsaved();
+    startUp();
 }
 
-void Session::loadClick()
+void Session::load()
 {
-    if (!savecheck(0))
+    if (!maybeSave())
         return;
     if (!listedFiles().empty())
         setFileListVisible(true);
     else
-        tracer.dialogs().message("No saved files yet!", Dialogs::Buttons::Ok);
+        tracer_.dialogs().message("No saved files yet!", Dialogs::Buttons::Ok);
 }
 
-void Session::fileChosen(const std::string& listedName)
+void Session::openListedFile(const std::string& listedName)
 {
     setFileListVisible(false);
     // Another image: its history starts here.
@@ -89,27 +89,22 @@ void Session::fileChosen(const std::string& listedName)
     // The name less its final ".txt": every name opens its own file.
     const std::string suffix = ".txt";
     const bool listed = listedName.size() > suffix.size() && listedName.ends_with(suffix);
-    tracer.doc.setFileName(listed ? listedName.substr(0, listedName.size() - suffix.size()) : listedName);
-    tracer.doc.markSaved();
-    tracer.startRow = -1;
-    report(tracer.doc.savelastfilename());
-    tracer.redrawit();
+    tracer_.document().setFileName(listed ? listedName.substr(0, listedName.size() - suffix.size()) : listedName);
+    tracer_.document().markSaved();
+    tracer_.requireStart();
+    report(tracer_.document().recordName());
+    tracer_.reload();
 }
 
 void Session::dismissFileList() { setFileListVisible(false); }
 
-void Session::saveClick()
+void Session::save()
 {
-    if (tracer.doc.fileName().empty()) {
-        savecheck(1);
+    if (tracer_.document().fileName().empty()) {
+        saveAs();
         return;
     }
-    std::string f;
-    report(tracer.savefile(f));
+    report(tracer_.save());
 }
-
-void Session::saveAsClick() { savecheck(1); }
-
-bool Session::queryUnload() { return savecheck(0); }
 
 } // namespace disctrace

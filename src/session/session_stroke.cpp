@@ -101,27 +101,25 @@ WriteResult Session::writeAutosave()
     // double each autosave's syncs. It is read only when it is a plain file,
     // not a link; anything else is written, and so refused as the writer
     // refuses it, with its box.
-    Document& doc = tracer.doc;
+    const Document& doc = tracer_.document();
     const QFileInfo record(QString::fromStdString(doc.folder().pathOf(lastNameFileName)));
     const bool recordHolds = record.isFile() && !record.isSymLink()
                              && doc.folder().readFirstLine(lastNameFileName) == doc.fileName();
-    if (!recordHolds) {
-        std::string f = autosaveFileName;
-        return tracer.savefile(f);
-    }
-    return doc.folder().write(autosaveFileName, encodeImage(tracer.grid));
+    if (!recordHolds)
+        return tracer_.saveTo(autosaveFileName);
+    return doc.folder().write(autosaveFileName, encodeImage(tracer_.grid()));
 }
 
 Dialogs::Answer Session::StrokeEndingDialogs::message(const std::string& text, Buttons buttons)
 {
-    if (session_.penColour_ != Black)
+    if (session_.pen_)
         session_.penUp();
     return dialogs_.message(text, buttons);
 }
 
 std::string Session::StrokeEndingDialogs::input(const std::string& prompt, const std::string& defaultAnswer)
 {
-    if (session_.penColour_ != Black)
+    if (session_.pen_)
         session_.penUp();
     return dialogs_.input(prompt, defaultAnswer);
 }
@@ -129,7 +127,7 @@ std::string Session::StrokeEndingDialogs::input(const std::string& prompt, const
 std::string Session::StrokeEndingDialogs::saveFileName(const std::string& title, const std::string& suggestedPath,
                                                        const std::string& filter, const std::string& defaultSuffix)
 {
-    if (session_.penColour_ != Black)
+    if (session_.pen_)
         session_.penUp();
     return dialogs_.saveFileName(title, suggestedPath, filter, defaultSuffix);
 }

@@ -11,25 +11,14 @@ namespace disctrace {
 
 namespace {
 
-int buttonCode(Qt::MouseButton b)
-{
-    switch (b) {
-    case Qt::LeftButton:
-        return 1;
-    case Qt::RightButton:
-        return 2;
-    case Qt::MiddleButton:
-        return 4;
-    default:
-        return 0;
-    }
-}
+// What the canvas shows: the model, read only.
+const Tracer& shown(const Session& session) { return session.tracer(); }
 
 } // namespace
 
 Canvas::Canvas(Session& session, double scale, QWidget* parent) : QWidget(parent), session_(session), scale_(scale)
 {
-    setMouseTracking(true); // mousexy follows the pointer with no button held
+    setMouseTracking(true); // the pointer's cell shows with no button held
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Base); // the window background colour
     autosaveTimer_.setSingleShot(true);
@@ -50,15 +39,15 @@ QRect Canvas::onScreen(const QRect& fullSize) const
     return scaled.toAlignedRect();
 }
 
-QRect Canvas::shapeRect(int left, int top) const { return onScreen(shapePixels(session_.tracer.grid, left, top)); }
+QRect Canvas::shapeRect(int left, int top) const { return onScreen(shapePixels(left, top)); }
 
-QRect Canvas::cellRect(int index) const { return onScreen(cellPixels(session_.tracer.grid, index)); }
+QRect Canvas::cellRect(int index) const { return onScreen(cellPixels(index)); }
 
 void Canvas::cellChanged(int index) { update(cellRect(index)); }
 
 void Canvas::ringShapeChanged(int shape, int oldLeft, int oldTop)
 {
-    const RingShape s = session_.tracer.disc.shape(shape);
+    const RingShape s = shown(session_).disc().shape(shape);
     update(shapeRect(oldLeft, oldTop));
     update(shapeRect(s.left, s.top));
 }
@@ -71,19 +60,19 @@ void Canvas::paintEvent(QPaintEvent* event)
         painter.scale(scale_, scale_);
         dirty = painter.transform().inverted().mapRect(QRectF(dirty)).toAlignedRect().adjusted(-1, -1, 1, 1);
     }
-    paintModel(painter, session_.tracer.grid, session_.tracer.disc, dirty, palette().color(QPalette::Text));
+    paintModel(painter, shown(session_).grid(), shown(session_).disc(), dirty, palette().color(QPalette::Text));
 }
 
 QImage Canvas::picture() const
 {
-    return renderPicture(session_.tracer.grid, session_.tracer.disc,
+    return renderPicture(shown(session_).grid(), shown(session_).disc(),
                          {palette().color(QPalette::Base), palette().color(QPalette::Text)});
 }
 
 void Canvas::mousePressEvent(QMouseEvent* event)
 {
     const QPointF p = toTwips(event->position());
-    session_.mouseDown(buttonCode(event->button()), p.x(), p.y());
+    session_.mousePress(event->button(), p.x(), p.y());
     emit pointerHandled();
     scheduleAutosave();
 }
@@ -104,7 +93,7 @@ void Canvas::mouseReleaseEvent(QMouseEvent*)
     // waits for the disk.
     if (session_.autosavePending())
         repaint();
-    session_.mouseUp();
+    session_.mouseRelease();
 }
 
 } // namespace disctrace

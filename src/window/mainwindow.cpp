@@ -6,6 +6,7 @@
 #include "window/picture.h"
 #include "window/wrapbutton.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
@@ -15,7 +16,6 @@
 #include <QListWidget>
 #include <QSessionManager>
 #include <QScreen>
-#include <QShortcut>
 #include <QTimer>
 
 #include <algorithm>
@@ -62,7 +62,7 @@ L* statusLabel(L* label, bool bordered, const QFont& font)
 
 } // namespace
 
-double Main::scaleToFit(const QSize& available)
+double MainWindow::scaleToFit(const QSize& available)
 {
     constexpr int steps = 24; // pixels of a cell at full size
     const double across = double(available.width() - frameAllowance.left() - frameAllowance.right()) / clientWidth;
@@ -75,13 +75,13 @@ double Main::scaleToFit(const QSize& available)
 }
 
 // Layout in twips, 15 to a logical pixel at full size.
-QRect Main::twips(int left, int top, int width, int height) const
+QRect MainWindow::twips(int left, int top, int width, int height) const
 {
     auto px = [this](int t) { return qRound(t * scale_ / 15.0); };
     return QRect(px(left), px(top), px(width), px(height));
 }
 
-QFont Main::scaled(QFont font) const
+QFont MainWindow::scaled(QFont font) const
 {
     if (scale_ == 1)
         return font;
@@ -92,12 +92,12 @@ QFont Main::scaled(QFont font) const
     return font;
 }
 
-const QString Main::caption = QStringLiteral("Draw Blue with 'Left Click drag'") + QString(4, u' ')
+const QString MainWindow::caption = QStringLiteral("Draw Blue with 'Left Click drag'") + QString(4, u' ')
                               + QStringLiteral("Draw White with 'Right Click drag'") + QString(17, u' ')
                               + QStringLiteral("Once started, Press/Hold Esc to advance");
 
-Main::Main(const QString& folder, Dialogs& dialogs, Clock& clock, EventPump& pump, FolderLock* lock, QWidget* parent,
-           std::optional<QRect> screenArea)
+MainWindow::MainWindow(const QString& folder, Dialogs& dialogs, Clock& clock, EventPump& pump, FolderLock* lock,
+                       QWidget* parent, std::optional<QRect> screenArea)
     : QWidget(parent), session_(QFile::encodeName(folder).toStdString(), dialogs, clock, pump), lock_(lock)
 {
     setWindowTitle(caption);
@@ -109,20 +109,20 @@ Main::Main(const QString& folder, Dialogs& dialogs, Clock& clock, EventPump& pum
     }
     setFixedSize(qRound(clientWidth * scale_), qRound(clientHeight * scale_));
     buildControls();
+    addCommands();
     connectControls();
-    addShortcuts();
     qApp->installEventFilter(this);
-    connect(qApp, &QGuiApplication::commitDataRequest, this, &Main::commitData, Qt::DirectConnection);
+    connect(qApp, &QGuiApplication::commitDataRequest, this, &MainWindow::commitData, Qt::DirectConnection);
     startUp();
 }
 
-Main::~Main()
+MainWindow::~MainWindow()
 {
     qApp->removeEventFilter(this);
-    session_.setObserver(nullptr);
+    session_.setObservers(nullptr, nullptr, nullptr);
 }
 
-void Main::buildControls()
+void MainWindow::buildControls()
 {
     const QFont font = scaled(labelFont());
     auto plainLabel = [this, &font](const char* name, const char* caption, const QRect& where) {
@@ -130,95 +130,120 @@ void Main::buildControls()
         label->setTextFormat(Qt::PlainText);
         label->setFont(font);
     };
-    plainLabel("Label4", "Filename:", twips(240, 120, 1455, 375));
-    fname_ = statusLabel(place(new ClickLabel(this), "fname", twips(1800, 120, 6015, 375)), true, font);
-    plainLabel("Label2", "Mouse (r,c)", twips(10200, 120, 1575, 375));
-    mousexy_ = statusLabel(place(new QLabel(this), "mousexy", twips(11880, 120, 1215, 375)), false, font);
-    mousexy_->setAutoFillBackground(false);
-    plainLabel("Label3", "Pause (secs):", twips(240, 600, 1935, 375));
-    pausesecs_ = statusLabel(place(new ClickLabel(this), "pausesecs", twips(2280, 600, 975, 375)), true, font);
+    plainLabel("nameLabel", "Filename:", twips(240, 120, 1455, 375));
+    imageName_ = statusLabel(place(new ClickLabel(this), "imageName", twips(1800, 120, 6015, 375)), true, font);
+    plainLabel("pointerLabel", "Mouse (r,c)", twips(10200, 120, 1575, 375));
+    pointerCell_ = statusLabel(place(new QLabel(this), "pointerCell", twips(11880, 120, 1215, 375)), false, font);
+    pointerCell_->setAutoFillBackground(false);
+    plainLabel("pauseLabel", "Pause (secs):", twips(240, 600, 1935, 375));
+    pauseSeconds_ = statusLabel(place(new ClickLabel(this), "pauseSeconds", twips(2280, 600, 975, 375)), true, font);
 
     auto button = [this](const char* name, const char* caption, const QRect& where) {
         return place(new WrapButton(QString::fromLatin1(caption), this), name, where);
     };
-    redraw_ = button("redraw", "Redraw", twips(3360, 600, 1815, 375));
-    clearImage_ = button("ClearImage", "Clear", twips(5280, 600, 735, 375));
-    save_ = button("Save", "Save", twips(6120, 600, 735, 375));
-    saveAs_ = button("SaveAsBut", "Save As", twips(6960, 600, 855, 375));
-    load_ = button("Load", "Load/Reload", twips(7920, 600, 1335, 375));
-    startradius_ = button("startradius", "Start/Next (SpaceBar)", twips(9600, 520, 1335, 495));
-    reduceblue_ = button("reduceblue", "Reduce Blue to Green", twips(11280, 600, 1815, 375));
+    reload_ = button("reload", "Redraw", twips(3360, 600, 1815, 375));
+    clear_ = button("clear", "Clear", twips(5280, 600, 735, 375));
+    save_ = button("save", "Save", twips(6120, 600, 735, 375));
+    saveAs_ = button("saveAs", "Save As", twips(6960, 600, 855, 375));
+    load_ = button("load", "Load/Reload", twips(7920, 600, 1335, 375));
+    startNext_ = button("startNext", "Start/Next (SpaceBar)", twips(9600, 520, 1335, 495));
+    reduceBlueToGreen_ = button("reduceBlueToGreen", "Reduce Blue to Green", twips(11280, 600, 1815, 375));
 
-    canvas_ = place(new Canvas(session_, scale_, this), "Canvas", twips(120, 1080, 12975, 12975));
+    canvas_ = place(new Canvas(session_, scale_, this), "canvas", twips(120, 1080, 12975, 12975));
 
-    filelistframe_ = place(new QGroupBox(QStringLiteral("Files"), this), "filelistframe",
+    fileListFrame_ = place(new QGroupBox(QStringLiteral("Files"), this), "fileListFrame",
                            twips(10080, 11280, 13215, 13215));
     // Opaque: what it covers must not show through, nor overprint its caption.
-    filelistframe_->setAutoFillBackground(true);
-    filelist_ = place(new QListWidget(filelistframe_), "filelist", twips(120, 480, 12975, 12570));
-    filelistframe_->hide();
+    fileListFrame_->setAutoFillBackground(true);
+    fileList_ = place(new QListWidget(fileListFrame_), "fileList", twips(120, 480, 12975, 12570));
+    fileListFrame_->hide();
 }
 
-void Main::connectControls()
+void MainWindow::addCommands()
 {
-    connect(redraw_, &QPushButton::clicked, this, [this] { session_.redraw(); });
-    connect(clearImage_, &QPushButton::clicked, this, [this] { session_.clearImage(); });
-    connect(reduceblue_, &QPushButton::clicked, this, [this] { session_.reduceBlue(); });
-    connect(startradius_, &QPushButton::clicked, this, [this] { session_.startNext(); });
-    connect(save_, &QPushButton::clicked, this, [this] { session_.saveClick(); });
-    connect(saveAs_, &QPushButton::clicked, this, [this] { session_.saveAsClick(); });
-    connect(load_, &QPushButton::clicked, this, [this] { session_.loadClick(); });
-    connect(fname_, &ClickLabel::clicked, this, [this] { session_.loadClick(); });
-    connect(canvas_, &Canvas::pointerHandled, this, [this] { mouseCellChanged(); });
-    connect(pausesecs_, &ClickLabel::clicked, this, [this] { session_.pausePrompt(); });
-    connect(filelist_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-        session_.fileChosen(item->text().toStdString());
+    using Keys = QList<QKeySequence>;
+    commands_ = {
+        {.name = "undoAction", .text = QStringLiteral("Undo"), .keys = Keys{QKeySequence(Qt::CTRL | Qt::Key_Z)},
+         .toolTip = QStringLiteral("Undo the last change of the image"), .run = [this] { session_.undo(); }},
+        {.name = "redoAction", .text = QStringLiteral("Redo"),
+         .keys = Keys{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)},
+         .toolTip = QStringLiteral("Redo the change undone last"), .run = [this] { session_.redo(); }},
+        {.name = "exportPictureAction", .text = QStringLiteral("Export Picture"),
+         .keys = Keys{QKeySequence(Qt::CTRL | Qt::Key_E)}, .toolTip = QStringLiteral("Export the canvas as a PNG picture"),
+         .run = [this] { exportPicture(); }},
+        {.name = "closeAction", .text = QStringLiteral("Close"), .keys = Keys{QKeySequence(Qt::CTRL | Qt::Key_Q)},
+         .toolTip = QStringLiteral("Close the window, asking first when the image is not saved"),
+         .run = [this] { close(); }},
+        {.name = "saveAction", .text = QStringLiteral("Save"), .keys = Keys{QKeySequence(Qt::CTRL | Qt::Key_S)},
+         .toolTip = QStringLiteral("Save the image under its name"), .run = [this] { session_.save(); },
+         .button = save_},
+        {.name = "saveAsAction", .text = QStringLiteral("Save As"),
+         .keys = Keys{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
+         .toolTip = QStringLiteral("Save the image under a new name"), .run = [this] { session_.saveAs(); },
+         .button = saveAs_},
+        {.name = "loadAction", .text = QStringLiteral("Load/Reload"), .keys = Keys{QKeySequence(Qt::CTRL | Qt::Key_O)},
+         .toolTip = QStringLiteral("Open a saved image from the list, or reload this one"),
+         .run = [this] { session_.load(); }, .button = load_, .label = imageName_,
+         .labelToolTip =
+             QStringLiteral("The image's name: green when saved, red when not. Click to open a saved image")},
+        {.name = "reloadAction", .text = QStringLiteral("Redraw"), .keys = Keys{QKeySequence(Qt::CTRL | Qt::Key_R)},
+         .toolTip = QStringLiteral("Reload the image, wiping the trace"), .run = [this] { session_.reload(); },
+         .button = reload_},
+        {.name = "clearAction", .text = QStringLiteral("Clear"), .keys = Keys{QKeySequence(Qt::CTRL | Qt::Key_N)},
+         .toolTip = QStringLiteral("Clear the grid to white, as a new unnamed image"),
+         .run = [this] { session_.clearImage(); }, .button = clear_},
+        {.name = "reduceBlueToGreenAction", .text = QStringLiteral("Reduce Blue to Green"),
+         .keys = Keys{QKeySequence(Qt::CTRL | Qt::Key_G)},
+         .toolTip = QStringLiteral("Make the traced contour the new blue path"),
+         .run = [this] { session_.reduceBlueToGreen(); }, .button = reduceBlueToGreen_},
+        {.name = "pauseAction", .text = QStringLiteral("Pause"), .keys = Keys{QKeySequence(Qt::CTRL | Qt::Key_P)},
+         .toolTip = QStringLiteral("Seconds to pause after each move. Click to change them"),
+         .run = [this] { session_.askPause(); }, .label = pauseSeconds_},
+        {.name = "startNextAction", .text = QStringLiteral("Start/Next"), .keys = Keys{QKeySequence(Qt::Key_Space)},
+         .toolTip = QStringLiteral("Place the disc and roll it along the path, or carry the run on; "
+                                   "Esc ends a pause early"),
+         .run = [this] { session_.startNext(); }, .button = startNext_, .keysInEventFilter = true},
+    };
+
+    for (Command& command : commands_) {
+        auto* action = new QAction(command.text, this);
+        action->setObjectName(QLatin1String(command.name));
+        const QString key = command.keys.constFirst().toString(QKeySequence::NativeText);
+        const QString tip = QStringLiteral("%1 (%2)").arg(command.toolTip, key);
+        action->setToolTip(tip);
+        connect(action, &QAction::triggered, this, command.run);
+        if (!command.keysInEventFilter) {
+            action->setShortcuts(command.keys);
+            addAction(action); // its keys work wherever the window has the focus
+        }
+        if (command.button) {
+            command.button->setToolTip(tip);
+            connect(command.button, &QAbstractButton::clicked, action, &QAction::trigger);
+        }
+        if (command.label) {
+            command.label->setToolTip(
+                command.labelToolTip.isEmpty() ? tip : QStringLiteral("%1 (%2)").arg(command.labelToolTip, key));
+            connect(command.label, &ClickLabel::clicked, action, &QAction::trigger);
+        }
+        command.action = action;
+        if (command.button == startNext_)
+            startNextAction_ = action;
+    }
+}
+
+void MainWindow::connectControls()
+{
+    connect(canvas_, &Canvas::pointerHandled, this, [this] { pointerChanged(); });
+    connect(fileList_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        session_.openListedFile(item->text().toStdString());
     });
 }
 
-void Main::addShortcuts()
+void MainWindow::exportPicture()
 {
-    auto keys = [this](std::initializer_list<QKeySequence> sequences, auto handler) {
-        for (const QKeySequence& sequence : sequences)
-            connect(new QShortcut(sequence, this), &QShortcut::activated, this, handler);
-        return sequences.begin()->toString(QKeySequence::NativeText);
-    };
-    auto tip = [](QWidget* control, const QString& what, const QString& key) {
-        control->setToolTip(QStringLiteral("%1 (%2)").arg(what, key));
-    };
-
-    keys({QKeySequence(Qt::CTRL | Qt::Key_Z)}, [this] { session_.undo(); });
-    keys({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)},
-         [this] { session_.redo(); });
-    keys({QKeySequence(Qt::CTRL | Qt::Key_E)}, [this] { exportPicture(); });
-    keys({QKeySequence(Qt::CTRL | Qt::Key_Q)}, [this] { close(); });
-
-    tip(save_, QStringLiteral("Save the image under its name"),
-        keys({QKeySequence(Qt::CTRL | Qt::Key_S)}, [this] { session_.saveClick(); }));
-    tip(saveAs_, QStringLiteral("Save the image under a new name"),
-        keys({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)}, [this] { session_.saveAsClick(); }));
-    const QString loadKey = keys({QKeySequence(Qt::CTRL | Qt::Key_O)}, [this] { session_.loadClick(); });
-    tip(load_, QStringLiteral("Open a saved image from the list, or reload this one"), loadKey);
-    tip(fname_, QStringLiteral("The image's name: green when saved, red when not. Click to open a saved image"),
-        loadKey);
-    tip(redraw_, QStringLiteral("Reload the image, wiping the trace"),
-        keys({QKeySequence(Qt::CTRL | Qt::Key_R)}, [this] { session_.redraw(); }));
-    tip(clearImage_, QStringLiteral("Clear the grid to white, as a new unnamed image"),
-        keys({QKeySequence(Qt::CTRL | Qt::Key_N)}, [this] { session_.clearImage(); }));
-    tip(reduceblue_, QStringLiteral("Make the traced contour the new blue path"),
-        keys({QKeySequence(Qt::CTRL | Qt::Key_G)}, [this] { session_.reduceBlue(); }));
-    tip(pausesecs_, QStringLiteral("Seconds to pause after each move. Click to change them"),
-        keys({QKeySequence(Qt::CTRL | Qt::Key_P)}, [this] { session_.pausePrompt(); }));
-    tip(startradius_, QStringLiteral("Place the disc and roll it along the path, or carry the run on; "
-                                     "Esc ends a pause early"),
-        QKeySequence(Qt::Key_Space).toString(QKeySequence::NativeText));
-}
-
-void Main::exportPicture()
-{
-    Dialogs& dialogs = session_.tracer.dialogs();
-    const std::string& name = session_.tracer.doc.fileName();
-    const std::string suggested = session_.tracer.doc.folder().pathOf((name.empty() ? "image" : name) + ".png");
+    Dialogs& dialogs = session_.dialogs();
+    const std::string& name = tracer().document().fileName();
+    const std::string suggested = tracer().document().folder().pathOf((name.empty() ? "image" : name) + ".png");
     const std::string chosen = dialogs.saveFileName("Export Picture", QFile::decodeName(suggested.c_str()).toStdString(),
                                                     "PNG pictures (*.png)", "png");
     if (chosen.empty())
@@ -228,33 +253,33 @@ void Main::exportPicture()
         dialogs.message(problem.toStdString(), Dialogs::Buttons::Ok);
 }
 
-void Main::startUp()
+void MainWindow::startUp()
 {
-    filelistframe_->move(twips(0, 600, 0, 0).topLeft());
-    session_.setObserver(this);
+    fileListFrame_->move(twips(0, 600, 0, 0).topLeft());
+    session_.setObservers(this, this, this);
     if (lock_ && lock_->held() && lock_->endedUnsaved())
-        session_.loadOfferingRestore();
+        session_.startUpOfferingRestore();
     else
-        session_.load();
+        session_.startUp();
     fileNameChanged();
     pauseChanged();
     saveStateChanged();
-    mouseCellChanged();
+    pointerChanged();
 }
 
-bool Main::fileListKey(QObject* watched, QEvent* event)
+bool MainWindow::fileListKey(QObject* watched, QEvent* event)
 {
-    if (watched != filelist_ || event->type() != QEvent::KeyPress)
+    if (watched != fileList_ || event->type() != QEvent::KeyPress)
         return false;
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key != Qt::Key_Return && key != Qt::Key_Enter)
         return false;
-    if (QListWidgetItem* item = filelist_->currentItem())
-        session_.fileChosen(item->text().toStdString());
+    if (QListWidgetItem* item = fileList_->currentItem())
+        session_.openListedFile(item->text().toStdString());
     return true;
 }
 
-bool Main::eventFilter(QObject* watched, QEvent* event)
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == qApp && event->type() == QEvent::Quit) {
         // Qt closes every window while it handles the quit; the closes end
@@ -278,10 +303,10 @@ bool Main::eventFilter(QObject* watched, QEvent* event)
         return false;
     if (event->type() == QEvent::KeyPress) {
         if (key->key() == Qt::Key_Space) {
-            session_.startNext();
+            startNextAction_->trigger();
         } else {
             session_.dismissFileList(); // Load's list goes without a choice
-            session_.escape(); // each auto-repeat ends the pause then in progress
+            session_.endPause(); // each auto-repeat ends the pause then in progress
         }
     }
     // Consumed, press and release alike: a focused button must not also
@@ -289,7 +314,7 @@ bool Main::eventFilter(QObject* watched, QEvent* event)
     return true;
 }
 
-void Main::commitData(QSessionManager& manager)
+void MainWindow::commitData(QSessionManager& manager)
 {
     if (!manager.allowsInteraction())
         return;
@@ -298,28 +323,27 @@ void Main::commitData(QSessionManager& manager)
     manager.release();
 }
 
-bool Main::askBeforeSessionEnds()
+bool MainWindow::askBeforeSessionEnds()
 {
     askedBeforeLeaving_.reset();
-    if (!session_.queryUnload())
+    if (!session_.maybeSave())
         return false;
     askedBeforeLeaving_ = imageNow();
     return true;
 }
 
-Main::ImageAsAsked Main::imageNow() const
+MainWindow::ImageAsAsked MainWindow::imageNow() const
 {
-    const Tracer& tracer = session_.tracer;
-    return {edgeCellsOf(tracer.grid), tracer.doc.fileName(), tracer.doc.saveState()};
+    return {edgeCellsOf(tracer().grid()), tracer().document().fileName(), tracer().document().saveState()};
 }
 
-void Main::closeEvent(QCloseEvent* event)
+void MainWindow::closeEvent(QCloseEvent* event)
 {
     // The session's answer holds for one close only: the session's end, if
     // it comes. A logout that was cancelled leaves every later close asking.
     const bool asked = quitting_ && askedBeforeLeaving_ && *askedBeforeLeaving_ == imageNow();
     askedBeforeLeaving_.reset();
-    if (!asked && !session_.queryUnload()) {
+    if (!asked && !session_.maybeSave()) {
         event->ignore();
         return;
     }
@@ -327,44 +351,44 @@ void Main::closeEvent(QCloseEvent* event)
         lock_->release();
     // Runs still on the stack end at their next pause test; the window
     // itself lives on until they have unwound.
-    if (session_.tracer.runDepth() > 0)
-        session_.tracer.closeRuns();
+    if (tracer().runDepth() > 0)
+        session_.closeRuns();
     event->accept();
 }
 
-void Main::cellChanged(int index) { canvas_->cellChanged(index); }
+void MainWindow::cellChanged(int index) { canvas_->cellChanged(index); }
 
-void Main::ringShapeChanged(int shape, int oldLeft, int oldTop) { canvas_->ringShapeChanged(shape, oldLeft, oldTop); }
+void MainWindow::ringShapeChanged(int shape, int oldLeft, int oldTop) { canvas_->ringShapeChanged(shape, oldLeft, oldTop); }
 
-void Main::saveStateChanged()
+void MainWindow::saveStateChanged()
 {
-    QPalette look = fname_->palette();
-    switch (session_.tracer.doc.saveState()) {
+    QPalette look = imageName_->palette();
+    switch (tracer().document().saveState()) {
     case SaveState::Initial:
         look.setColor(QPalette::Base, palette().color(QPalette::Base));
-        redraw_->setText(QStringLiteral("Redraw"));
+        reload_->setText(QStringLiteral("Redraw"));
         break;
     case SaveState::Saved:
         look.setColor(QPalette::Base, toQColor(Green));
-        redraw_->setText(QStringLiteral("Redraw Blue"));
+        reload_->setText(QStringLiteral("Redraw Blue"));
         break;
     case SaveState::Unsaved:
         look.setColor(QPalette::Base, toQColor(Red));
-        redraw_->setText(QStringLiteral("Redraw Unsaved Blue"));
+        reload_->setText(QStringLiteral("Redraw Unsaved Blue"));
         break;
     }
-    fname_->setPalette(look);
+    imageName_->setPalette(look);
     recordSaveState();
 }
 
-void Main::recordSaveState()
+void MainWindow::recordSaveState()
 {
     if (!lock_)
         return;
     // "Unsaved" on disk promises a drawing in the autosave file to restore:
     // while a stroke's first cells still wait for their autosave, the
     // promise waits with them.
-    const bool unsaved = session_.tracer.doc.isUnsaved();
+    const bool unsaved = tracer().document().isUnsaved();
     stateRecordDue_ = unsaved && session_.autosavePending();
     if (stateRecordDue_)
         return;
@@ -373,48 +397,48 @@ void Main::recordSaveState()
     // would fail the same way.
     if (!r && !stateFailureShown_) {
         stateFailureShown_ = true;
-        session_.tracer.dialogs().message(r.error, Dialogs::Buttons::Ok);
+        session_.dialogs().message(r.error, Dialogs::Buttons::Ok);
     }
 }
 
-void Main::autosaveWritten()
+void MainWindow::autosaveWritten()
 {
     if (stateRecordDue_)
         recordSaveState();
 }
 
-void Main::fileNameChanged()
+void MainWindow::fileNameChanged()
 {
-    fname_->setText(text(session_.tracer.doc.fileName()));
+    imageName_->setText(text(tracer().document().fileName()));
 }
 
-void Main::pauseChanged() { pausesecs_->setText(text(session_.tracer.pauseCaption())); }
+void MainWindow::pauseChanged() { pauseSeconds_->setText(text(tracer().pauseCaption())); }
 
-void Main::mouseCellChanged() { mousexy_->setText(text(session_.mousexy())); }
+void MainWindow::pointerChanged() { pointerCell_->setText(text(session_.pointerText())); }
 
-void Main::fileListChanged()
+void MainWindow::fileListChanged()
 {
     const bool visible = session_.fileListVisible();
     // Filled only as it appears: a click in the list may be what hides it.
-    if (visible && filelistframe_->isHidden()) {
-        filelist_->clear();
+    if (visible && fileListFrame_->isHidden()) {
+        fileList_->clear();
         for (const std::string& name : session_.listedFiles())
-            filelist_->addItem(text(name));
+            fileList_->addItem(text(name));
         // The keyboard starts on the open image's file: Return reloads it.
         const QList<QListWidgetItem*> open =
-            filelist_->findItems(text(session_.tracer.doc.fileName() + ".txt"), Qt::MatchExactly);
-        filelist_->setCurrentRow(open.isEmpty() ? 0 : filelist_->row(open.first()));
-        filelistframe_->raise();
+            fileList_->findItems(text(tracer().document().fileName() + ".txt"), Qt::MatchExactly);
+        fileList_->setCurrentRow(open.isEmpty() ? 0 : fileList_->row(open.first()));
+        fileListFrame_->raise();
     }
-    if (visible != filelistframe_->isHidden())
+    if (visible != fileListFrame_->isHidden())
         return;
     if (visible) {
         focusBeforeList_ = QApplication::focusWidget();
-        filelistframe_->setVisible(true);
-        filelist_->setFocus(Qt::OtherFocusReason);
+        fileListFrame_->setVisible(true);
+        fileList_->setFocus(Qt::OtherFocusReason);
         return;
     }
-    filelistframe_->setVisible(false);
+    fileListFrame_->setVisible(false);
     if (focusBeforeList_ && focusBeforeList_->isVisible())
         focusBeforeList_->setFocus(Qt::OtherFocusReason);
 }

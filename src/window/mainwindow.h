@@ -2,13 +2,19 @@
 #include "grid/observer.h"
 #include "session/session.h"
 
+#include <QKeySequence>
+#include <QList>
 #include <QMargins>
 #include <QPointer>
 #include <QRect>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
+#include <vector>
 
+class QAbstractButton;
+class QAction;
 class QGroupBox;
 class QLabel;
 class QListWidget;
@@ -21,11 +27,29 @@ class Canvas;
 class ClickLabel;
 class FolderLock;
 
+// One command of the window. Its action holds the text, the keys, the
+// tooltip and what it does; its button and its clickable label trigger the
+// action, and their tooltips name the first key.
+struct Command {
+    const char* name = ""; // the action's object name
+    QString text = {};
+    QList<QKeySequence> keys = {};
+    QString toolTip = {}; // what it does, without the key
+    std::function<void()> run = {};
+    QAbstractButton* button = nullptr;
+    ClickLabel* label = nullptr;
+    QString labelToolTip = {}; // the label's own, where it says more than the command's
+    // The keys reach the window's event filter instead of being shortcuts:
+    // they must work while a run pauses and never reach a focused button.
+    bool keysInEventFilter = false;
+    QAction* action = nullptr;
+};
+
 // The one window: the status labels and buttons above the canvas, the file
 // list that covers the canvas while a file is chosen, and the keys Space and
 // Esc, which it sees before any of its controls. Dialogs, time and the event
 // pump of a pausing run come from outside, so tests can script them.
-class Main : public QWidget, private ModelObserver {
+class MainWindow : public QWidget, private SessionObserver, private ImageObserver, private DiscObserver {
     Q_OBJECT
 public:
     static const QString caption;
@@ -46,12 +70,14 @@ public:
     // The window opens on the screen's available area (that of its own
     // screen when none is given), scaled down as a whole where it does not
     // fit there.
-    Main(const QString& folder, Dialogs& dialogs, Clock& clock, EventPump& pump, FolderLock* lock = nullptr,
-         QWidget* parent = nullptr, std::optional<QRect> screenArea = std::nullopt);
-    ~Main() override;
+    MainWindow(const QString& folder, Dialogs& dialogs, Clock& clock, EventPump& pump, FolderLock* lock = nullptr,
+               QWidget* parent = nullptr, std::optional<QRect> screenArea = std::nullopt);
+    ~MainWindow() override;
 
     Session& session() { return session_; }
     double scale() const { return scale_; }
+    // Every command, in the order of the table that makes them.
+    const std::vector<Command>& commands() const { return commands_; }
 
     // Asks for a file name and writes the canvas there as a PNG picture.
     void exportPicture();
@@ -75,10 +101,11 @@ private:
     QFont scaled(QFont font) const;
     void buildControls();
     void connectControls();
-    // The desktop's usual keys beside Space and Esc, and the tooltips that
-    // name them.
-    void addShortcuts();
+    // The commands, with the desktop's usual keys beside Space and Esc, and
+    // the tooltips that name them.
+    void addCommands();
     void startUp();
+    const Tracer& tracer() const { return session_.tracer(); }
     // Return or Enter in the list chooses its current line, as a click does.
     bool fileListKey(QObject* watched, QEvent* event);
 
@@ -87,7 +114,7 @@ private:
     void saveStateChanged() override;
     void fileNameChanged() override;
     void pauseChanged() override;
-    void mouseCellChanged() override;
+    void pointerChanged() override;
 
     // Load, Save As and the file list show or hide the list over the canvas.
     void fileListChanged() override;
@@ -113,19 +140,21 @@ private:
     bool quitting_ = false; // the application handles a quit, as at the session's end
     double scale_ = 1;
 
+    std::vector<Command> commands_;
+    QAction* startNextAction_ = nullptr;
     Canvas* canvas_ = nullptr;
-    ClickLabel* fname_ = nullptr;
-    ClickLabel* pausesecs_ = nullptr;
-    QLabel* mousexy_ = nullptr;
-    QPushButton* redraw_ = nullptr;
-    QPushButton* clearImage_ = nullptr;
+    ClickLabel* imageName_ = nullptr;
+    ClickLabel* pauseSeconds_ = nullptr;
+    QLabel* pointerCell_ = nullptr;
+    QPushButton* reload_ = nullptr;
+    QPushButton* clear_ = nullptr;
     QPushButton* save_ = nullptr;
     QPushButton* saveAs_ = nullptr;
     QPushButton* load_ = nullptr;
-    QPushButton* startradius_ = nullptr;
-    QPushButton* reduceblue_ = nullptr;
-    QGroupBox* filelistframe_ = nullptr;
-    QListWidget* filelist_ = nullptr;
+    QPushButton* startNext_ = nullptr;
+    QPushButton* reduceBlueToGreen_ = nullptr;
+    QGroupBox* fileListFrame_ = nullptr;
+    QListWidget* fileList_ = nullptr;
     QPointer<QWidget> focusBeforeList_; // gets the keyboard back when the list goes
 };
 

@@ -38,23 +38,24 @@ void drawInsideOutline(QPainter& painter, const QRect& square, const QColor& col
 
 QColor toQColor(Rgb c) { return QColor(redOf(c), greenOf(c), blueOf(c)); }
 
-QRect shapePixels(const CellGrid& grid, int left, int top)
+QRect shapePixels(int left, int top)
 {
-    const int side = toPixels(grid.cellSize);
+    const int side = toPixels(CellGrid::cellSize);
     return QRect(toPixels(left), toPixels(top), side, side);
 }
 
-QRect cellPixels(const CellGrid& grid, int index)
+QRect cellPixels(int index)
 {
-    return shapePixels(grid, grid.gridLeft + grid.cellSize * (index % grid.gridCols),
-                       grid.gridTop + grid.cellSize * (index / grid.gridCols));
+    const Cell cell = CellGrid::cellAt(index);
+    return shapePixels(CellGrid::gridLeft + CellGrid::cellSize * cell.col,
+                       CellGrid::gridTop + CellGrid::cellSize * cell.row);
 }
 
 void paintModel(QPainter& painter, const CellGrid& grid, const Disc& disc, const QRect& dirty,
                 const QColor& cellBorder)
 {
     for (int i = 0; i < CellGrid::cellCount; ++i) {
-        const QRect square = cellPixels(grid, i);
+        const QRect square = cellPixels(i);
         if (!square.intersects(dirty))
             continue;
         painter.fillRect(square, toQColor(grid.colour(i)));
@@ -64,12 +65,12 @@ void paintModel(QPainter& painter, const CellGrid& grid, const Disc& disc, const
     const std::array<RingShape, Disc::shapeCount> shapes = disc.shapes();
     std::vector<const RingShape*> shown;
     for (const RingShape& s : shapes)
-        if (s.visible && shapePixels(grid, s.left, s.top).intersects(dirty))
+        if (s.visible && shapePixels(s.left, s.top).intersects(dirty))
             shown.push_back(&s);
     std::stable_sort(shown.begin(), shown.end(),
                      [](const RingShape* a, const RingShape* b) { return a->stacking < b->stacking; });
     for (const RingShape* s : shown)
-        drawInsideOutline(painter, shapePixels(grid, s->left, s->top), toQColor(s->border), s->borderWidth);
+        drawInsideOutline(painter, shapePixels(s->left, s->top), toQColor(s->border), s->borderWidth);
 }
 
 QImage renderPicture(const CellGrid& grid, const Disc& disc, const PictureColours& colours)
@@ -109,7 +110,7 @@ QString writePng(const QImage& image, const QString& path)
 
 std::string writeTracePng(const Tracer& tracer, const std::string& path)
 {
-    return writePngBytes(renderPicture(tracer.grid, tracer.disc), path);
+    return writePngBytes(renderPicture(tracer.grid(), tracer.disc()), path);
 }
 
 } // namespace disctrace

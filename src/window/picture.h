@@ -28,8 +28,8 @@ QColor toQColor(Rgb c);
 inline constexpr int twipsPerPixel = 15;
 inline constexpr int canvasSidePixels = 865; // 12975 twips
 
-QRect shapePixels(const CellGrid& grid, int left, int top);
-QRect cellPixels(const CellGrid& grid, int index);
+QRect shapePixels(int left, int top);
+QRect cellPixels(int index);
 
 // Paints the cells and rings that meet dirty; the background is left alone.
 void paintModel(QPainter& painter, const CellGrid& grid, const Disc& disc, const QRect& dirty,

@@ -168,7 +168,7 @@ echo "drawn and autosaved: ${#path[@]} cells"
 
 # ---- 2. pause 0, then Space ------------------------------------------------
 step=pause
-# The pausesecs label: client (152, 40), 65 x 25.
+# The pause label: client (152, 40), 65 x 25.
 click_client $((152 + 32)) $((40 + 12))
 wait_dialog pause-prompt
 xdotool key ctrl+a
@@ -283,7 +283,7 @@ echo "exported: the picture is the canvas, and what trace --png draws"
 step=save-as
 name=e2e-traced
 [ ! -e "$images/$name.txt" ] || fail "$name.txt exists before Save As"
-# The SaveAsBut button: client (464, 40), 57 x 25.
+# The Save As button: client (464, 40), 57 x 25.
 click_client $((464 + 28)) $((40 + 12))
 wait_dialog save-as-name
 xdotool type "$name"

@@ -16,7 +16,7 @@ struct SaveFixture : SessionFixture {
     void paint()
     {
         click(0, 5);
-        ASSERT_TRUE(tracer.doc.isUnsaved());
+        ASSERT_TRUE(tracer.document().isUnsaved());
     }
     void watchList()
     {
@@ -24,30 +24,30 @@ struct SaveFixture : SessionFixture {
     }
 };
 
-TEST(OKfilename, RefusesTheNineCharactersAndTheEmptyName)
+TEST(ValidName, RefusesTheNineCharactersAndTheEmptyName)
 {
     for (const char* bad : {"a/b", "x:y", "q?", "<", ">", "back\\slash", "st*r", "pi|pe", "quo\"te", ""})
-        EXPECT_FALSE(OKfilename(bad)) << bad;
+        EXPECT_FALSE(isValidName(bad)) << bad;
     // A control character would reach the file's name, or be cut there.
     for (const std::string& bad : {std::string("a\0b", 3), std::string("\0", 1), std::string("a\tb"),
                                   std::string("a\nb"), std::string("a\rb"), std::string("\x1b"),
                                   std::string("a\x7f"), std::string("a\xc2\x9f")})
-        EXPECT_FALSE(OKfilename(bad)) << bad;
+        EXPECT_FALSE(isValidName(bad)) << bad;
     for (const char* good : {"a", " lead", "trail ", "a.b", "Grüße", "..", "semi;colon"})
-        EXPECT_TRUE(OKfilename(good)) << good;
+        EXPECT_TRUE(isValidName(good)) << good;
 }
 
 TEST_F(SaveFixture, RefusedNamesAreAskedAgainWithoutAMessage)
 {
     paint();
     dialogs.inputs = {"a/b", "x:y", "good"};
-    session.saveAsClick();
+    session.saveAs();
     EXPECT_EQ(dialogs.prompts.size(), 3u);
     EXPECT_TRUE(dialogs.messages.empty());
-    EXPECT_EQ(tracer.doc.fileName(), "good");
+    EXPECT_EQ(tracer.document().fileName(), "good");
     EXPECT_EQ(file("good.txt"), " 5 \r\n");
     EXPECT_EQ(file("lastopened.dat"), "good\r\n");
-    EXPECT_EQ(tracer.doc.saveState(), SaveState::Saved);
+    EXPECT_EQ(tracer.document().saveState(), SaveState::Saved);
     EXPECT_FALSE(session.fileListVisible());
 }
 
@@ -55,12 +55,12 @@ TEST_F(SaveFixture, NamesWithAControlCharacterAreAskedAgainAndWriteNothing)
 {
     paint();
     dialogs.inputs = {std::string("a\0b", 3), "a\nb", "good"};
-    session.saveAsClick();
+    session.saveAs();
     EXPECT_EQ(dialogs.prompts.size(), 3u);
     EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_EQ(file("a.txt"), "<missing>");
     EXPECT_EQ(file("a"), "<missing>");
-    EXPECT_EQ(tracer.doc.fileName(), "good");
+    EXPECT_EQ(tracer.document().fileName(), "good");
     EXPECT_EQ(file("lastopened.dat"), "good\r\n");
 }
 
@@ -71,21 +71,21 @@ TEST_F(SaveFixture, OverwriteNoThenEmptySavesNothingAndKeepsTheOldName)
     watchList();
     dialogs.inputs = {"old", ""};
     dialogs.answers = {Answer::No};
-    EXPECT_FALSE(session.savecheck(1));
+    EXPECT_FALSE(session.saveAs());
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0], "File old exists, OverWrite?");
     EXPECT_EQ(dialogs.buttons[0], Buttons::YesNo);
     EXPECT_TRUE(listShownWhileAsked);
     EXPECT_EQ(file("old.txt"), " 9 \r\n");
-    EXPECT_EQ(tracer.doc.fileName(), ""); // the refused name is not taken
-    EXPECT_TRUE(tracer.doc.isUnsaved());
+    EXPECT_EQ(tracer.document().fileName(), ""); // the refused name is not taken
+    EXPECT_TRUE(tracer.document().isUnsaved());
     EXPECT_FALSE(session.fileListVisible());
 }
 
 struct Attempt {
     const char* name;
     bool fromSaved;                   // the image is saved when the attempt starts
-    std::int16_t saveas;              // savecheck's mode
+    bool saveAs;                      // Save As, or the save question
     std::vector<Answer> answers;
     std::vector<std::string> inputs;
     const char* failing;              // a file whose write fails, or ""
@@ -102,11 +102,11 @@ TEST_P(SaveWithoutWriting, LeavesNameStateAndRecordAsBefore)
     const Attempt& a = GetParam();
     writeFile("named.txt", " 9 \r\n");
     writeFile("taken.txt", " 7 \r\n");
-    session.fileChosen("named.txt");
+    session.openListedFile("named.txt");
     if (!a.fromSaved)
         paint();
     const std::string record = file("lastopened.dat");
-    const SaveState state = tracer.doc.saveState();
+    const SaveState state = tracer.document().saveState();
     const std::vector<std::string> listed = session.listedFiles();
     if (*a.failing) {
         const std::string failing = a.failing;
@@ -116,11 +116,11 @@ TEST_P(SaveWithoutWriting, LeavesNameStateAndRecordAsBefore)
     }
     dialogs.answers = {a.answers.begin(), a.answers.end()};
     dialogs.inputs = {a.inputs.begin(), a.inputs.end()};
-    EXPECT_FALSE(session.savecheck(a.saveas));
+    EXPECT_FALSE(a.saveAs ? session.saveAs() : session.maybeSave());
     ImageFolder::setWriteFault(nullptr);
 
-    EXPECT_EQ(tracer.doc.fileName(), "named");
-    EXPECT_EQ(tracer.doc.saveState(), state);
+    EXPECT_EQ(tracer.document().fileName(), "named");
+    EXPECT_EQ(tracer.document().saveState(), state);
     EXPECT_EQ(file("lastopened.dat"), record);
     EXPECT_EQ(file("taken.txt"), " 7 \r\n");
     EXPECT_EQ(session.listedFiles(), listed);
@@ -128,15 +128,15 @@ TEST_P(SaveWithoutWriting, LeavesNameStateAndRecordAsBefore)
 
 INSTANTIATE_TEST_SUITE_P(
     Attempts, SaveWithoutWriting,
-    ::testing::Values(Attempt{"SaveAsCancelled", false, 1, {}, {""}, ""},
-                      Attempt{"SaveAsFailed", false, 1, {}, {"fresh"}, "fresh.txt"},
-                      Attempt{"SaveAsOfASavedImageFailed", true, 1, {}, {"fresh"}, "fresh.txt"},
+    ::testing::Values(Attempt{"SaveAsCancelled", false, true, {}, {""}, ""},
+                      Attempt{"SaveAsFailed", false, true, {}, {"fresh"}, "fresh.txt"},
+                      Attempt{"SaveAsOfASavedImageFailed", true, true, {}, {"fresh"}, "fresh.txt"},
                       // ENAMETOOLONG from the file system itself.
-                      Attempt{"SaveAsNameTooLong", false, 1, {}, {std::string(300, 'n')}, ""},
-                      Attempt{"OverwriteRefusedThenCancelled", false, 1, {Answer::No}, {"taken", ""}, ""},
-                      Attempt{"OverwriteRefusedThenFailed", false, 1, {Answer::No}, {"taken", "fresh"}, "fresh.txt"},
-                      Attempt{"SaveQuestionYesThenFailed", false, 0, {Answer::Yes}, {"fresh"}, "fresh.txt"},
-                      Attempt{"SaveQuestionYesOverwriteRefusedThenCancelled", false, 0, {Answer::Yes, Answer::No},
+                      Attempt{"SaveAsNameTooLong", false, true, {}, {std::string(300, 'n')}, ""},
+                      Attempt{"OverwriteRefusedThenCancelled", false, true, {Answer::No}, {"taken", ""}, ""},
+                      Attempt{"OverwriteRefusedThenFailed", false, true, {Answer::No}, {"taken", "fresh"}, "fresh.txt"},
+                      Attempt{"SaveQuestionYesThenFailed", false, false, {Answer::Yes}, {"fresh"}, "fresh.txt"},
+                      Attempt{"SaveQuestionYesOverwriteRefusedThenCancelled", false, false, {Answer::Yes, Answer::No},
                               {"taken", ""}, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -147,11 +147,11 @@ TEST_F(SaveFixture, ASaveWhoseNameCantBeRecordedHasStillSavedTheImage)
         return name == lastNameFileName ? std::optional<std::size_t>(0) : std::nullopt;
     });
     dialogs.inputs = {"fresh"};
-    EXPECT_FALSE(session.savecheck(1));
+    EXPECT_FALSE(session.saveAs());
     ImageFolder::setWriteFault(nullptr);
     EXPECT_EQ(file("fresh.txt"), " 5 \r\n");
-    EXPECT_EQ(tracer.doc.fileName(), "fresh");
-    EXPECT_EQ(tracer.doc.saveState(), SaveState::Saved);
+    EXPECT_EQ(tracer.document().fileName(), "fresh");
+    EXPECT_EQ(tracer.document().saveState(), SaveState::Saved);
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_NE(dialogs.messages[0].find(lastNameFileName), std::string::npos) << dialogs.messages[0];
 }
@@ -162,7 +162,7 @@ TEST_F(SaveFixture, OverwriteYesReplacesTheFile)
     paint();
     dialogs.inputs = {"old"};
     dialogs.answers = {Answer::Yes};
-    EXPECT_TRUE(session.savecheck(1));
+    EXPECT_TRUE(session.saveAs());
     EXPECT_EQ(file("old.txt"), " 5 \r\n");
 }
 
@@ -173,7 +173,7 @@ TEST_F(SaveFixture, SaveAsWithNoListedFileAsksWithTheListHidden)
     watchList();
     listShownWhileAsked = true;
     dialogs.inputs = {"first"};
-    session.saveAsClick();
+    session.saveAs();
     EXPECT_FALSE(listShownWhileAsked);
     EXPECT_EQ(file("first.txt"), " 5 \r\n");
 }
@@ -195,7 +195,7 @@ TEST_P(LoadUnsaved, AsksFirst)
     paint();
     dialogs.answers = {c.answers.begin(), c.answers.end()};
     dialogs.inputs = {c.inputs.begin(), c.inputs.end()};
-    session.loadClick();
+    session.load();
     EXPECT_EQ(dialogs.messages.at(0), "This image is not saved, save it now");
     EXPECT_EQ(dialogs.buttons.at(0), Buttons::YesNoCancel);
     EXPECT_EQ(session.fileListVisible(), c.listShown);
@@ -213,7 +213,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, LoadUnsaved,
 
 TEST_F(SaveFixture, LoadWithNoFilesSaysSo)
 {
-    session.loadClick();
+    session.load();
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0], "No saved files yet!");
     EXPECT_EQ(dialogs.buttons[0], Buttons::Ok);
@@ -235,7 +235,7 @@ TEST_P(CloseUnsaved, IsGuarded)
     paint();
     dialogs.answers = {c.answers.begin(), c.answers.end()};
     dialogs.inputs = {c.inputs.begin(), c.inputs.end()};
-    EXPECT_EQ(session.queryUnload(), c.closes);
+    EXPECT_EQ(session.maybeSave(), c.closes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, CloseUnsaved,
@@ -248,9 +248,9 @@ INSTANTIATE_TEST_SUITE_P(Answers, CloseUnsaved,
 TEST_F(SaveFixture, ASavedImageAsksNothingOnCloseOrLoad)
 {
     writeFile("a.txt", " 3 \r\n");
-    session.fileChosen("a.txt");
-    EXPECT_TRUE(session.queryUnload());
-    session.loadClick();
+    session.openListedFile("a.txt");
+    EXPECT_TRUE(session.maybeSave());
+    session.load();
     EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_TRUE(session.fileListVisible());
 }
@@ -259,15 +259,15 @@ TEST_F(SaveFixture, ChoosingADottedNameTakesAllButTheFinalTxt)
 {
     writeFile("a.b.txt", " 390 \r\n");
     writeFile("a.txt", " 3 \r\n");
-    session.loadClick();
-    session.fileChosen("a.b.txt");
+    session.load();
+    session.openListedFile("a.b.txt");
     EXPECT_FALSE(session.fileListVisible());
-    EXPECT_EQ(tracer.doc.fileName(), "a.b");
-    EXPECT_EQ(tracer.doc.saveState(), SaveState::Saved);
+    EXPECT_EQ(tracer.document().fileName(), "a.b");
+    EXPECT_EQ(tracer.document().saveState(), SaveState::Saved);
     EXPECT_EQ(file("lastopened.dat"), "a.b\r\n");
-    EXPECT_EQ(tracer.grid.colour(390), Blue); // a.b.txt was loaded
-    EXPECT_EQ(tracer.grid.colour(3), White);
-    EXPECT_EQ(tracer.startRow, 19);           // and the disc placed
+    EXPECT_EQ(tracer.grid().colour(390), Blue); // a.b.txt was loaded
+    EXPECT_EQ(tracer.grid().colour(3), White);
+    EXPECT_EQ(tracer.startRow(), 19);           // and the disc placed
 }
 
 TEST_F(SaveFixture, TheListShowsExactlyTheFilesThatChoosingOpens)
@@ -284,7 +284,7 @@ TEST_F(SaveFixture, EveryNameSaveAsWritesOpensItselfFromTheList)
     for (std::size_t k = 0; k < names.size(); ++k) {
         click(0, int(k));
         dialogs.inputs = {names[k]};
-        ASSERT_TRUE(session.savecheck(1)) << names[k];
+        ASSERT_TRUE(session.saveAs()) << names[k];
         session.clearImage();
     }
     const std::vector<std::string> listed = session.listedFiles();
@@ -292,20 +292,20 @@ TEST_F(SaveFixture, EveryNameSaveAsWritesOpensItselfFromTheList)
     for (std::size_t k = 0; k < names.size(); ++k) {
         SCOPED_TRACE(names[k]);
         ASSERT_NE(std::find(listed.begin(), listed.end(), names[k] + ".txt"), listed.end());
-        session.fileChosen(names[k] + ".txt");
-        EXPECT_EQ(tracer.doc.fileName(), names[k]);
+        session.openListedFile(names[k] + ".txt");
+        EXPECT_EQ(tracer.document().fileName(), names[k]);
         // The k-th image holds cell k alone.
         for (std::size_t c = 0; c < names.size(); ++c)
-            EXPECT_EQ(tracer.grid.colour(int(c)), c == k ? Blue : White) << c;
+            EXPECT_EQ(tracer.grid().colour(int(c)), c == k ? Blue : White) << c;
     }
 }
 
 TEST_F(SaveFixture, SaveOnANamedImageSavesAtOnce)
 {
     writeFile("named.txt", " 3 \r\n");
-    session.fileChosen("named.txt");
+    session.openListedFile("named.txt");
     writeFile("named.txt", "changed elsewhere");
-    session.saveClick();
+    session.save();
     EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_TRUE(dialogs.prompts.empty());
     EXPECT_EQ(file("named.txt"), " 3 \r\n");
@@ -315,7 +315,7 @@ TEST_F(SaveFixture, SaveWithoutANameAsksForOne)
 {
     paint();
     dialogs.inputs = {"fresh"};
-    session.saveClick();
+    session.save();
     EXPECT_EQ(file("fresh.txt"), " 5 \r\n");
 }
 
@@ -323,8 +323,8 @@ TEST_F(SaveFixture, NamesKeepTheirBlanks)
 {
     paint();
     dialogs.inputs = {"  spaced  "};
-    session.saveAsClick();
-    EXPECT_EQ(tracer.doc.fileName(), "  spaced  ");
+    session.saveAs();
+    EXPECT_EQ(tracer.document().fileName(), "  spaced  ");
     EXPECT_EQ(file("  spaced  .txt"), " 5 \r\n");
     EXPECT_EQ(session.listedFiles(), std::vector<std::string>{"  spaced  .txt"});
 }
@@ -338,14 +338,14 @@ TEST_F(SaveFixture, AFailedSaveShowsWhyAndLosesNothing)
     });
     dialogs.inputs = {"keep"};
     dialogs.answers = {Answer::Yes, Answer::Yes}; // save it now; overwrite
-    const bool closes = session.queryUnload();
+    const bool closes = session.maybeSave();
     ImageFolder::setWriteFault(nullptr);
     EXPECT_FALSE(closes);
     ASSERT_EQ(dialogs.messages.size(), 3u);
     EXPECT_NE(dialogs.messages[2].find("keep.txt"), std::string::npos);
     EXPECT_EQ(file("keep.txt"), " 9 \r\n");
     EXPECT_EQ(file("unsaved.dat"), " 5 \r\n");
-    EXPECT_TRUE(tracer.doc.isUnsaved());
+    EXPECT_TRUE(tracer.document().isUnsaved());
 }
 
 } // namespace

@@ -1,0 +1,271 @@
+// How a run ends: on its start centre, at the outer limit, at one of its
+// bounds, or with the window's close; driven by a fake clock and a scripted
+// event pump.
+#include "tracer_fixture.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+using namespace disctrace;
+using namespace disctrace::testing;
+
+namespace {
+
+struct RunEnds : TracerFixture {
+    // Puts the disc at (row, col) with the heading, and a start placed at
+    // startRow with the centre start, without a start search.
+    void placeDisc(int row, int col, Offset forward, Cell start, std::int16_t startRow)
+    {
+        tracer.disc().moveTo({std::int16_t(row), std::int16_t(col)});
+        tracer.disc().setHeading(Heading::facing(forward));
+        tracer.setStart(startRow, start);
+    }
+    void fillBlue()
+    {
+        for (int i = 0; i < CellGrid::cellCount; ++i)
+            tracer.grid().setColour(i, Blue);
+    }
+    Cell centre() const { return tracer.disc().centre(); }
+};
+
+// ---- Ends of a run ----------------------------------------------------------
+
+// In an empty image the disc goes forward, left and turns left in every step,
+// circling four centres: its forward moves land on (10, 11), (8, 11), (8, 9)
+// and (10, 9), its left moves on (9, 11), (8, 10), (9, 9) and (10, 10).
+TEST_F(RunEnds, LeftMoveOntoTheStartCentreDoesNotEndTheRun)
+{
+    const Cell start{9, 11};
+    placeDisc(10, 10, East, start, 7);
+    tracer.setPauseCaption("0.05"); // one pass of the pump per pause
+    std::vector<Cell> centres;
+    pump.onEvents = [&](int) { centres.push_back(centre()); };
+
+    const RunResult r = tracer.run();
+
+    ASSERT_GE(centres.size(), 4u);
+    EXPECT_EQ(centres[0], start) << "the first step ends with its left move onto the start centre";
+    EXPECT_EQ(centres[4], start);
+    EXPECT_NE(r.end, RunEnd::Start);
+    EXPECT_EQ(tracer.startRow(), 7);
+}
+
+TEST_F(RunEnds, ForwardMoveOntoTheStartCentreEndsTheRunWithoutPaintingOrPause)
+{
+    placeDisc(10, 10, East, {10, 11}, 7);
+    tracer.setPauseCaption("1");
+    const RunResult r = tracer.run();
+    EXPECT_EQ(r.end, RunEnd::Start);
+    EXPECT_EQ(r.steps, 1);
+    EXPECT_EQ(r.pauses, 0);
+    EXPECT_EQ(pump.passes, 0);
+    EXPECT_TRUE(tracer.startDue());
+    EXPECT_EQ(centre(), (Cell{10, 11}));
+}
+
+// Every run from a start begins on the outer limit; its steps along the limit
+// don't end it while the disc has not yet been inside the image, even when an
+// earlier run ended inside it.
+TEST_F(RunEnds, RunBeginningOnTheOuterLimitDoesNotEndThere)
+{
+    draw({{19, 10}});
+    tracer.setPauseCaption("0.05");
+    ASSERT_EQ(tracer.startNext().run.end, RunEnd::Limit);
+    ASSERT_TRUE(tracer.hasBeenInside());
+    tracer.requireStart();
+    struct Seen {
+        Cell centre;
+        bool beenInside;
+    };
+    std::vector<Seen> seen;
+    pump.onEvents = [&](int) { seen.push_back({centre(), tracer.hasBeenInside()}); };
+
+    const NextResult r = tracer.startNext();
+
+    ASSERT_EQ(r.start, StartOutcome::Placed);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen[0].centre, (Cell{23, 11})) << "the first step ends on the limit row";
+    EXPECT_FALSE(seen[0].beenInside);
+    EXPECT_EQ(r.run.end, RunEnd::Limit);
+    EXPECT_EQ(r.run.steps, 19);
+}
+
+// Before any start has been placed the disc stands at (0, 0) with no heading
+// and a start centre of (0, 0): the first forward move lands on it.
+TEST(FreshTracer, StartNextWithoutABlueBorderCellShowsTheMessageAndEndsAtOnce)
+{
+    QTemporaryDir dir;
+    ScriptedDialogs dialogs;
+    FakeClock clock;
+    FakePump pump{clock};
+    Tracer tracer{dir.path().toStdString(), dialogs, clock, pump};
+    tracer.startUp();
+    ASSERT_TRUE(dialogs.messages.empty()); // no image to load: nothing read
+    tracer.grid().setColour(10 * 20 + 10, Blue);
+    tracer.document().markUnsaved();
+    ASSERT_TRUE(tracer.saveTo(autosaveFileName));
+
+    const NextResult r = tracer.startNext();
+
+    EXPECT_EQ(dialogs.messages, std::vector<std::string>{noStartMessage});
+    EXPECT_EQ(r.start, StartOutcome::None);
+    EXPECT_EQ(r.run.end, RunEnd::Start);
+    EXPECT_EQ(r.run.steps, 1);
+    EXPECT_EQ(r.run.pauses, 0);
+    EXPECT_EQ(pump.passes, 0);
+    EXPECT_EQ(tracer.disc().centre().row, 0);
+    EXPECT_EQ(tracer.disc().centre().col, 0);
+    EXPECT_EQ(tracer.grid().colour(10 * 20 + 10), Blue);
+}
+
+// ---- Bounds -----------------------------------------------------------------
+
+// The circling disc of an empty image (see the left-move test above) never
+// ends a run by itself: its forward moves never land on (9, 11).
+TEST_F(RunEnds, StepBoundEndsADiscCirclingForEver)
+{
+    placeDisc(10, 10, East, {9, 11}, 7);
+    const RunResult r = tracer.run();
+    EXPECT_EQ(r.end, RunEnd::Steps);
+    EXPECT_EQ(r.steps, Tracer::maxSteps);
+    EXPECT_EQ(r.pauses, Tracer::maxSteps);
+    EXPECT_EQ(tracer.startRow(), 7) << "a bound ends the run like the outer limit";
+    EXPECT_EQ(tracer.runDepth(), 0);
+}
+
+// The same circling, brought about by a user who clears the image during a
+// pause while the disc is inside it, away from its start centre.
+TEST_F(RunEnds, StepBoundEndsARunWhoseImageWasClearedInAPause)
+{
+    draw(gappedSquare());
+    tracer.setPauseCaption("0.05");
+    bool cleared = false;
+    pump.onEvents = [&](int) {
+        if (!cleared && tracer.disc().centre().row == 10) {
+            tracer.grid().clear();
+            cleared = true;
+        }
+    };
+    const NextResult r = tracer.startNext();
+    ASSERT_TRUE(cleared);
+    EXPECT_EQ(r.run.end, RunEnd::Steps);
+    EXPECT_EQ(r.run.steps, Tracer::maxSteps);
+    EXPECT_FALSE(tracer.startDue());
+}
+
+// A disc with edge cells on its front and left arcs in every heading turns in
+// place without end: inside an all-blue image.
+TEST_F(RunEnds, TurnBoundEndsADiscTurningInPlace)
+{
+    fillBlue();
+    placeDisc(10, 10, East, {23, 10}, 19);
+    tracer.setPauseCaption("1");
+    const RunResult r = tracer.run();
+    EXPECT_EQ(r.end, RunEnd::Turns);
+    EXPECT_EQ(r.steps, 1);
+    EXPECT_EQ(r.pauses, 0);
+    EXPECT_EQ(pump.passes, 0);
+    EXPECT_EQ(centre(), (Cell{10, 10})) << "the disc never moved";
+    EXPECT_EQ(tracer.startRow(), 19);
+}
+
+// The same, when the user paints the whole image blue in a pause while the
+// disc stands inside it.
+TEST_F(RunEnds, TurnBoundEndsARunWhoseImageWasFilledInAPause)
+{
+    draw(gappedSquare());
+    tracer.setPauseCaption("0.05");
+    bool filled = false;
+    pump.onEvents = [&](int) {
+        if (!filled && tracer.disc().centre().row == 10) {
+            fillBlue();
+            filled = true;
+        }
+    };
+    const NextResult r = tracer.startNext();
+    ASSERT_TRUE(filled);
+    EXPECT_EQ(r.run.end, RunEnd::Turns);
+    EXPECT_FALSE(tracer.startDue());
+}
+
+// Start/Next from inside every pause: each inner run starts a further one
+// from its first pause, until the bound refuses the run one level too deep.
+TEST_F(RunEnds, NestingBoundRefusesTheRunBeyondTheLastLevel)
+{
+    draw({{19, 10}});
+    tracer.setPauseCaption("0.05");
+    int deepest = 0;
+    std::vector<NextResult> refused;
+    bool bounded = false;
+    pump.onEvents = [&](int) {
+        deepest = std::max(deepest, tracer.runDepth());
+        if (bounded)
+            return;
+        const int paintedBefore = tracer.grid().colour(19 * 20 + 10) == DarkGreen;
+        const NextResult inner = tracer.startNext();
+        if (inner.run.end == RunEnd::Nesting) {
+            bounded = true;
+            refused.push_back(inner);
+            // Refused before any reload: the running disc's painting stays.
+            EXPECT_EQ(tracer.grid().colour(19 * 20 + 10) == DarkGreen, paintedBefore);
+        }
+    };
+
+    const NextResult outer = tracer.startNext();
+
+    EXPECT_EQ(deepest, Tracer::maxNesting);
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(refused[0].run.steps, 0);
+    EXPECT_EQ(refused[0].run.pauses, 0);
+    EXPECT_NE(outer.run.end, RunEnd::Nesting);
+    EXPECT_EQ(tracer.runDepth(), 0);
+    // With the nesting unwound, a run starts again.
+    pump.onEvents = nullptr;
+    tracer.requireStart();
+    EXPECT_EQ(tracer.startNext().run.end, RunEnd::Limit);
+}
+
+TEST_F(RunEnds, ClosingEndsTheRunAtItsNextPauseTest)
+{
+    draw({{19, 10}});
+    tracer.setPauseCaption("1");
+    pump.onEvents = [&](int pass) {
+        if (pass == 2)
+            tracer.closeRuns();
+    };
+    const NextResult r = tracer.startNext();
+    EXPECT_EQ(r.run.end, RunEnd::Closed);
+    EXPECT_EQ(r.run.steps, 1);
+    EXPECT_EQ(r.run.pauses, 1);
+    EXPECT_EQ(pump.passes, 2);
+    EXPECT_TRUE(tracer.closing());
+
+    const NextResult after = tracer.startNext();
+    EXPECT_EQ(after.run.end, RunEnd::Closed);
+    EXPECT_EQ(after.run.steps, 0);
+}
+
+TEST_F(RunEnds, ClosingInAnInnerRunEndsEveryRunOnTheStack)
+{
+    draw({{19, 10}});
+    tracer.setPauseCaption("1");
+    std::vector<NextResult> inner;
+    pump.onEvents = [&](int pass) {
+        if (pass == 1)
+            inner.push_back(tracer.startNext()); // its own pause is pass 2
+        else if (pass == 2)
+            tracer.closeRuns();
+    };
+    const NextResult outer = tracer.startNext();
+    ASSERT_EQ(inner.size(), 1u);
+    EXPECT_EQ(inner[0].run.end, RunEnd::Closed);
+    EXPECT_EQ(outer.run.end, RunEnd::Closed);
+    EXPECT_EQ(outer.run.pauses, 1);
+    EXPECT_EQ(pump.passes, 2);
+}
+
+} // namespace
