@@ -268,4 +268,97 @@ TEST_F(RunEnds, ClosingInAnInnerRunEndsEveryRunOnTheStack)
     EXPECT_EQ(pump.passes, 2);
 }
 
+// ---- Stopping ---------------------------------------------------------------
+
+// Shift+Esc in the pause of an inner run: it, and the outer run whose pause
+// it runs in, end where the disc stands; the start stays placed, and a
+// Start/Next made before they have all ended is refused without a reload.
+TEST_F(RunEnds, StopEndsEveryRunOnTheStackAndTheNextStartNextCarriesOn)
+{
+    draw(singleCell());
+    tracer.setPauseCaption("0.05"); // one pass of the pump per pause
+    std::vector<NextResult> inner, refused;
+    Cell stoppedAt{};
+    pump.onEvents = [&](int pass) {
+        if (pass == 1) {
+            inner.push_back(tracer.startNext());
+        } else if (pass == 6) {
+            tracer.stopRuns();
+            stoppedAt = centre();
+            refused.push_back(tracer.startNext());
+        }
+    };
+    const NextResult outer = tracer.startNext();
+
+    ASSERT_EQ(inner.size(), 1u);
+    EXPECT_EQ(inner[0].run.end, RunEnd::Stopped);
+    EXPECT_EQ(inner[0].run.steps, 5) << "passes 2 to 6 are the inner run's pauses";
+    EXPECT_EQ(outer.run.end, RunEnd::Stopped);
+    EXPECT_EQ(outer.run.steps, 1);
+    EXPECT_EQ(pump.passes, 6) << "no pause after the stop";
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(refused[0].run.end, RunEnd::Stopped);
+    EXPECT_EQ(refused[0].run.steps, 0);
+    EXPECT_EQ(centre(), stoppedAt);
+    EXPECT_EQ(tracer.grid().colour(19 * 20 + 10), DarkGreen) << "no reload after the stop";
+    EXPECT_EQ(tracer.startRow(), 19);
+    EXPECT_EQ(tracer.runDepth(), 0);
+    EXPECT_FALSE(tracer.stopping());
+
+    // The next Start/Next keeps the disc and rolls on to the outer limit:
+    // the 19 steps of the whole run, less the 1 + 5 already made.
+    pump.onEvents = nullptr;
+    const NextResult next = tracer.startNext();
+    EXPECT_EQ(next.start, StartOutcome::Kept);
+    EXPECT_EQ(next.run.end, RunEnd::Limit);
+    EXPECT_EQ(next.run.steps, 19 - 1 - 5);
+    EXPECT_EQ(centre(), (Cell{23, 9}));
+}
+
+TEST_F(RunEnds, StopWithNoRunUnderWayDoesNotStopTheNext)
+{
+    draw(singleCell());
+    tracer.stopRuns();
+    EXPECT_FALSE(tracer.stopping());
+    const NextResult r = tracer.startNext();
+    EXPECT_EQ(r.run.end, RunEnd::Limit);
+    EXPECT_EQ(r.run.steps, 19);
+}
+
+// At pause 0 no events are handled, but every 50 ms of the clock the run
+// looks for the stop key, and for nothing else. Here a step takes 10 ms.
+TEST_F(RunEnds, ARunWithoutPausesLooksForTheStopKeyEvery50Ms)
+{
+    draw(singleCell());
+    tracer.setStepHook([&] { clock.ms += 10; });
+    std::vector<std::int64_t> looks;
+    pump.onStopLook = [&](int) { looks.push_back(clock.ms); };
+    const NextResult whole = tracer.startNext();
+    EXPECT_EQ(whole.run.end, RunEnd::Limit);
+    EXPECT_EQ(looks, (std::vector<std::int64_t>{50, 100, 150})) << "after steps 5, 10 and 15";
+    EXPECT_EQ(pump.passes, 0);
+
+    // The key found at the second look stops the run there.
+    pump.stopLooks = 0;
+    pump.onStopLook = [&](int look) {
+        if (look == 2)
+            tracer.stopRuns();
+    };
+    tracer.requireStart();
+    const NextResult stopped = tracer.startNext();
+    EXPECT_EQ(stopped.run.end, RunEnd::Stopped);
+    EXPECT_EQ(stopped.run.steps, 10);
+    EXPECT_EQ(pump.stopLooks, 2);
+    EXPECT_EQ(pump.passes, 0);
+    EXPECT_EQ(tracer.startRow(), 19);
+
+    // A run whose pauses handle events has no need to look.
+    pump.stopLooks = 0;
+    pump.onStopLook = nullptr;
+    tracer.setPauseCaption("0.05");
+    tracer.requireStart();
+    EXPECT_EQ(tracer.startNext().run.end, RunEnd::Limit);
+    EXPECT_EQ(pump.stopLooks, 0);
+}
+
 } // namespace

@@ -75,12 +75,21 @@ public:
     std::int64_t stepMs = 100;
     int passes = 0;
     std::function<void(int pass)> onEvents;
+    // The looks for the stop key of a run without pauses; they take no time.
+    int stopLooks = 0;
+    std::function<void(int look)> onStopLook;
     void processEvents(std::int64_t) override
     {
         ++passes;
         clock_.ms += stepMs;
         if (onEvents)
             onEvents(passes);
+    }
+    void processStopKey() override
+    {
+        ++stopLooks;
+        if (onStopLook)
+            onStopLook(stopLooks);
     }
 
 private:

@@ -4,6 +4,9 @@
 
 #include <QApplication>
 #include <QInputDialog>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -108,6 +111,41 @@ TEST(QtClockTest, TicksNeverGoBackAndTheTimeOfDayIsWithinADay)
     const double t = clock.secondsSinceMidnight();
     EXPECT_GE(t, 0.0);
     EXPECT_LT(t, 86400.0);
+}
+
+
+// Records the input a widget gets.
+class InputLog : public QWidget {
+public:
+    QStringList seen;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override { seen << QKeySequence(e->keyCombination()).toString(); }
+    void mousePressEvent(QMouseEvent*) override { seen << QStringLiteral("click"); }
+};
+
+// The look of a run without pauses: Shift+Esc is handled at once, every
+// other input after it, in its order, once events are handled again.
+TEST(QtEventPumpTest, TheStopLookHandlesShiftEscAloneAndHoldsTheRestInOrder)
+{
+    InputLog log;
+    log.show();
+    auto post = [&](QEvent* e) { QCoreApplication::postEvent(&log, e); };
+    post(new QKeyEvent(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" ")));
+    post(new QMouseEvent(QEvent::MouseButtonPress, QPointF(5, 5), log.mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+                         Qt::LeftButton, Qt::NoModifier));
+    post(new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::ShiftModifier));
+    post(new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+
+    QtEventPump pump;
+    pump.processStopKey();
+    EXPECT_EQ(log.seen, QStringList{QStringLiteral("Shift+Esc")});
+    pump.processStopKey(); // looked at again, and held again
+    EXPECT_EQ(log.seen, QStringList{QStringLiteral("Shift+Esc")});
+
+    pump.processEvents(0);
+    EXPECT_EQ(log.seen, (QStringList{QStringLiteral("Shift+Esc"), QStringLiteral("Space"), QStringLiteral("click"),
+                                     QStringLiteral("Esc")}));
 }
 
 } // namespace

@@ -210,5 +210,48 @@ TEST_F(Run, KeysTypedIntoAnotherWindowStartNothing)
     EXPECT_EQ(pump.passes, 0);
 }
 
+
+// Shift+Esc in a pause ends the run there, and every run under it; also
+// while Load's list has the keyboard, which it leaves in front.
+TEST_F(Run, ShiftEscStopsEveryRunWhereTheDiscStandsAlsoWithTheFileListShown)
+{
+    for (bool withList : {false, true}) {
+        SCOPED_TRACE(withList);
+        open();
+        int deepest = 0;
+        Cell stoppedAt{};
+        pump.onEvents = [&](int pass) {
+            guard(pass);
+            deepest = std::max(deepest, tracer().runDepth());
+            if (pass == 2)
+                key(Qt::Key_Space); // a nested run, from its own start
+            if (pass == 3 && withList)
+                click("load");
+            if (pass == 6) {
+                stoppedAt = tracer().disc().centre();
+                QWidget* to = withList ? control<QWidget>("fileList") : control<QWidget>("clear");
+                QTest::keyClick(to, Qt::Key_Escape, Qt::ShiftModifier);
+            }
+        };
+        key(Qt::Key_Space);
+        EXPECT_EQ(deepest, 2);
+        EXPECT_EQ(pump.passes, 6) << "no pause after the stop";
+        EXPECT_EQ(tracer().runDepth(), 0);
+        EXPECT_EQ(tracer().disc().centre(), stoppedAt);
+        EXPECT_NE(stoppedAt, (Cell{23, 9}));
+        EXPECT_EQ(tracer().startRow(), 19) << "the start stays placed";
+        EXPECT_EQ(cell(19, 10), DarkGreen);
+        EXPECT_EQ(control<QWidget>("fileListFrame")->isVisible(), withList);
+        session().dismissFileList();
+
+        // The next Space carries on to the outer limit.
+        pump.onEvents = nullptr;
+        key(Qt::Key_Space);
+        expectLimitEnd();
+        pump.passes = 0;
+        window.reset();
+    }
+}
+
 } // namespace
 } // namespace disctrace::testing

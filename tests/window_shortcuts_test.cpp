@@ -153,6 +153,7 @@ TEST_F(Shortcuts, EveryButtonAndClickableLabelNamesWhatItDoesAndItsKey)
         EXPECT_TRUE(tip.endsWith(QStringLiteral("(%1)").arg(QLatin1String(key)))) << name << ": " << tip.toStdString();
         EXPECT_GT(tip.size(), 20) << name;
     }
+    EXPECT_TRUE(control<QWidget>("startNext")->toolTip().contains(QStringLiteral("Shift+Esc stops the run")));
 }
 
 // The keys of the README's table, given explicitly: a platform's standard
@@ -173,6 +174,7 @@ TEST_F(Shortcuts, EveryCommandHasTheKeysOfTheTableAndItsControlsTriggerIt)
         {"exportPictureAction", {"Ctrl+E"}},
         {"closeAction", {"Ctrl+Q"}},
         {"startNextAction", {"Space"}},
+        {"stopAction", {"Shift+Esc"}},
     };
     std::set<std::string> seen;
     const Command* closing = nullptr;
@@ -186,7 +188,8 @@ TEST_F(Shortcuts, EveryCommandHasTheKeysOfTheTableAndItsControlsTriggerIt)
         EXPECT_EQ(named, table.at(c.name));
         ASSERT_NE(c.action, nullptr);
         EXPECT_EQ(window->findChild<QAction*>(QLatin1String(c.name)), c.action);
-        // Space is the event filter's: a shortcut would take it from a run's pause.
+        // Space and Shift+Esc are the event filter's: a shortcut would take
+        // them from a run's pause.
         EXPECT_EQ(c.action->shortcuts(), c.keysInEventFilter ? QList<QKeySequence>{} : c.keys);
 
         QSignalSpy triggered(c.action, &QAction::triggered);

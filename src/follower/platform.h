@@ -46,6 +46,10 @@ public:
     // Handles every pending event once. When none is pending it may wait for
     // one, but no longer than maxWaitMs, so a pause need not spin a core.
     virtual void processEvents(std::int64_t maxWaitMs) = 0;
+    // Handles the key that stops the runs, if it is pending, and nothing
+    // else: every other event waits for a later processEvents() or for the
+    // event loop. A run that makes no pause calls this instead.
+    virtual void processStopKey() {}
 };
 
 } // namespace disctrace

@@ -18,6 +18,7 @@ const char* runEndName(RunEnd end)
     case RunEnd::Turns: return "turns";
     case RunEnd::Nesting: return "nesting";
     case RunEnd::Closed: return "closed";
+    case RunEnd::Stopped: return "stopped";
     }
     return "?";
 }
@@ -178,6 +179,8 @@ std::optional<RunEnd> Tracer::refusal() const
     // already under way.
     if (closing_)
         return RunEnd::Closed;
+    if (stopping_)
+        return RunEnd::Stopped;
     if (depth_ >= maxNesting)
         return RunEnd::Nesting;
     return std::nullopt;
@@ -187,16 +190,34 @@ RunResult Tracer::run()
 {
     if (const std::optional<RunEnd> refused = refusal())
         return {*refused, 0, 0};
+    if (depth_ == 0)
+        lastLookMs_ = clock_.tickMs();
     ++depth_;
     const RunResult result = follow();
     --depth_;
+    if (depth_ == 0)
+        stopping_ = false;
     return result;
+}
+
+void Tracer::stopRuns()
+{
+    if (depth_ > 0)
+        stopping_ = true;
+}
+
+void Tracer::lookForStop()
+{
+    const std::int64_t now = clock_.tickMs();
+    if (now - lastLookMs_ < stopLookMs)
+        return;
+    pump_.processStopKey();
+    lastLookMs_ = clock_.tickMs();
 }
 
 RunResult Tracer::follow()
 {
     RunResult result;
-    const int limit = disc_.contactRadius();
     beenInside_ = false;
     for (;;) {
         if (result.steps == maxSteps) {
@@ -204,57 +225,11 @@ RunResult Tracer::follow()
             return result;
         }
         ++result.steps;
-
-        // 1. Front.
-        if (sensor_.frontTouches()) {
-            sensor_.paintFrontGreen();
-            sensor_.paintSideGreen();
-            disc_.turnRight();
-        } else {
-            disc_.stepForward();
-            if (disc_.centre() == startCentre_) {
-                requireStart();
-                result.end = RunEnd::Start;
-                return result;
-            }
-            sensor_.whitenUnderFront();
-            sensor_.paintLeftGreen();
-        }
-
-        // 2. Left, turning right in place while the front is touched too.
-        for (int turns = 0;; ++turns) {
-            if (sensor_.leftIsClear()) {
-                disc_.stepLeft();
-                sensor_.whitenUnderLeft();
-                sensor_.paintLeftGreen();
-                if (sensor_.leftIsClear() && !sensor_.backTouches())
-                    disc_.turnLeft();
-                break;
-            }
-            if (!sensor_.frontTouches()) {
-                sensor_.paintFrontGreen();
-                sensor_.paintSideGreen();
-                sensor_.whitenUnderFront();
-                break;
-            }
-            if (turns == maxTurnsInPlace) {
-                result.end = RunEnd::Turns;
-                return result;
-            }
-            sensor_.paintFrontGreen();
-            sensor_.paintSideGreen();
-            disc_.turnRight();
-        }
-
-        // 3. Limit: exactly on the lines -r and 19 + r.
-        const Cell centre = disc_.centre();
-        const bool onLimit = centre.row == -limit || centre.row == CellGrid::lastRowCol + limit
-                             || centre.col == -limit || centre.col == CellGrid::lastRowCol + limit;
-        if (!onLimit) {
-            if (sensor_.bodyOverlapsImage())
-                beenInside_ = true;
-        } else if (beenInside_) {
-            result.end = RunEnd::Limit;
+        const std::optional<RunEnd> end = step();
+        if (stepHook_)
+            stepHook_();
+        if (end) {
+            result.end = *end;
             return result;
         }
 
@@ -265,7 +240,66 @@ RunResult Tracer::follow()
             result.end = RunEnd::Closed;
             return result;
         }
+        lookForStop();
+        if (stopping_) {
+            result.end = RunEnd::Stopped;
+            return result;
+        }
     }
+}
+
+std::optional<RunEnd> Tracer::step()
+{
+    // 1. Front.
+    if (sensor_.frontTouches()) {
+        sensor_.paintFrontGreen();
+        sensor_.paintSideGreen();
+        disc_.turnRight();
+    } else {
+        disc_.stepForward();
+        if (disc_.centre() == startCentre_) {
+            requireStart();
+            return RunEnd::Start;
+        }
+        sensor_.whitenUnderFront();
+        sensor_.paintLeftGreen();
+    }
+
+    // 2. Left, turning right in place while the front is touched too.
+    for (int turns = 0;; ++turns) {
+        if (sensor_.leftIsClear()) {
+            disc_.stepLeft();
+            sensor_.whitenUnderLeft();
+            sensor_.paintLeftGreen();
+            if (sensor_.leftIsClear() && !sensor_.backTouches())
+                disc_.turnLeft();
+            break;
+        }
+        if (!sensor_.frontTouches()) {
+            sensor_.paintFrontGreen();
+            sensor_.paintSideGreen();
+            sensor_.whitenUnderFront();
+            break;
+        }
+        if (turns == maxTurnsInPlace)
+            return RunEnd::Turns;
+        sensor_.paintFrontGreen();
+        sensor_.paintSideGreen();
+        disc_.turnRight();
+    }
+
+    // 3. Limit: exactly on the lines -r and 19 + r.
+    const int limit = disc_.contactRadius();
+    const Cell centre = disc_.centre();
+    const bool onLimit = centre.row == -limit || centre.row == CellGrid::lastRowCol + limit
+                         || centre.col == -limit || centre.col == CellGrid::lastRowCol + limit;
+    if (!onLimit) {
+        if (sensor_.bodyOverlapsImage())
+            beenInside_ = true;
+    } else if (beenInside_) {
+        return RunEnd::Limit;
+    }
+    return std::nullopt;
 }
 
 float Tracer::pause(float secs)
@@ -282,11 +316,12 @@ float Tracer::pause(float secs)
     const float limitMs = secs * 1000.0f;
     for (;;) {
         const std::int64_t elapsed = clock_.tickMs() - from;
-        if (double(elapsed) > double(limitMs) || closing_)
+        if (double(elapsed) > double(limitMs) || closing_ || stopping_)
             return secs;
         // Wake no later than the first tick past the limit.
         const double remaining = double(limitMs) - double(elapsed);
         pump_.processEvents(std::int64_t(remaining) + 1);
+        lastLookMs_ = clock_.tickMs();
         if (endPauseRequested_)
             return secs;
     }

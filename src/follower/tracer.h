@@ -6,6 +6,7 @@
 #include "grid/document.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -31,7 +32,8 @@ enum class RunEnd {
     Steps,   // the bound on the steps of one run
     Turns,   // the bound on turns in place without a move
     Nesting, // the bound on runs started inside the pause of another run
-    Closed   // the window closed during a pause
+    Closed,  // the window closed during a pause
+    Stopped  // the user stopped every run under way
 };
 
 const char* runEndName(RunEnd end);
@@ -62,6 +64,9 @@ public:
     static constexpr int maxTurnsInPlace = 8;
     // Runs started inside the pauses of other runs, the outermost included.
     static constexpr int maxNesting = 16;
+    // A run that makes no pause still looks this often for the key that
+    // stops it, and handles nothing else.
+    static constexpr std::int64_t stopLookMs = 50;
 
     Tracer(std::string folder, Dialogs& dialogs, Clock& clock, EventPump& pump);
 
@@ -124,7 +129,14 @@ public:
     // Ends every run at its next pause test; no run starts afterwards.
     void closeRuns() { closing_ = true; }
     bool closing() const { return closing_; }
+    // Shift+Esc: every run under way ends at its next pause test, as at the
+    // outer limit, and no run starts until they all have. Nothing while no
+    // run is under way.
+    void stopRuns();
+    bool stopping() const { return stopping_; }
     int runDepth() const { return depth_; }
+    // Called after each step of every run, the last one included.
+    void setStepHook(std::function<void()> hook) { stepHook_ = std::move(hook); }
 
     WriteResult save() { return document_.save(grid_); }
     WriteResult saveTo(const std::string& fileName) { return document_.saveTo(fileName, grid_); }
@@ -137,6 +149,10 @@ private:
     template <class Reload>
     NextResult startNextWith(Reload reload);
     RunResult follow();
+    // One step; the end it reached, if any.
+    std::optional<RunEnd> step();
+    // After a step without a pause: the stop key, at most every stopLookMs.
+    void lookForStop();
     // Why no run may start now, if one may not.
     std::optional<RunEnd> refusal() const;
 
@@ -155,6 +171,9 @@ private:
     std::string pauseCaption_;
     int depth_ = 0;
     bool closing_ = false;
+    bool stopping_ = false;
+    std::int64_t lastLookMs_ = 0; // when events were last handled or looked at
+    std::function<void()> stepHook_;
 };
 
 // The box for an image file that is there but can't be read.

@@ -147,6 +147,8 @@ public:
     void endPause() { tracer_.endPause(); }
     // The window closes: every run under way ends at its next pause test.
     void closeRuns() { tracer_.closeRuns(); }
+    // Shift+Esc: every run under way ends where its disc stands.
+    void stopRuns() { tracer_.stopRuns(); }
 
     // Saving, loading and leaving.
     // Before the image is replaced or the window closes: an unsaved image is

@@ -201,8 +201,11 @@ void MainWindow::addCommands()
          .run = [this] { session_.askPause(); }, .label = pauseSeconds_},
         {.name = "startNextAction", .text = QStringLiteral("Start/Next"), .keys = Keys{QKeySequence(Qt::Key_Space)},
          .toolTip = QStringLiteral("Place the disc and roll it along the path, or carry the run on; "
-                                   "Esc ends a pause early"),
+                                   "Esc ends a pause early, Shift+Esc stops the run"),
          .run = [this] { session_.startNext(); }, .button = startNext_, .keysInEventFilter = true},
+        {.name = "stopAction", .text = QStringLiteral("Stop"), .keys = Keys{QKeySequence(Qt::SHIFT | Qt::Key_Escape)},
+         .toolTip = QStringLiteral("Stop the run in progress, and every run started in its pauses, where the disc stands"),
+         .run = [this] { session_.stopRuns(); }, .keysInEventFilter = true},
     };
 
     for (Command& command : commands_) {
@@ -228,6 +231,8 @@ void MainWindow::addCommands()
         command.action = action;
         if (command.button == startNext_)
             startNextAction_ = action;
+        if (QLatin1String(command.name) == QLatin1String("stopAction"))
+            stopAction_ = action;
     }
 }
 
@@ -304,6 +309,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::KeyPress) {
         if (key->key() == Qt::Key_Space) {
             startNextAction_->trigger();
+        } else if (key->modifiers() & Qt::ShiftModifier) {
+            stopAction_->trigger(); // the list, if shown, stays for its choice
         } else {
             session_.dismissFileList(); // Load's list goes without a choice
             session_.endPause(); // each auto-repeat ends the pause then in progress

@@ -142,6 +142,7 @@ private:
 
     std::vector<Command> commands_;
     QAction* startNextAction_ = nullptr;
+    QAction* stopAction_ = nullptr;
     Canvas* canvas_ = nullptr;
     ClickLabel* imageName_ = nullptr;
     ClickLabel* pauseSeconds_ = nullptr;

@@ -1,6 +1,8 @@
 #include "window/qtplatform.h"
 
 #include <QCoreApplication>
+#include <QKeyEvent>
+#include <QPointer>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLabel>
@@ -11,6 +13,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace disctrace {
 
@@ -99,6 +104,76 @@ void QtEventPump::processEvents(std::int64_t maxWaitMs)
     deadline.setTimerType(Qt::PreciseTimer);
     deadline.start(int(std::clamp<std::int64_t>(maxWaitMs, 0, INT_MAX)));
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
+
+namespace {
+
+bool isStopKey(const QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+        return false;
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    return key->key() == Qt::Key_Escape && (key->modifiers() & Qt::ShiftModifier);
+}
+
+bool isInput(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Shortcut:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TabletPress:
+    case QEvent::TabletMove:
+    case QEvent::TabletRelease:
+    case QEvent::Close:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Installed last, so it sees every event before the window's own filter.
+class HoldInput : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!isInput(event->type()) || isStopKey(event))
+            return false;
+        held_.emplace_back(watched, event->clone());
+        return true;
+    }
+    // Posted, not sent: they are handled after the run, not inside it.
+    void release()
+    {
+        for (auto& [receiver, event] : held_)
+            if (receiver)
+                QCoreApplication::postEvent(receiver, event.release());
+        held_.clear();
+    }
+
+private:
+    std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> held_;
+};
+
+} // namespace
+
+void QtEventPump::processStopKey()
+{
+    HoldInput hold;
+    QCoreApplication::instance()->installEventFilter(&hold);
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    QCoreApplication::instance()->removeEventFilter(&hold);
+    hold.release();
 }
 
 } // namespace disctrace

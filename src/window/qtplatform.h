@@ -37,6 +37,10 @@ private:
 class QtEventPump : public EventPump {
 public:
     void processEvents(std::int64_t maxWaitMs) override;
+    // Lets Shift+Esc through to the window; every other input (keys,
+    // shortcuts, the mouse, a close request) is held back and posted again,
+    // in its order, for the event loop once the run is over.
+    void processStopKey() override;
 };
 
 } // namespace disctrace
