@@ -263,7 +263,7 @@ TEST_F(Trace, HelpPrintsTheUsage)
     for (const char* flag : {"--help", "-h"}) {
         out.str("");
         EXPECT_EQ(trace({flag}), 0);
-        EXPECT_EQ(out.str().rfind("Usage: disctrace trace [--runs N] [--png OUT.png] IMAGE_FILE\n", 0), 0u) << out.str();
+        EXPECT_EQ(out.str().rfind("Usage: disctrace trace [--runs N] [--png OUT.png] [--gif OUT.gif [--delay MS]] IMAGE_FILE\n", 0), 0u) << out.str();
     }
     EXPECT_EQ(err.str(), "");
 }
@@ -291,6 +291,7 @@ TEST_F(Trace, BadArgumentsAreRefusedWithStatusTwo)
         {"--png", "", path},
         // The core alone has no picture writer.
         {"--png", dir.filePath("out.png").toStdString(), path},
+        {"--gif", dir.filePath("out.gif").toStdString(), path},
     };
     for (const auto& args : cases) {
         std::string joined;

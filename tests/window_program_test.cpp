@@ -2,6 +2,7 @@
 // the process: its standard output, its exit status, its arguments.
 #include "special_files.h"
 
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -90,6 +91,21 @@ TEST_F(Program, PngDashPutsThePictureOnStandardOutputAndNoText)
     const QImage fromPipe = QImage::fromData(piped.out, "PNG");
     ASSERT_FALSE(fromPipe.isNull());
     EXPECT_EQ(fromPipe, QImage(dir.filePath(QStringLiteral("out.png"))));
+}
+
+TEST_F(Program, GifDashPutsTheAnimationOnStandardOutputAndNoText)
+{
+    const QString img = image();
+    const Ran piped = run({QStringLiteral("trace"), QStringLiteral("--gif"), QStringLiteral("-"), img});
+    ASSERT_EQ(piped.status, 0) << piped.err;
+    EXPECT_TRUE(piped.out.startsWith("GIF89a")) << "nothing but the animation";
+    const Ran toFile = run({QStringLiteral("trace"), QStringLiteral("--gif"), dir.filePath(QStringLiteral("out.gif")),
+                            QStringLiteral("--png"), QStringLiteral("-"), img});
+    ASSERT_EQ(toFile.status, 0) << toFile.err;
+    EXPECT_TRUE(toFile.out.startsWith("\x89PNG")) << "the other picture may take standard output";
+    QFile f(dir.filePath(QStringLiteral("out.gif")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), piped.out);
 }
 
 // A device node named by --png is written, not replaced by a file: the fault

@@ -13,13 +13,17 @@ namespace disctrace {
 namespace {
 
 const char* const usage =
-    "Usage: disctrace trace [--runs N] [--png OUT.png] IMAGE_FILE\n"
+    "Usage: disctrace trace [--runs N] [--png OUT.png] [--gif OUT.gif [--delay MS]] IMAGE_FILE\n"
     "Reads IMAGE_FILE and performs N Start/Next commands in a row (default 1)\n"
     "with no pause, printing the grid after each: . white, B blue, g green,\n"
     "D DarkGreen. With --png, also draws the grid and the disc after the last\n"
     "run (or the image as read, when N is 0) into OUT.png as the window shows\n"
     "them; with --png -, the picture goes to standard output in place of the\n"
-    "text. Writes no other file.\n";
+    "text. With --gif, also writes an animation of the last run into OUT.gif:\n"
+    "the picture before its first step, then one after each step, MS\n"
+    "milliseconds apart (default 100, rounded to hundredths of a second and\n"
+    "kept between 20 ms and 655.35 s); with --gif -, it goes to standard\n"
+    "output in place of the text. Writes no other file.\n";
 
 // No one to answer: the message goes to standard error.
 class StderrDialogs : public Dialogs {
@@ -51,12 +55,16 @@ bool written(std::ostream& out, std::ostream& err)
 } // namespace
 
 int traceCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-                 const PictureWriter& writePicture)
+                 const PictureWriter& writePicture, const AnimationMaker& makeAnimation)
 {
     long runs = 1;
     std::string path;
     std::string pngPath;
     bool wantsPng = false;
+    std::string gifPath;
+    bool wantsGif = false;
+    long long delayMs = 100;
+    bool delayGiven = false;
     for (std::size_t k = 0; k < args.size(); ++k) {
         const std::string& a = args[k];
         if (a == "--help" || a == "-h") {
@@ -82,6 +90,25 @@ int traceCommand(const std::vector<std::string>& args, std::ostream& out, std::o
             }
             wantsPng = true;
             pngPath = args[++k];
+        } else if (a == "--gif") {
+            if (k + 1 == args.size() || args[k + 1].empty()) {
+                err << "disctrace trace: --gif needs a file name\n" << usage;
+                return 2;
+            }
+            wantsGif = true;
+            gifPath = args[++k];
+        } else if (a == "--delay") {
+            if (k + 1 == args.size()) {
+                err << "disctrace trace: --delay needs a number of milliseconds\n" << usage;
+                return 2;
+            }
+            const std::string& n = args[++k];
+            const auto [end, ec] = std::from_chars(n.data(), n.data() + n.size(), delayMs);
+            if (ec != std::errc() || end != n.data() + n.size() || delayMs < 0) {
+                err << "disctrace trace: --delay needs a whole number of milliseconds, not \"" << n << "\"\n";
+                return 2;
+            }
+            delayGiven = true;
         } else if (path.empty() && (a.empty() || a[0] != '-' || a == "-")) {
             path = a;
         } else {
@@ -93,8 +120,17 @@ int traceCommand(const std::vector<std::string>& args, std::ostream& out, std::o
         err << usage;
         return 2;
     }
-    if (wantsPng && !writePicture) {
+    if ((wantsPng && !writePicture) || (wantsGif && !makeAnimation)) {
         err << "disctrace trace: this build cannot draw pictures\n";
+        return 2;
+    }
+    if (delayGiven && !wantsGif) {
+        err << "disctrace trace: --delay goes with --gif\n" << usage;
+        return 2;
+    }
+    // Two pictures in one stream could not be told apart.
+    if (wantsPng && wantsGif && pngPath == "-" && gifPath == "-") {
+        err << "disctrace trace: only one of --png and --gif can be -\n";
         return 2;
     }
     // Read once: every run starts again from what was read.
@@ -103,7 +139,7 @@ int traceCommand(const std::vector<std::string>& args, std::ostream& out, std::o
         err << "disctrace trace: cannot open \"" << path << "\": " << image.error << '\n';
         return 2;
     }
-    const bool pictureOnStdout = wantsPng && pngPath == "-";
+    const bool pictureOnStdout = (wantsPng && pngPath == "-") || (wantsGif && gifPath == "-");
 
     StderrDialogs dialogs(err);
     StillClock clock;
@@ -112,8 +148,20 @@ int traceCommand(const std::vector<std::string>& args, std::ostream& out, std::o
     tracer.disc().setUpRings();
     tracer.setPauseCaption("0");
 
+    // The animation follows the last run from its reload on: a frame before
+    // its first step, then one after each.
+    std::unique_ptr<AnimationWriter> animation = wantsGif ? makeAnimation(delayMs) : nullptr;
     for (long k = 1; k <= runs; ++k) {
-        const NextResult r = tracer.startNextFrom(image);
+        NextResult r;
+        if (animation && k == runs) {
+            r.start = tracer.reloadFrom(image);
+            animation->addFrame(tracer);
+            tracer.setStepHook([&] { animation->addFrame(tracer); });
+            r.run = tracer.run();
+            tracer.setStepHook({});
+        } else {
+            r = tracer.startNextFrom(image);
+        }
         if (pictureOnStdout)
             continue;
         errno = 0;
@@ -127,10 +175,20 @@ int traceCommand(const std::vector<std::string>& args, std::ostream& out, std::o
         if (!written(out, err))
             return 1;
     }
+    if ((wantsPng || wantsGif) && runs == 0) {
+        tracer.reloadFrom(image);
+        if (animation)
+            animation->addFrame(tracer);
+    }
     if (wantsPng) {
-        if (runs == 0)
-            tracer.reloadFrom(image);
         const std::string problem = writePicture(tracer, pngPath);
+        if (!problem.empty()) {
+            err << "disctrace trace: " << problem << '\n';
+            return 1;
+        }
+    }
+    if (animation) {
+        const std::string problem = animation->write(gifPath);
         if (!problem.empty()) {
             err << "disctrace trace: " << problem << '\n';
             return 1;

@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,10 +15,22 @@ class Tracer;
 // one in.
 using PictureWriter = std::function<std::string(const Tracer& tracer, const std::string& path)>;
 
+// The frames of "trace --gif": a picture of the tracer's grid and rings at
+// each addFrame(), all written by write() to a file, or to standard output
+// for "-"; write() returns an empty text or the reason it failed.
+class AnimationWriter {
+public:
+    virtual ~AnimationWriter() = default;
+    virtual void addFrame(const Tracer& tracer) = 0;
+    virtual std::string write(const std::string& path) = 0;
+};
+// Makes the writer for the delay between frames in milliseconds.
+using AnimationMaker = std::function<std::unique_ptr<AnimationWriter>(long long delayMs)>;
+
 // The headless "trace" subcommand: args are what follows "trace" on the
 // command line. Returns the process's exit status. Without a picture writer
-// --png is refused.
+// --png is refused, without an animation maker --gif.
 int traceCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-                 const PictureWriter& writePicture = {});
+                 const PictureWriter& writePicture = {}, const AnimationMaker& makeAnimation = {});
 
 } // namespace disctrace

@@ -1,6 +1,7 @@
 #include "follower/trace.h"
 #include "session/folderlock.h"
 #include "session/imagehome.h"
+#include "window/gif.h"
 #include "window/mainwindow.h"
 #include "window/picture.h"
 #include "window/qtplatform.h"
@@ -51,7 +52,7 @@ int main(int argc, char** argv)
 {
     if (argc > 1 && std::strcmp(argv[1], "trace") == 0)
         return disctrace::traceCommand(std::vector<std::string>(argv + 2, argv + argc), std::cout, std::cerr,
-                                       disctrace::writeTracePng);
+                                       disctrace::writeTracePng, disctrace::makeTraceGif);
 
     QCoreApplication::setApplicationName(QStringLiteral("disctrace"));
     QCoreApplication::setApplicationVersion(QStringLiteral(DISCTRACE_VERSION));

@@ -1,0 +1,70 @@
+#pragma once
+#include "follower/trace.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QRect>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace disctrace {
+
+// GIF delays are hundredths of a second: the milliseconds rounded to the
+// nearest, kept between 2 (the shortest that viewers honour) and 65535.
+int gifDelayCentiseconds(long long delayMs);
+
+// Encodes frames of one size into an animated GIF that loops for ever. The
+// global palette holds exactly the colours of the frames' pixels, in the
+// order they first appear; every frame after the first holds only the
+// rectangle of pixels that changed since the frame before. The frames are
+// encoded as they come, so a long run costs the size of its file, not of its
+// pictures.
+class GifEncoder {
+public:
+    static constexpr int maxColours = 256;
+
+    explicit GifEncoder(long long delayMs);
+    ~GifEncoder();
+    GifEncoder(const GifEncoder&) = delete;
+    GifEncoder& operator=(const GifEncoder&) = delete;
+
+    // Empty, or why the frame can't be taken: then every later call fails too.
+    QString addFrame(const QImage& frame);
+    // The whole file; empty with the reason in problem when it failed, or
+    // when there was no frame.
+    QByteArray finish(QString* problem);
+
+    int frameCount() const { return frames_; }
+    // The rectangle the last frame added holds.
+    QRect lastRect() const { return lastRect_; }
+
+private:
+    QString fail(const QString& why);
+
+    int delayCs_;
+    int frames_ = 0;
+    QString problem_;
+    struct Gif;
+    std::unique_ptr<Gif> gif_;
+    QByteArray bytes_;
+    QSize size_;
+    std::vector<unsigned int> palette_; // 0xRRGGBB
+    std::vector<unsigned char> previous_, current_;
+    QRect lastRect_;
+};
+
+// Writes frames 0 .. frameCount-1, each taken from frameAt when it is
+// encoded, as a GIF at path, or on standard output for "-", through the
+// writer every file goes through: a failure leaves no partial file. Empty,
+// or the reason naming the file.
+QString writeGif(int frameCount, const std::function<QImage(int)>& frameAt, long long delayMs, const QString& path);
+
+// The animation of "trace --gif": each frame the tracer's model drawn as the
+// picture export draws it.
+std::unique_ptr<AnimationWriter> makeTraceGif(long long delayMs);
+
+} // namespace disctrace
