@@ -15,6 +15,8 @@
 #      a choice, Home and Return open the first again;
 #   6. paints once more; Ctrl+Z takes the stroke back and Ctrl+Shift+Z
 #      brings it again, both autosaved;
+#   6b. with a pause of 1 s, Space and then Shift+Esc: the run stops, the
+#      canvas changes no more;
 #   7. asks the window to close: Cancel keeps it open; Ctrl+Q asks again,
 #      No closes it and the program ends with status 0;
 #   8. on a second Xvfb of 1366 x 768 the window opens scaled to 3/4, all on
@@ -368,6 +370,34 @@ file_holds "$images/unsaved.dat" "$work/saved.txt" || fail "after Ctrl+Z the aut
 xdotool key ctrl+shift+z
 wait_until 10 holds_cell "$images/unsaved.dat" 42 || fail "Ctrl+Shift+Z did not bring cell (2, 2) back"
 echo "Ctrl+Z and Ctrl+Shift+Z took the stroke back and brought it again"
+
+# ---- 6b. Shift+Esc stops a run ---------------------------------------------
+# With a pause of a second the run of this image takes longer than the wait
+# here; Shift+Esc during it ends it, and the canvas then changes no more.
+step=stop
+cp "$images/unsaved.dat" "$work/stop-copy.txt"
+stop_steps=$("$app" trace "$work/stop-copy.txt" | sed -n 's/^run 1:.* steps=\([0-9]*\) .*/\1/p')
+[ "${stop_steps:-0}" -ge 12 ] || fail "the image's run has ${stop_steps:-no} steps, too few to stop one under way"
+click_client $((152 + 32)) $((40 + 12))
+wait_dialog pause-prompt-stop
+xdotool key ctrl+a
+xdotool type 1
+xdotool key Return
+wait_no_dialog pause-prompt-stop
+focus_main
+xdotool mousemove "$(cell_x 0)" "$(cell_y 0)"
+xdotool key space
+sleep 2.5
+xdotool key shift+Escape
+canvas_shot() { import -window root "$work/$1.png" && convert "$work/$1.png" -crop "865x865+$((win_x + 8))+$((win_y + 72))" +repage "$work/$1-canvas.png"; }
+sleep 1.5
+canvas_shot stopped || fail "no screenshot after Shift+Esc"
+sleep 3
+canvas_shot still || fail "no screenshot after Shift+Esc"
+cp "$work/stopped.png" "$shots/stopped.png"
+moved=$(compare -metric AE "$work/stopped-canvas.png" "$work/still-canvas.png" null: 2>&1) || true
+[ "$moved" = 0 ] || fail "the canvas still changed after Shift+Esc ($moved pixels in 3 s): the run went on"
+echo "Shift+Esc stopped a run of $stop_steps steps with a pause of 1 s under way"
 
 # ---- 7. close with an unsaved image: Cancel, then Ctrl+Q and No ------------
 
