@@ -90,6 +90,15 @@ std::array<RingShape, Disc::shapeCount> Disc::shapes() const
     return all;
 }
 
+bool Disc::looksLike(const Disc& other) const
+{
+    // Before the first move the rings stand apart from the centre.
+    const bool moved = ringCentre_ == centre_;
+    const bool otherMoved = other.ringCentre_ == other.centre_;
+    return contactRadius_ == other.contactRadius_ && heading_ == other.heading_ && arcs_ == other.arcs_
+           && looks_ == other.looks_ && nextStacking_ == other.nextStacking_ && moved == otherMoved;
+}
+
 void Disc::setUpRings()
 {
     contactRadius_ = 4;

@@ -82,6 +82,10 @@ public:
     RingShape bodyShape(int i) const { return shape(firstBodyShape + i); }
     std::array<RingShape, shapeCount> shapes() const;
 
+    // Whether the rings look alike wherever they stand: radius, heading,
+    // arcs, and each shape's colour, width, visibility and stacking.
+    bool looksLike(const Disc& other) const;
+
     void setObserver(DiscObserver* o) { observer_ = o; }
 
 private:
@@ -91,6 +95,7 @@ private:
         int borderWidth;
         bool visible = true;
         int stacking = 0;
+        friend bool operator==(const Look&, const Look&) = default;
     };
 
     void updateArcs();
