@@ -95,7 +95,7 @@ start_app() {
 }
 start_app
 eval "$(xdotool getwindowgeometry --shell "$win")"
-[ "$WIDTH" = 879 ] && [ "$HEIGHT" = 942 ] || fail "the window is ${WIDTH}x${HEIGHT}, not 879x942"
+[ "$WIDTH" = 879 ] && [ "$HEIGHT" = 964 ] || fail "the window is ${WIDTH}x${HEIGHT}, not 879x964"
 # No window manager: the client area starts at the window's origin.
 win_x=$X
 win_y=$Y
@@ -399,7 +399,7 @@ echo "Ctrl+Q and No closed the window; the program ended with status 0"
 
 # ---- 8. a screen too small for the window ----------------------------------
 step=small-screen
-# 768 rows hold no 942 with a title bar: the window opens at 3/4, all of it
+# 768 rows hold no 964 with a title bar: the window opens at 3/4, all of it
 # on the screen, drawing and taking clicks at that scale.
 kill "$xvfb_pid" && wait "$xvfb_pid" 2>/dev/null
 xvfb_pid=
@@ -407,7 +407,7 @@ xvfb_display=
 start_xvfb -screen 0 1366x768x24
 start_app
 eval "$(xdotool getwindowgeometry --shell "$win")"
-[ "$WIDTH" = 659 ] && [ "$HEIGHT" = 707 ] || fail "the window is ${WIDTH}x${HEIGHT}, not 659x707 (3/4 of 879x942)"
+[ "$WIDTH" = 659 ] && [ "$HEIGHT" = 723 ] || fail "the window is ${WIDTH}x${HEIGHT}, not 659x723 (3/4 of 879x964)"
 [ "$X" -ge 0 ] && [ "$Y" -ge 0 ] && [ $((X + WIDTH)) -le 1366 ] && [ $((Y + HEIGHT)) -le 768 ] ||
   fail "the window at $X,$Y is not all on the 1366x768 screen"
 win_x=$X
