@@ -33,6 +33,7 @@ void RunRecord::begin(const CellGrid& grid, const Disc& disc)
     palette_.clear();
     checkpoints_.clear();
     framedChanges_ = 0;
+    lastLookVersion_ = 0;
     full_ = false;
     open_ = true;
     checkpoints_.push_back(grid);
@@ -63,24 +64,15 @@ void RunRecord::stop()
     open_ = false;
 }
 
-void RunRecord::noteCell(const CellGrid& grid, int index)
+void RunRecord::noteNewColour(const CellGrid& grid, int index)
 {
-    if (!open_)
-        return;
     const std::optional<std::uint8_t> colour = colourCode(grid.colour(index));
     if (!colour) {
         stop(); // past 256 colours a cell can't be named
         return;
     }
-    const Change change{std::uint16_t(index), std::uint8_t(grid.borderWidth(index)), *colour};
-    if (slots_[index] >= 0) {
-        changes_[std::size_t(slots_[index])] = change;
-        return;
-    }
-    if (!roomFor(sizeof(Change)))
-        return;
-    slots_[index] = std::int32_t(changes_.size());
-    changes_.push_back(change);
+    lastCode_ = *colour;
+    noteCell(grid, index);
 }
 
 std::optional<std::uint8_t> RunRecord::colourCode(Rgb colour)
@@ -97,6 +89,9 @@ std::optional<std::uint8_t> RunRecord::colourCode(Rgb colour)
 std::uint16_t RunRecord::lookOf(const Disc& disc)
 {
     // Mostly the look of the frame before; a run has only a handful.
+    if (!frames_.empty() && disc.lookVersion() == lastLookVersion_)
+        return frames_.back().look;
+    lastLookVersion_ = disc.lookVersion();
     if (!frames_.empty() && looks_[frames_.back().look].looksLike(disc))
         return frames_.back().look;
     for (std::size_t i = 0; i < looks_.size(); ++i)
@@ -112,6 +107,7 @@ void RunRecord::endStep(const CellGrid& grid, const Disc& disc)
     if (!open_)
         return;
     const bool checkpoint = frames_.size() % checkpointInterval == 0;
+    // The step's changes are in the count already.
     const std::size_t grows = sizeof(Frame) + sizeof(Disc) + (checkpoint ? sizeof(CellGrid) : 0);
     // Beyond 65536 looks a look can't be named; a run never has that many.
     if (looks_.size() >= 0xffff || !roomFor(grows))

@@ -48,7 +48,26 @@ public:
     void finish() { open_ = false; }
     bool isOpen() const { return open_; }
     // A cell of the grid has changed since the last frame; it now holds this.
-    void noteCell(const CellGrid& grid, int index);
+    // Inline: it runs for every cell a step paints.
+    void noteCell(const CellGrid& grid, int index)
+    {
+        if (!open_)
+            return;
+        const Rgb colour = grid.colour(index);
+        if (lastCode_ >= palette_.size() || palette_[lastCode_] != colour) {
+            noteNewColour(grid, index);
+            return;
+        }
+        const Change change{std::uint16_t(index), std::uint8_t(grid.borderWidth(index)), lastCode_};
+        // No room test here: a frame holds at most one change per cell, and
+        // endStep() tests them with the frame.
+        if (slots_[index] >= 0) {
+            changes_[std::size_t(slots_[index])] = change;
+            return;
+        }
+        slots_[index] = std::int32_t(changes_.size());
+        changes_.push_back(change);
+    }
     // A step has ended: the next frame.
     void endStep(const CellGrid& grid, const Disc& disc);
 
@@ -81,6 +100,8 @@ private:
     std::uint16_t lookOf(const Disc& disc);
     // The colour's place in the palette; none past 256 colours.
     std::optional<std::uint8_t> colourCode(Rgb colour);
+    // noteCell() for a colour other than the last one noted.
+    void noteNewColour(const CellGrid& grid, int index);
     std::uint32_t changesEnd(int k) const;
     // Whether the record may grow by this much; if not, it stops.
     bool roomFor(std::size_t bytes);
@@ -95,6 +116,8 @@ private:
     std::vector<Disc> looks_;
     std::vector<Rgb> palette_; // a cell holds one of four, but any may come
     std::vector<CellGrid> checkpoints_; // frames 0, interval, 2 * interval, ...
+    std::uint8_t lastCode_ = 0; // the palette's last colour found
+    std::uint64_t lastLookVersion_ = 0; // the disc's look in the last frame
     std::uint32_t framedChanges_ = 0; // changes after this wait for the next frame
     // Where a cell's change since the last frame is among changes_, or -1:
     // a cell painted twice in a step is kept once.

@@ -184,7 +184,7 @@ private:
     void stepEnded(const RunResult& result);
     void setRunStatus(const RunStatus& status);
     // The grid's changes pass through to the record on their way to the view.
-    void cellChanged(int index) override;
+    void cellChanged(int index) final;
 
     CellGrid grid_;
     Disc disc_;
