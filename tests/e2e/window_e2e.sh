@@ -7,6 +7,8 @@
 #   2. sets the pause to 0 through the pause prompt and presses Space;
 #   3. the screen shows the traced contour (colours at every cell centre,
 #      compared with what "disctrace trace" gives for the autosave file);
+#   3b. Home shows the image as it was before the run's first step, End the
+#      run's end again;
 #   4. Ctrl+E exports the canvas through the file dialog: the picture is the
 #      canvas on the screen, and what "disctrace trace --png" draws;
 #   5. Save As under a new name writes the image file and the last-name record;
@@ -256,6 +258,33 @@ if ! wait_until 30 screen_shows_trace; then
 fi
 cp "$work/now.png" "$shots/trace.png"
 echo "traced: $(grep -o D "$work/expected.grid" | wc -l) DarkGreen, $(grep -o g "$work/expected.grid" | wc -l) green cells on screen, the disc at ($end_row, $end_col)"
+
+# ---- 3b. the run played back: Home, then End -------------------------------
+step=playback
+# Before the first step the canvas showed the drawn image: blue where the
+# autosave has a cell, white elsewhere.
+tr -d '\r' <"$work/drawn-copy.txt" | awk '
+  { blue[$1 + 0] = 1 }
+  END { for (r = 0; r < 20; r++) { line = ""; for (c = 0; c < 20; c++) line = line ((r * 20 + c) in blue ? "B" : "."); print line } }' \
+  >"$work/before-run.grid"
+screen_shows() { # GRID: the cell centres on the screen are that grid
+  import -window root "$work/now.png" || return 1
+  screen_grid "$work/now.png" >"$work/screen.grid"
+  cmp -s "$work/screen.grid" "$1"
+}
+xdotool key Home
+wait_until 10 screen_shows "$work/before-run.grid" || {
+  cp "$work/now.png" "$shots/playback-home.png" 2>/dev/null
+  cat "$work/screen.grid" >&2
+  fail "after Home the screen does not show the image as it was before the run's first step"
+}
+cp "$work/now.png" "$shots/playback-home.png"
+xdotool key End
+wait_until 10 screen_shows_trace || {
+  cp "$work/now.png" "$shots/playback-end.png" 2>/dev/null
+  fail "after End the screen does not show the traced contour with the disc at its end"
+}
+echo "Home showed the image before the run, End the run's end again"
 
 # ---- 4. Ctrl+E exports the canvas ------------------------------------------
 step=export
