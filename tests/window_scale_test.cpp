@@ -21,12 +21,12 @@ TEST(WindowScale, FullSizeWhereTheWindowFitsElseTheLargestStepThatDoes)
     const ScreenCase table[] = {
         {"the end-to-end tests' Xvfb", {1024, 1024}, 1},
         {"a desktop screen", {1920, 1200}, 1},
-        {"just room for the frame", {887, 986}, 1},
-        {"a pixel too narrow", {886, 986}, 23.0 / 24},
-        {"a pixel too low", {887, 985}, 23.0 / 24},
+        {"just room for the frame", {887, 1008}, 1},
+        {"a pixel too narrow", {886, 1008}, 23.0 / 24},
+        {"a pixel too low", {887, 1007}, 23.0 / 24},
         {"1366 x 768 with a panel", {1366, 741}, 17.0 / 24},
-        {"1920 x 1080 at 125% with a panel", {1536, 832}, 20.0 / 24},
-        {"the offscreen platform's own", {800, 800}, 19.0 / 24},
+        {"1920 x 1080 at 125% with a panel", {1536, 832}, 19.0 / 24},
+        {"the offscreen platform's own", {800, 800}, 18.0 / 24},
         {"a tiny one", {320, 240}, 6.0 / 24},
         {"none at all", {0, 0}, 6.0 / 24},
     };
@@ -55,7 +55,7 @@ TEST_F(Scaled, OnAScreenThatHoldsItTheWindowIsFullSize)
 {
     open();
     EXPECT_EQ(window->scale(), 1);
-    EXPECT_EQ(window->size(), QSize(879, 942));
+    EXPECT_EQ(window->size(), QSize(879, 964));
     EXPECT_TRUE(window->screen()->availableGeometry().contains(window->frameGeometry()));
 }
 
@@ -73,7 +73,7 @@ TEST_F(Scaled, EveryPositionSizeAndFontInProportion)
 
     openOn(smallScreen);
     ASSERT_EQ(window->scale(), small);
-    EXPECT_EQ(window->size(), QSize(623, 667));
+    EXPECT_EQ(window->size(), QSize(623, 683));
     EXPECT_TRUE(smallScreen.contains(window->frameGeometry()));
     const QSize withFrame = window->size().grownBy(MainWindow::frameAllowance);
     EXPECT_LE(withFrame.width(), smallScreen.width());

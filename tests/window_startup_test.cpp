@@ -13,7 +13,7 @@ TEST_F(StartUp, CaptionAndClientSize)
     const QString blanks4(4, ' '), blanks17(17, ' ');
     EXPECT_EQ(window->windowTitle(), "Draw Blue with 'Left Click drag'" + blanks4 + "Draw White with 'Right Click drag'"
                                          + blanks17 + "Once started, Press/Hold Esc to advance");
-    EXPECT_EQ(window->size(), QSize(879, 942));
+    EXPECT_EQ(window->size(), QSize(879, 964));
     EXPECT_EQ(window->minimumSize(), window->maximumSize());
 }
 

@@ -90,6 +90,15 @@ std::array<RingShape, Disc::shapeCount> Disc::shapes() const
     return all;
 }
 
+bool Disc::looksLike(const Disc& other) const
+{
+    // Before the first move the rings stand apart from the centre.
+    const bool moved = ringCentre_ == centre_;
+    const bool otherMoved = other.ringCentre_ == other.centre_;
+    return contactRadius_ == other.contactRadius_ && heading_ == other.heading_ && arcs_ == other.arcs_
+           && looks_ == other.looks_ && nextStacking_ == other.nextStacking_ && moved == otherMoved;
+}
+
 void Disc::setUpRings()
 {
     contactRadius_ = 4;
@@ -107,6 +116,7 @@ void Disc::setUpRings()
 void Disc::setHeading(const Heading& heading)
 {
     heading_ = heading;
+    newLook();
     updateArcs();
 }
 
@@ -120,6 +130,8 @@ void Disc::updateArcs()
 void Disc::moveTo(Cell centre)
 {
     const Cell old = ringCentre_;
+    if (ringCentre_ != centre_)
+        newLook(); // the first move: the rings leave their design place
     ringCentre_ = centre;
     if (observer_ && old != ringCentre_)
         for (int i = 0; i < shapeCount; ++i)
@@ -174,8 +186,17 @@ void Disc::bringToFront(int shape)
     changed(shape);
 }
 
+void Disc::newLook()
+{
+    // Unique among all discs: a copy keeps its version only while it looks
+    // like the disc it came from.
+    static std::uint64_t versions = 1;
+    lookVersion_ = ++versions;
+}
+
 void Disc::changed(int shape)
 {
+    newLook();
     if (observer_)
         observer_->ringShapeChanged(shape, leftOf(shape, ringCentre_), topOf(shape, ringCentre_));
 }

@@ -82,6 +82,13 @@ public:
     RingShape bodyShape(int i) const { return shape(firstBodyShape + i); }
     std::array<RingShape, shapeCount> shapes() const;
 
+    // Whether the rings look alike wherever they stand: radius, heading,
+    // arcs, and each shape's colour, width, visibility and stacking.
+    bool looksLike(const Disc& other) const;
+    // Changes whenever the look may have changed; equal versions of one
+    // disc look alike.
+    std::uint64_t lookVersion() const { return lookVersion_; }
+
     void setObserver(DiscObserver* o) { observer_ = o; }
 
 private:
@@ -91,6 +98,7 @@ private:
         int borderWidth;
         bool visible = true;
         int stacking = 0;
+        friend bool operator==(const Look&, const Look&) = default;
     };
 
     void updateArcs();
@@ -102,6 +110,7 @@ private:
     void setVisible(int shape, bool visible);
     void bringToFront(int shape);
     void changed(int shape);
+    void newLook();
 
     std::int16_t contactRadius_ = 0;
     Cell centre_{};
@@ -112,6 +121,7 @@ private:
     // move, the centre afterwards. Moving the rings is then one store.
     Cell ringCentre_;
     int nextStacking_ = 1;
+    std::uint64_t lookVersion_ = 1;
     DiscObserver* observer_ = nullptr;
 };
 

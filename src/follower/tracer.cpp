@@ -38,13 +38,48 @@ const char* startOutcomeName(StartOutcome start)
 Tracer::Tracer(std::string folder, Dialogs& dialogs, Clock& clock, EventPump& pump)
     : document_(std::move(folder)), dialogs_(dialogs), clock_(clock), pump_(pump)
 {
+    grid_.setObserver(this);
 }
 
 void Tracer::setObservers(ImageObserver* image, DiscObserver* disc)
 {
-    grid_.setObserver(image);
+    imageObserver_ = image;
+    grid_.setObserver(recording_ ? this : image);
     document_.setObserver(image);
     disc_.setObserver(disc);
+}
+
+void Tracer::setRecording(bool on)
+{
+    recording_ = on;
+    if (!on)
+        record_.finish();
+    grid_.setObserver(on ? this : imageObserver_);
+}
+
+void Tracer::cellChanged(int index)
+{
+    record_.noteCell(grid_, index);
+    if (imageObserver_)
+        imageObserver_->cellChanged(index);
+}
+
+void Tracer::setRunStatus(const RunStatus& status)
+{
+    if (status_ == status)
+        return;
+    status_ = status;
+    if (runObserver_)
+        runObserver_->runStatusChanged();
+}
+
+void Tracer::clearRunStatus() { setRunStatus({}); }
+
+void Tracer::stepEnded(const RunResult& result)
+{
+    if (recording_)
+        record_.endStep(grid_, disc_);
+    setRunStatus({RunStatus::Phase::Running, RunEnd::Start, result.steps, result.pauses});
 }
 
 void Tracer::setPauseCaption(const std::string& caption)
@@ -156,7 +191,7 @@ template <class Reload>
 NextResult Tracer::startNextWith(Reload reload)
 {
     if (const std::optional<RunEnd> refused = refusal())
-        return {StartOutcome::Kept, {*refused, 0, 0}};
+        return {StartOutcome::Kept, refuse(*refused)};
     NextResult result;
     result.start = reload();
     result.run = run();
@@ -186,17 +221,34 @@ std::optional<RunEnd> Tracer::refusal() const
     return std::nullopt;
 }
 
+RunResult Tracer::refuse(RunEnd why)
+{
+    // Said on the status line, for nothing else shows why the key did
+    // nothing; a closing window shows nothing more.
+    if (why == RunEnd::Nesting)
+        setRunStatus({RunStatus::Phase::Ended, RunEnd::Nesting, 0, 0});
+    return {why, 0, 0};
+}
+
 RunResult Tracer::run()
 {
     if (const std::optional<RunEnd> refused = refusal())
-        return {*refused, 0, 0};
-    if (depth_ == 0)
+        return refuse(*refused);
+    if (depth_ == 0) {
         lastLookMs_ = clock_.tickMs();
+        if (recording_)
+            record_.begin(grid_, disc_);
+    }
     ++depth_;
+    setRunStatus({RunStatus::Phase::Running, RunEnd::Start, 0, 0});
     const RunResult result = follow();
     --depth_;
     if (depth_ == 0)
+    if (depth_ == 0) {
         stopping_ = false;
+        record_.finish();
+    }
+    setRunStatus({RunStatus::Phase::Ended, result.end, result.steps, result.pauses});
     return result;
 }
 
@@ -226,6 +278,7 @@ RunResult Tracer::follow()
         }
         ++result.steps;
         const std::optional<RunEnd> end = step();
+        stepEnded(result);
         if (stepHook_)
             stepHook_();
         if (end) {

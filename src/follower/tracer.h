@@ -2,8 +2,10 @@
 #include "disc/contact.h"
 #include "disc/disc.h"
 #include "follower/platform.h"
+#include "follower/runrecord.h"
 #include "grid/cellgrid.h"
 #include "grid/document.h"
+#include "grid/observer.h"
 
 #include <cstdint>
 #include <functional>
@@ -45,6 +47,29 @@ struct RunResult {
     int pauses = 0; // pauses made
 };
 
+// What the status line tells of the runs: the one in progress, innermost,
+// or the last one's end.
+struct RunStatus {
+    enum class Phase {
+        None,    // no run since the image last changed
+        Running, // steps: those of the innermost run so far
+        Ended    // end, steps and pauses: the run that ended last
+    };
+    Phase phase = Phase::None;
+    RunEnd end = RunEnd::Start;
+    int steps = 0;
+    int pauses = 0;
+    friend bool operator==(const RunStatus&, const RunStatus&) = default;
+};
+
+// What the runs report to a view: the status changed (a step, an end, the
+// image changed), after the change.
+class RunObserver {
+public:
+    virtual ~RunObserver() = default;
+    virtual void runStatusChanged() {}
+};
+
 struct NextResult {
     StartOutcome start = StartOutcome::Kept;
     RunResult run;
@@ -53,7 +78,7 @@ struct NextResult {
 // The model: the image, the disc, the current document and the following run.
 // It knows nothing of widgets; dialogs, time and events come through the
 // interfaces it is given.
-class Tracer {
+class Tracer : private ImageObserver {
 public:
     // Bounds of a run. A run that meets one ends as at the outer limit.
     // Steps: a run around any path of the image takes well under a thousand
@@ -69,6 +94,8 @@ public:
     static constexpr std::int64_t stopLookMs = 50;
 
     Tracer(std::string folder, Dialogs& dialogs, Clock& clock, EventPump& pump);
+    Tracer(const Tracer&) = delete;
+    Tracer& operator=(const Tracer&) = delete;
 
     // The model's parts, read by the layers above and changed through their
     // own operations.
@@ -142,6 +169,18 @@ public:
     WriteResult saveTo(const std::string& fileName) { return document_.saveTo(fileName, grid_); }
 
     void setObservers(ImageObserver* image, DiscObserver* disc);
+    void setRunObserver(RunObserver* run) { runObserver_ = run; }
+
+    // The last outermost run and all done inside its pauses, frame by frame.
+    const RunRecord& record() const { return record_; }
+    // Off, the runs leave the record as it is (and cost nothing for it).
+    void setRecording(bool on);
+    bool recording() const { return recording_; }
+    // A record with another cap than its 64 MB, from the next run on.
+    void setRecordCap(std::size_t bytes) { record_ = RunRecord(bytes); }
+    const RunStatus& runStatus() const { return status_; }
+    // The image has changed: the status line has nothing more to say.
+    void clearRunStatus();
 
     Dialogs& dialogs() { return dialogs_; }
 
@@ -155,6 +194,12 @@ private:
     void lookForStop();
     // Why no run may start now, if one may not.
     std::optional<RunEnd> refusal() const;
+    RunResult refuse(RunEnd why);
+    // A step of the run under way has ended: a frame, and the status.
+    void stepEnded(const RunResult& result);
+    void setRunStatus(const RunStatus& status);
+    // The grid's changes pass through to the record on their way to the view.
+    void cellChanged(int index) final;
 
     CellGrid grid_;
     Disc disc_;
@@ -174,6 +219,11 @@ private:
     bool stopping_ = false;
     std::int64_t lastLookMs_ = 0; // when events were last handled or looked at
     std::function<void()> stepHook_;
+    ImageObserver* imageObserver_ = nullptr;
+    RunObserver* runObserver_ = nullptr;
+    RunRecord record_;
+    bool recording_ = true;
+    RunStatus status_;
 };
 
 // The box for an image file that is there but can't be read.

@@ -204,6 +204,7 @@ void Session::paint(int cell)
     if (!tracer_.document().isUnsaved())
         tracer_.document().markUnsaved();
     tracer_.grid().setColour(cell, *pen_);
+    tracer_.clearRunStatus();
 }
 
 void Session::clearImage()
@@ -218,6 +219,7 @@ void Session::clearImage()
     tracer_.document().setFileName("");
     autosave();
     tracer_.disc().hide();
+    tracer_.clearRunStatus();
 }
 
 void Session::reduceBlueToGreen()
@@ -230,6 +232,7 @@ void Session::reduceBlueToGreen()
     tracer_.document().setFileName("");
     tracer_.document().markUnsaved();
     autosave();
+    tracer_.clearRunStatus();
 }
 
 void Session::undo()
@@ -256,12 +259,15 @@ void Session::putBack(const HistoryState& state)
         tracer_.document().setFileName(state.name->to);
     tracer_.document().markUnsaved();
     autosave();
+    tracer_.clearRunStatus();
 }
 
 void Session::reload()
 {
     completeAutosave();
     tracer_.reload();
+    // The trace is wiped: the line no longer tells of what shows.
+    tracer_.clearRunStatus();
 }
 
 NextResult Session::startNext()

@@ -94,6 +94,7 @@ void Session::openListedFile(const std::string& listedName)
     tracer_.requireStart();
     report(tracer_.document().recordName());
     tracer_.reload();
+    tracer_.clearRunStatus();
 }
 
 void Session::dismissFileList() { setFileListVisible(false); }

@@ -60,7 +60,15 @@ void Canvas::paintEvent(QPaintEvent* event)
         painter.scale(scale_, scale_);
         dirty = painter.transform().inverted().mapRect(QRectF(dirty)).toAlignedRect().adjusted(-1, -1, 1, 1);
     }
-    paintModel(painter, shown(session_).grid(), shown(session_).disc(), dirty, palette().color(QPalette::Text));
+    const CellGrid& grid = frame_ ? frame_->grid : shown(session_).grid();
+    const Disc& disc = frame_ ? frame_->disc : shown(session_).disc();
+    paintModel(painter, grid, disc, dirty, palette().color(QPalette::Text));
+}
+
+void Canvas::showFrame(std::optional<RunFrame> frame)
+{
+    frame_ = std::move(frame);
+    update();
 }
 
 QImage Canvas::picture() const

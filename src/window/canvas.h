@@ -1,9 +1,12 @@
 #pragma once
+#include "follower/runrecord.h"
 #include "window/picture.h"
 
 #include <QImage>
 #include <QTimer>
 #include <QWidget>
+
+#include <optional>
 
 namespace disctrace {
 
@@ -29,6 +32,11 @@ public:
     QRect cellRect(int index) const;
     QRect shapeRect(int left, int top) const;
 
+    // Playback: draws this frame of the record in place of the model, until
+    // it is given none again.
+    void showFrame(std::optional<RunFrame> frame);
+    bool showsFrame() const { return frame_.has_value(); }
+
     // The whole canvas as it shows now, at full size, for the picture export.
     QImage picture() const;
 
@@ -52,6 +60,7 @@ private:
     Session& session_;
     double scale_;
     QTimer autosaveTimer_;
+    std::optional<RunFrame> frame_;
 };
 
 } // namespace disctrace

@@ -1,5 +1,6 @@
 #include "window/mainwindow.h"
 
+#include "follower/runstatus.h"
 #include "window/canvas.h"
 #include "window/clicklabel.h"
 #include "session/folderlock.h"
@@ -119,6 +120,7 @@ MainWindow::MainWindow(const QString& folder, Dialogs& dialogs, Clock& clock, Ev
 MainWindow::~MainWindow()
 {
     qApp->removeEventFilter(this);
+    session_.tracer().setRunObserver(nullptr);
     session_.setObservers(nullptr, nullptr, nullptr);
 }
 
@@ -150,6 +152,10 @@ void MainWindow::buildControls()
     reduceBlueToGreen_ = button("reduceBlueToGreen", "Reduce Blue to Green", twips(11280, 600, 1815, 375));
 
     canvas_ = place(new Canvas(session_, scale_, this), "canvas", twips(120, 1080, 12975, 12975));
+    // Below the canvas, which has no row to spare: the contact ring reaches
+    // its last one when the disc stands on the bottom limit.
+    runStatus_ = place(new QLabel(this), "runStatus", twips(120, 14100, 12975, 330));
+    runStatus_->setTextFormat(Qt::PlainText);
 
     fileListFrame_ = place(new QGroupBox(QStringLiteral("Files"), this), "fileListFrame",
                            twips(10080, 11280, 13215, 13215));
@@ -214,7 +220,10 @@ void MainWindow::addCommands()
         const QString key = command.keys.constFirst().toString(QKeySequence::NativeText);
         const QString tip = QStringLiteral("%1 (%2)").arg(command.toolTip, key);
         action->setToolTip(tip);
-        connect(action, &QAction::triggered, this, command.run);
+        connect(action, &QAction::triggered, this, [this, run = command.run] {
+            returnToLastFrame();
+            run();
+        });
         if (!command.keysInEventFilter) {
             action->setShortcuts(command.keys);
             addAction(action); // its keys work wherever the window has the focus
@@ -262,6 +271,7 @@ void MainWindow::startUp()
 {
     fileListFrame_->move(twips(0, 600, 0, 0).topLeft());
     session_.setObservers(this, this, this);
+    session_.tracer().setRunObserver(this);
     if (lock_ && lock_->held() && lock_->endedUnsaved())
         session_.startUpOfferingRestore();
     else
@@ -293,12 +303,19 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
         QTimer::singleShot(0, this, [this] { quitting_ = false; });
         return false;
     }
+    if (watched == canvas_ && event->type() == QEvent::MouseButtonPress)
+        returnToLastFrame();
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
         return false;
     if (fileListKey(watched, event))
         return true;
     auto* key = static_cast<QKeyEvent*>(event);
-    if (key->key() != Qt::Key_Space && key->key() != Qt::Key_Escape)
+    const bool playback = key->key() == Qt::Key_Left || key->key() == Qt::Key_Right || key->key() == Qt::Key_Home
+                          || key->key() == Qt::Key_End;
+    // The list, while shown, takes them for its lines.
+    if (playback && session_.fileListVisible())
+        return false;
+    if (!playback && key->key() != Qt::Key_Space && key->key() != Qt::Key_Escape)
         return false;
     // Keys typed into a dialog belong to it. A key is first delivered to the
     // window's QWindow, which is no widget: that delivery passes, and the key
@@ -307,17 +324,21 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
     if (!widget || widget->window() != this || QApplication::activeModalWidget())
         return false;
     if (event->type() == QEvent::KeyPress) {
-        if (key->key() == Qt::Key_Space) {
+        if (playback) {
+            playbackKey(key->key());
+        } else if (key->key() == Qt::Key_Space) {
             startNextAction_->trigger();
         } else if (key->modifiers() & Qt::ShiftModifier) {
             stopAction_->trigger(); // the list, if shown, stays for its choice
         } else {
+            returnToLastFrame();
             session_.dismissFileList(); // Load's list goes without a choice
             session_.endPause(); // each auto-repeat ends the pause then in progress
         }
     }
     // Consumed, press and release alike: a focused button must not also
-    // take the Space as a click, which would run Clear or Reduce after the run.
+    // take the Space as a click, which would run Clear or Reduce after the
+    // run, nor an arrow as a move of the focus.
     return true;
 }
 
@@ -448,6 +469,66 @@ void MainWindow::fileListChanged()
     fileListFrame_->setVisible(false);
     if (focusBeforeList_ && focusBeforeList_->isVisible())
         focusBeforeList_->setFocus(Qt::OtherFocusReason);
+}
+
+} // namespace disctrace
+
+namespace disctrace {
+
+bool MainWindow::canPlayBack() const
+{
+    return tracer().runDepth() == 0 && tracer().runStatus().phase == RunStatus::Phase::Ended
+           && tracer().record().frameCount() > 1;
+}
+
+void MainWindow::playbackKey(int key)
+{
+    if (!canPlayBack())
+        return;
+    const int last = tracer().record().frameCount() - 1;
+    const int now = playbackFrame_.value_or(last);
+    switch (key) {
+    case Qt::Key_Left: showFrame(std::max(now - 1, 0)); break;
+    case Qt::Key_Right: showFrame(std::min(now + 1, last)); break;
+    case Qt::Key_Home: showFrame(0); break;
+    case Qt::Key_End: showFrame(last); break;
+    }
+}
+
+void MainWindow::showFrame(int frame)
+{
+    if (frame == tracer().record().frameCount() - 1) {
+        returnToLastFrame();
+        return;
+    }
+    playbackFrame_ = frame;
+    canvas_->showFrame(tracer().record().stateAt(frame));
+    showRunStatus();
+}
+
+void MainWindow::returnToLastFrame()
+{
+    if (!playbackFrame_)
+        return;
+    playbackFrame_.reset();
+    canvas_->showFrame(std::nullopt);
+    showRunStatus();
+}
+
+void MainWindow::runStatusChanged()
+{
+    // A change of the model ends the playback: what it shows is no longer
+    // the run's last frame.
+    returnToLastFrame();
+    showRunStatus();
+}
+
+void MainWindow::showRunStatus()
+{
+    const std::string status = playbackFrame_
+                                   ? playbackStatusText(*playbackFrame_, tracer().record().frameCount() - 1)
+                                   : runStatusText(tracer());
+    runStatus_->setText(text(status));
 }
 
 } // namespace disctrace

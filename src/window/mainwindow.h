@@ -49,12 +49,18 @@ struct Command {
 // list that covers the canvas while a file is chosen, and the keys Space and
 // Esc, which it sees before any of its controls. Dialogs, time and the event
 // pump of a pausing run come from outside, so tests can script them.
-class MainWindow : public QWidget, private SessionObserver, private ImageObserver, private DiscObserver {
+class MainWindow : public QWidget,
+                   private SessionObserver,
+                   private ImageObserver,
+                   private DiscObserver,
+                   private RunObserver {
     Q_OBJECT
 public:
     static const QString caption;
     static constexpr int clientWidth = 879;  // 13185 twips
-    static constexpr int clientHeight = 942; // 14130 twips
+    // 14130 twips, and the status line's 330 below the canvas: 22 pixels,
+    // so that the window still opens at 3/4 on a 768-row screen.
+    static constexpr int clientHeight = 964;
     // What the desktop's title bar and borders are taken to add to the
     // client area: the frame is not known before the window is shown.
     static constexpr QMargins frameAllowance{4, 40, 4, 4};
@@ -109,6 +115,18 @@ private:
     // Return or Enter in the list chooses its current line, as a click does.
     bool fileListKey(QObject* watched, QEvent* event);
 
+    // Playback of the last run: Left, Right, Home and End step the canvas
+    // through its record once it has ended. The model stays as it is; the
+    // canvas draws a copy of the frame.
+    bool canPlayBack() const;
+    void playbackKey(int key);
+    void showFrame(int frame);
+    // Every command, key and click on the canvas first comes back to the
+    // last frame, the model.
+    void returnToLastFrame();
+    void runStatusChanged() override;
+    void showRunStatus();
+
     void cellChanged(int index) override;
     void ringShapeChanged(int shape, int oldLeft, int oldTop) override;
     void saveStateChanged() override;
@@ -147,6 +165,8 @@ private:
     ClickLabel* imageName_ = nullptr;
     ClickLabel* pauseSeconds_ = nullptr;
     QLabel* pointerCell_ = nullptr;
+    QLabel* runStatus_ = nullptr;
+    std::optional<int> playbackFrame_; // none while the last frame shows
     QPushButton* reload_ = nullptr;
     QPushButton* clear_ = nullptr;
     QPushButton* save_ = nullptr;

@@ -7,6 +7,8 @@
 #   2. sets the pause to 0 through the pause prompt and presses Space;
 #   3. the screen shows the traced contour (colours at every cell centre,
 #      compared with what "disctrace trace" gives for the autosave file);
+#   3b. Home shows the image as it was before the run's first step, End the
+#      run's end again;
 #   4. Ctrl+E exports the canvas through the file dialog: the picture is the
 #      canvas on the screen, and what "disctrace trace --png" draws;
 #   5. Save As under a new name writes the image file and the last-name record;
@@ -97,7 +99,7 @@ start_app() {
 }
 start_app
 eval "$(xdotool getwindowgeometry --shell "$win")"
-[ "$WIDTH" = 879 ] && [ "$HEIGHT" = 942 ] || fail "the window is ${WIDTH}x${HEIGHT}, not 879x942"
+[ "$WIDTH" = 879 ] && [ "$HEIGHT" = 964 ] || fail "the window is ${WIDTH}x${HEIGHT}, not 879x964"
 # No window manager: the client area starts at the window's origin.
 win_x=$X
 win_y=$Y
@@ -258,6 +260,33 @@ if ! wait_until 30 screen_shows_trace; then
 fi
 cp "$work/now.png" "$shots/trace.png"
 echo "traced: $(grep -o D "$work/expected.grid" | wc -l) DarkGreen, $(grep -o g "$work/expected.grid" | wc -l) green cells on screen, the disc at ($end_row, $end_col)"
+
+# ---- 3b. the run played back: Home, then End -------------------------------
+step=playback
+# Before the first step the canvas showed the drawn image: blue where the
+# autosave has a cell, white elsewhere.
+tr -d '\r' <"$work/drawn-copy.txt" | awk '
+  { blue[$1 + 0] = 1 }
+  END { for (r = 0; r < 20; r++) { line = ""; for (c = 0; c < 20; c++) line = line ((r * 20 + c) in blue ? "B" : "."); print line } }' \
+  >"$work/before-run.grid"
+screen_shows() { # GRID: the cell centres on the screen are that grid
+  import -window root "$work/now.png" || return 1
+  screen_grid "$work/now.png" >"$work/screen.grid"
+  cmp -s "$work/screen.grid" "$1"
+}
+xdotool key Home
+wait_until 10 screen_shows "$work/before-run.grid" || {
+  cp "$work/now.png" "$shots/playback-home.png" 2>/dev/null
+  cat "$work/screen.grid" >&2
+  fail "after Home the screen does not show the image as it was before the run's first step"
+}
+cp "$work/now.png" "$shots/playback-home.png"
+xdotool key End
+wait_until 10 screen_shows_trace || {
+  cp "$work/now.png" "$shots/playback-end.png" 2>/dev/null
+  fail "after End the screen does not show the traced contour with the disc at its end"
+}
+echo "Home showed the image before the run, End the run's end again"
 
 # ---- 4. Ctrl+E exports the canvas ------------------------------------------
 step=export
@@ -429,7 +458,7 @@ echo "Ctrl+Q and No closed the window; the program ended with status 0"
 
 # ---- 8. a screen too small for the window ----------------------------------
 step=small-screen
-# 768 rows hold no 942 with a title bar: the window opens at 3/4, all of it
+# 768 rows hold no 964 with a title bar: the window opens at 3/4, all of it
 # on the screen, drawing and taking clicks at that scale.
 kill "$xvfb_pid" && wait "$xvfb_pid" 2>/dev/null
 xvfb_pid=
@@ -437,7 +466,7 @@ xvfb_display=
 start_xvfb -screen 0 1366x768x24
 start_app
 eval "$(xdotool getwindowgeometry --shell "$win")"
-[ "$WIDTH" = 659 ] && [ "$HEIGHT" = 707 ] || fail "the window is ${WIDTH}x${HEIGHT}, not 659x707 (3/4 of 879x942)"
+[ "$WIDTH" = 659 ] && [ "$HEIGHT" = 723 ] || fail "the window is ${WIDTH}x${HEIGHT}, not 659x723 (3/4 of 879x964)"
 [ "$X" -ge 0 ] && [ "$Y" -ge 0 ] && [ $((X + WIDTH)) -le 1366 ] && [ $((Y + HEIGHT)) -le 768 ] ||
   fail "the window at $X,$Y is not all on the 1366x768 screen"
 win_x=$X

@@ -1,0 +1,86 @@
+// What recording a run costs: the gapped square's run with the record on
+// and off, and the long run of the step bound, which also reports the
+// record's bytes.
+#include "follower/headless.h"
+#include "follower/tracer.h"
+#include "worked_images.h"
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+using namespace disctrace;
+using namespace disctrace::testing;
+
+namespace {
+
+class SilentDialogs : public Dialogs {
+public:
+    Answer message(const std::string&, Buttons) override { return Answer::Ok; }
+    std::string input(const std::string&, const std::string&) override { return {}; }
+};
+
+struct RecordBench {
+    SilentDialogs dialogs;
+    StillClock clock;
+    NoEvents pump;
+    Tracer tracer{std::string(), dialogs, clock, pump};
+
+    explicit RecordBench(bool recording)
+    {
+        tracer.disc().setUpRings();
+        tracer.setPauseCaption("0");
+        tracer.setRecording(recording);
+    }
+    // Cell by cell, as a reload paints them: copying a grid over the
+    // tracer's would take its observer, and the record with it.
+    void draw(const Cells& cells)
+    {
+        tracer.grid().clear();
+        for (auto [r, c] : cells)
+            tracer.grid().setColour(r * 20 + c, Blue);
+    }
+};
+
+void runGappedSquare(benchmark::State& state, bool recording)
+{
+    RecordBench b(recording);
+    const Cells cells = gappedSquare();
+    for (auto _ : state) {
+        b.draw(cells);
+        b.tracer.requireStart();
+        b.tracer.placeAtStart();
+        const RunResult r = b.tracer.run();
+        benchmark::DoNotOptimize(r);
+    }
+    state.counters["frames"] = b.tracer.record().frameCount();
+    state.counters["bytes"] = double(b.tracer.record().byteCount());
+}
+
+void BM_GappedSquareRecorded(benchmark::State& s) { runGappedSquare(s, true); }
+void BM_GappedSquareNotRecorded(benchmark::State& s) { runGappedSquare(s, false); }
+BENCHMARK(BM_GappedSquareNotRecorded);
+BENCHMARK(BM_GappedSquareRecorded);
+
+// The disc circling the empty image, painting its track, to the step bound.
+void stepBound(benchmark::State& state, bool recording)
+{
+    RecordBench b(recording);
+    for (auto _ : state) {
+        b.tracer.grid().clear();
+        b.tracer.disc().moveTo({10, 10});
+        b.tracer.disc().setHeading(Heading::facing(East));
+        b.tracer.setStart(7, {9, 11});
+        const RunResult r = b.tracer.run();
+        benchmark::DoNotOptimize(r);
+    }
+    state.counters["frames"] = b.tracer.record().frameCount();
+    state.counters["bytes"] = double(b.tracer.record().byteCount());
+}
+
+void BM_StepBoundRecorded(benchmark::State& s) { stepBound(s, true); }
+void BM_StepBoundNotRecorded(benchmark::State& s) { stepBound(s, false); }
+BENCHMARK(BM_StepBoundNotRecorded)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StepBoundRecorded)->Unit(benchmark::kMicrosecond);
+
+} // namespace

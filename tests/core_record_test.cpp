@@ -1,0 +1,320 @@
+#include "follower/runstatus.h"
+#include "session_fixture.h"
+#include "worked_images.h"
+
+#include <string>
+#include <vector>
+
+namespace disctrace::testing {
+namespace {
+
+// The grid and the disc as the live run showed them, taken in its pauses.
+struct Shown {
+    CellGrid grid;
+    Disc disc;
+};
+
+void expectSame(const RunFrame& played, const Shown& live, int k)
+{
+    SCOPED_TRACE("frame " + std::to_string(k));
+    EXPECT_EQ(gridText(played.grid), gridText(live.grid));
+    for (int i = 0; i < CellGrid::cellCount; ++i) {
+        ASSERT_EQ(played.grid.colour(i), live.grid.colour(i)) << "cell " << i;
+        ASSERT_EQ(played.grid.borderWidth(i), live.grid.borderWidth(i)) << "cell " << i;
+    }
+    EXPECT_EQ(played.disc.centre(), live.disc.centre());
+    EXPECT_EQ(played.disc.heading(), live.disc.heading());
+    EXPECT_EQ(played.disc.arcs(), live.disc.arcs());
+    for (int i = 0; i < Disc::shapeCount; ++i) {
+        const RingShape p = played.disc.shape(i), l = live.disc.shape(i);
+        ASSERT_EQ(p.left, l.left) << "shape " << i;
+        ASSERT_EQ(p.top, l.top) << "shape " << i;
+        ASSERT_EQ(p.border, l.border) << "shape " << i;
+        ASSERT_EQ(p.borderWidth, l.borderWidth) << "shape " << i;
+        ASSERT_EQ(p.visible, l.visible) << "shape " << i;
+        ASSERT_EQ(p.stacking, l.stacking) << "shape " << i;
+    }
+}
+
+// A session whose pump takes the picture after each step: one pass of the
+// pump per pause, and the last step's picture once the run is over.
+struct Record : SessionFixture {
+    std::vector<Shown> shown;
+    std::function<void(int pass)> inPause; // what the user does in a pause
+
+    void SetUp() override
+    {
+        SessionFixture::SetUp();
+        tracer.setPauseCaption("1");
+        pump.stepMs = 1001;
+        pump.onEvents = [this](int pass) {
+            take();
+            if (inPause)
+                inPause(pass);
+        };
+    }
+    void take() { shown.push_back({tracer.grid(), tracer.disc()}); }
+    void open(const Cells& cells)
+    {
+        std::string bytes;
+        for (auto [r, c] : cells)
+            bytes += std::to_string(r * 20 + c) + "\r\n";
+        writeFile("image.txt", bytes);
+        session.openListedFile("image.txt");
+    }
+    // Start/Next, with frame 0 taken between its reload and its run, as
+    // Start/Next does them.
+    RunResult startNext()
+    {
+        tracer.reload();
+        take();
+        const RunResult r = tracer.run();
+        take();
+        return r;
+    }
+    // Every frame, forwards and then backwards, is what the run showed.
+    void expectPlayedBackAsShown()
+    {
+        const RunRecord& record = tracer.record();
+        ASSERT_EQ(record.frameCount(), int(shown.size()));
+        for (int k = 0; k < record.frameCount(); ++k)
+            expectSame(record.stateAt(k), shown[std::size_t(k)], k);
+        for (int k = record.frameCount() - 1; k >= 0; --k)
+            expectSame(record.stateAt(k), shown[std::size_t(k)], k);
+    }
+};
+
+TEST_F(Record, EachWorkedImagePlaysBackAsItsRunShowedIt)
+{
+    struct Case {
+        const char* name;
+        Cells cells;
+        int steps;
+    };
+    const Case cases[] = {{"one cell", singleCell(), 19}, {"dotted line", dottedLine(), 0},
+                          {"gapped square", gappedSquare(), 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        shown.clear();
+        open(c.cells);
+        const RunResult r = startNext();
+        EXPECT_EQ(r.end, RunEnd::Limit);
+        if (c.steps) {
+            EXPECT_EQ(r.steps, c.steps);
+        }
+        EXPECT_EQ(tracer.record().frameCount(), r.steps + 1);
+        expectPlayedBackAsShown();
+        EXPECT_FALSE(tracer.record().isFull());
+    }
+}
+
+// A stroke and a further Start/Next inside the pauses: the nested run's
+// steps are frames of the outer record, in the order they happened, and the
+// stroke's and the reload's cells come with the next frame.
+TEST_F(Record, AStrokeAndANestedRunInThePausesAreFramesOfTheOuterRecord)
+{
+    open(gappedSquare());
+    int nestedSteps = 0;
+    inPause = [&](int pass) {
+        if (pass == 3) {
+            click(2, 2);
+            click(2, 3);
+        }
+        if (pass == 6) {
+            inPause = nullptr; // the nested run's pauses are plain
+            nestedSteps = session.startNext().run.steps;
+            take(); // the nested run's last step
+        }
+    };
+    const RunResult outer = startNext();
+    ASSERT_GT(nestedSteps, 0);
+    EXPECT_EQ(tracer.record().frameCount(), outer.steps + nestedSteps + 1);
+    expectPlayedBackAsShown();
+
+    // A new outermost run starts a new record.
+    shown.clear();
+    startNext();
+    expectPlayedBackAsShown();
+}
+
+TEST_F(Record, TheChangedAreaHoldsTheCellsAndTheRingsOfAStep)
+{
+    open(singleCell());
+    startNext();
+    const RunRecord& record = tracer.record();
+    ASSERT_GT(record.frameCount(), 2);
+    EXPECT_TRUE(record.changedArea(0).isEmpty());
+    for (int k = 1; k < record.frameCount(); ++k) {
+        const CellArea area = record.changedArea(k);
+        const RunFrame before = record.stateAt(k - 1), after = record.stateAt(k);
+        for (int i = 0; i < CellGrid::cellCount; ++i)
+            if (before.grid.colour(i) != after.grid.colour(i)) {
+                const Cell c = CellGrid::cellAt(i);
+                EXPECT_TRUE(c.row >= area.top && c.row <= area.bottom && c.col >= area.left && c.col <= area.right)
+                    << "frame " << k << " cell " << i;
+            }
+        const Cell centre = after.disc.centre();
+        if (centre != before.disc.centre()) {
+            EXPECT_TRUE(centre.row - 3 >= area.top && centre.row + 3 <= area.bottom && centre.col - 3 >= area.left
+                        && centre.col + 3 <= area.right)
+                << "frame " << k;
+        }
+    }
+}
+
+// The disc circling an empty image for the whole step bound, painting its
+// track, and in every pause a stroke that changes cells far from it.
+struct LongRecord : Record {
+    int changedPerPause = 0;
+    std::vector<std::string> every1000;
+
+    RunResult circle()
+    {
+        session.clearImage();
+        tracer.disc().moveTo({10, 10});
+        tracer.disc().setHeading(Heading::facing(East));
+        tracer.setStart(7, {9, 11});
+        pump.onEvents = [this](int pass) {
+            if (pass % 1000 == 0)
+                every1000.push_back(gridText(tracer.grid()));
+            for (int i = 0; i < changedPerPause; ++i)
+                tracer.grid().setColour(i, (pass + i) % 2 ? Blue : White);
+        };
+        return tracer.run();
+    }
+};
+
+TEST_F(LongRecord, TheStepBoundFitsInTwoMegabytes)
+{
+    changedPerPause = 10;
+    const RunResult r = circle();
+    ASSERT_EQ(r.end, RunEnd::Steps);
+    const RunRecord& record = tracer.record();
+    EXPECT_EQ(record.frameCount(), Tracer::maxSteps + 1);
+    EXPECT_FALSE(record.isFull());
+    EXPECT_LE(record.byteCount(), std::size_t(2) << 20);
+    ASSERT_EQ(every1000.size(), 10u);
+    for (int n = 1; n <= 10; ++n)
+        EXPECT_EQ(gridText(record.stateAt(n * 1000).grid), every1000[std::size_t(n) - 1]) << n;
+}
+
+TEST_F(LongRecord, RecordingStopsAtTheCapAndTheStatusLineSaysSo)
+{
+    tracer.setRecordCap(std::size_t(1) << 20);
+    changedPerPause = 40;
+    const RunResult r = circle();
+    ASSERT_EQ(r.end, RunEnd::Steps);
+    const RunRecord& record = tracer.record();
+    EXPECT_TRUE(record.isFull());
+    EXPECT_LE(record.byteCount(), std::size_t(1) << 20);
+    EXPECT_GT(record.frameCount(), 1000);
+    EXPECT_LT(record.frameCount(), Tracer::maxSteps);
+    // The frames before the cap are whole.
+    EXPECT_EQ(gridText(record.stateAt(1000).grid), every1000[0]);
+    EXPECT_EQ(runStatusText(tracer),
+              "Ended at the step bound after 10000 steps, 10000 pauses \u00b7 recording stopped at 1 MB");
+}
+
+TEST_F(Record, RecordingOffLeavesTheRecordAsItWas)
+{
+    open(singleCell());
+    startNext();
+    const int frames = tracer.record().frameCount();
+    tracer.setRecording(false);
+    open(dottedLine());
+    tracer.startNext();
+    EXPECT_EQ(tracer.record().frameCount(), frames);
+    EXPECT_EQ(gridText(tracer.record().stateAt(0).grid), [] {
+        CellGrid g;
+        g.setColour(19 * 20 + 10, Blue);
+        return gridText(g);
+    }());
+}
+
+// ---- The status line ---------------------------------------------------------
+
+TEST(StatusText, EachEndAndTheStepAndThePlayback)
+{
+    struct Case {
+        std::string text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {stepStatusText(12, Heading::facing(East), {23, 9}), "Step 12 \u00b7 heading east \u00b7 centre (23, 9)"},
+        {stepStatusText(3, Heading::facing(North), {-4, 0}), "Step 3 \u00b7 heading north \u00b7 centre (-4, 0)"},
+        {stepStatusText(1, Heading::facing(South), {0, 1}), "Step 1 \u00b7 heading south \u00b7 centre (0, 1)"},
+        {stepStatusText(2, Heading::facing(West), {5, 23}), "Step 2 \u00b7 heading west \u00b7 centre (5, 23)"},
+        {endStatusText(RunEnd::Limit, 19, 18), "Ended at the outer limit after 19 steps, 18 pauses"},
+        {endStatusText(RunEnd::Start, 1, 0), "Ended back at the start after 1 step, 0 pauses"},
+        {endStatusText(RunEnd::Steps, 10000, 10000), "Ended at the step bound after 10000 steps, 10000 pauses"},
+        {endStatusText(RunEnd::Turns, 2, 1), "Ended at the turn bound after 2 steps, 1 pause"},
+        {endStatusText(RunEnd::Stopped, 7, 7), "Stopped after 7 steps, 7 pauses"},
+        {endStatusText(RunEnd::Closed, 4, 4), "Closed after 4 steps, 4 pauses"},
+        {endStatusText(RunEnd::Nesting, 0, 0), "Not started: 16 runs are already in progress"},
+        {playbackStatusText(5, 47), "Step 5 of 47 \u00b7 playback \u00b7 End returns"},
+        {playbackStatusText(0, 47), "Step 0 of 47 \u00b7 playback \u00b7 End returns"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.text, c.expected);
+}
+
+TEST_F(Record, TheStatusFollowsTheRunAndEmptiesWhenTheImageChanges)
+{
+    open(singleCell());
+    EXPECT_EQ(runStatusText(tracer), "");
+    std::vector<std::string> inPauses;
+    inPause = [&](int) { inPauses.push_back(runStatusText(tracer)); };
+    session.startNext();
+    ASSERT_EQ(inPauses.size(), 18u);
+    EXPECT_EQ(inPauses[0], "Step 1 \u00b7 heading east \u00b7 centre (23, 11)");
+    EXPECT_EQ(runStatusText(tracer), "Ended at the outer limit after 19 steps, 18 pauses");
+
+    struct Change {
+        const char* name;
+        std::function<void()> make;
+        bool strokeBefore = false;
+    };
+    const Change changes[] = {
+        {"stroke", [&] { click(0, 0); }},
+        {"undo", [&] { session.undo(); }, true},
+        {"clear", [&] { session.clearImage(); }},
+        {"reduce", [&] { session.reduceBlueToGreen(); }},
+        {"redraw", [&] { session.reload(); }},
+        {"another image", [&] { session.openListedFile("image.txt"); }},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.name);
+        inPause = nullptr;
+        session.openListedFile("image.txt");
+        if (c.strokeBefore)
+            click(0, 0);
+        session.startNext();
+        ASSERT_NE(runStatusText(tracer), "");
+        c.make();
+        EXPECT_EQ(runStatusText(tracer), "");
+    }
+}
+
+// Start/Next at the nesting bound says why it did nothing; the runs under
+// way then go on and the line follows them again.
+TEST_F(Record, TheNestingBoundIsSaidUntilTheNextStep)
+{
+    open(gappedSquare());
+    std::string refused, afterwards;
+    inPause = [&](int) {
+        if (tracer.runDepth() < Tracer::maxNesting) {
+            session.startNext();
+        } else if (refused.empty()) {
+            session.startNext();
+            refused = runStatusText(tracer);
+        } else if (afterwards.empty()) {
+            afterwards = runStatusText(tracer);
+        }
+    };
+    session.startNext();
+    EXPECT_EQ(refused, "Not started: 16 runs are already in progress");
+    EXPECT_EQ(afterwards.rfind("Step ", 0), 0u) << afterwards;
+}
+
+} // namespace
+} // namespace disctrace::testing
