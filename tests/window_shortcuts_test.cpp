@@ -3,7 +3,9 @@
 #include "window_fixture.h"
 
 #include "follower/trace.h"
+#include "gif_reader.h"
 #include "window/clicklabel.h"
+#include "window/gif.h"
 #include "window/picture.h"
 
 #include <QAction>
@@ -172,6 +174,7 @@ TEST_F(Shortcuts, EveryCommandHasTheKeysOfTheTableAndItsControlsTriggerIt)
         {"reduceBlueToGreenAction", {"Ctrl+G"}},
         {"pauseAction", {"Ctrl+P"}},
         {"exportPictureAction", {"Ctrl+E"}},
+        {"exportAnimationAction", {"Ctrl+Shift+E"}},
         {"closeAction", {"Ctrl+Q"}},
         {"startNextAction", {"Space"}},
         {"stopAction", {"Shift+Esc"}},
@@ -240,6 +243,54 @@ TEST_F(Shortcuts, CtrlEExportsTheCanvasAsAPicture)
     const QString nowhere = dir.filePath("no-such-folder/shot.png");
     dialogs.fileNames = {nowhere.toStdString()};
     keys(Qt::Key_E, Qt::ControlModifier);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_NE(dialogs.messages[0].find("no-such-folder"), std::string::npos) << dialogs.messages[0];
+}
+
+// The animation is the window's own run, frame for frame as trace --gif
+// draws the same run, ending on what Ctrl+E draws; the pause is its delay.
+TEST_F(Shortcuts, CtrlShiftEExportsTheLastRunAsAnAnimation)
+{
+    recordImage("gapped", {250, 251, 252, 255, 256, 257, 270, 277, 290, 297, 310, 317, 330, 337,
+                           350, 357, 370, 377, 390, 391, 392, 393, 394, 395, 396, 397});
+    openActive();
+    keys(Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_EQ(dialogs.messages.size(), 1u) << "no run yet: said, and no file asked for";
+    EXPECT_TRUE(dialogs.fileDialogs.empty());
+    dialogs.messages.clear();
+
+    tracer().setPauseCaption("0.25");
+    key(Qt::Key_Space);
+    const QString out = dir.filePath("run.gif");
+    dialogs.fileNames = {out.toStdString()};
+    keys(Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_EQ(dialogs.fileDialogs, std::vector<std::string>{dir.filePath("gapped.gif").toStdString()});
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages[0];
+    QFile written(out);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const GifRead gif = readGif(written.readAll());
+    ASSERT_TRUE(gif.ok);
+    ASSERT_EQ(int(gif.frames.size()), tracer().record().frameCount());
+    EXPECT_EQ(gif.frames.back().shown.convertToFormat(QImage::Format_RGB32),
+              canvas()->picture().convertToFormat(QImage::Format_RGB32));
+    EXPECT_EQ(gif.frames.front().delayCs, 25);
+
+    std::ostringstream text, err;
+    const std::string traced = dir.filePath("trace.gif").toStdString();
+    ASSERT_EQ(traceCommand({"--gif", traced, "--delay", "250", dir.filePath("gapped.txt").toStdString()}, text, err,
+                           writeTracePng, makeTraceGif),
+              0)
+        << err.str();
+    QFile fromTrace(QString::fromStdString(traced));
+    ASSERT_TRUE(fromTrace.open(QIODevice::ReadOnly));
+    const GifRead expected = readGif(fromTrace.readAll());
+    ASSERT_EQ(expected.frames.size(), gif.frames.size());
+    for (std::size_t k = 0; k < gif.frames.size(); ++k)
+        EXPECT_EQ(gif.frames[k].shown, expected.frames[k].shown) << "frame " << k;
+
+    // Unwritable: the reason, naming the file.
+    dialogs.fileNames = {dir.filePath("no-such-folder/run.gif").toStdString()};
+    keys(Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_NE(dialogs.messages[0].find("no-such-folder"), std::string::npos) << dialogs.messages[0];
 }

@@ -71,10 +71,14 @@ void Canvas::showFrame(std::optional<RunFrame> frame)
     update();
 }
 
+PictureColours Canvas::pictureColours() const
+{
+    return {palette().color(QPalette::Base), palette().color(QPalette::Text)};
+}
+
 QImage Canvas::picture() const
 {
-    return renderPicture(shown(session_).grid(), shown(session_).disc(),
-                         {palette().color(QPalette::Base), palette().color(QPalette::Text)});
+    return renderPicture(shown(session_).grid(), shown(session_).disc(), pictureColours());
 }
 
 void Canvas::mousePressEvent(QMouseEvent* event)

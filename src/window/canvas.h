@@ -39,6 +39,8 @@ public:
 
     // The whole canvas as it shows now, at full size, for the picture export.
     QImage picture() const;
+    // The colours the canvas draws the picture with.
+    PictureColours pictureColours() const;
 
 signals:
     // After every mouse event handled, so the pointer's row and column show.

@@ -1,9 +1,11 @@
 #include "window/mainwindow.h"
 
+#include "follower/runrecord.h"
 #include "follower/runstatus.h"
+#include "session/folderlock.h"
 #include "window/canvas.h"
 #include "window/clicklabel.h"
-#include "session/folderlock.h"
+#include "window/gif.h"
 #include "window/picture.h"
 #include "window/wrapbutton.h"
 
@@ -177,6 +179,10 @@ void MainWindow::addCommands()
         {.name = "exportPictureAction", .text = QStringLiteral("Export Picture"),
          .keys = Keys{QKeySequence(Qt::CTRL | Qt::Key_E)}, .toolTip = QStringLiteral("Export the canvas as a PNG picture"),
          .run = [this] { exportPicture(); }},
+        {.name = "exportAnimationAction", .text = QStringLiteral("Export Animation"),
+         .keys = Keys{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E)},
+         .toolTip = QStringLiteral("Export the last run as an animated GIF picture"),
+         .run = [this] { exportAnimation(); }},
         {.name = "closeAction", .text = QStringLiteral("Close"), .keys = Keys{QKeySequence(Qt::CTRL | Qt::Key_Q)},
          .toolTip = QStringLiteral("Close the window, asking first when the image is not saved"),
          .run = [this] { close(); }},
@@ -263,6 +269,32 @@ void MainWindow::exportPicture()
     if (chosen.empty())
         return;
     const QString problem = writePng(canvas_->picture(), QString::fromStdString(chosen));
+    if (!problem.isEmpty())
+        dialogs.message(problem.toStdString(), Dialogs::Buttons::Ok);
+}
+
+void MainWindow::exportAnimation()
+{
+    Dialogs& dialogs = session_.dialogs();
+    const RunRecord& record = tracer().record();
+    if (record.frameCount() == 0) {
+        dialogs.message("There is no run to animate yet: Start/Next traces the image first.", Dialogs::Buttons::Ok);
+        return;
+    }
+    const std::string& name = tracer().document().fileName();
+    const std::string suggested = tracer().document().folder().pathOf((name.empty() ? "image" : name) + ".gif");
+    const std::string chosen = dialogs.saveFileName("Export Animation",
+                                                    QFile::decodeName(suggested.c_str()).toStdString(),
+                                                    "GIF pictures (*.gif)", "gif");
+    if (chosen.empty())
+        return;
+    const PictureColours colours = canvas_->pictureColours();
+    const auto frameAt = [&record, &colours](int k) {
+        const RunFrame frame = record.stateAt(k);
+        return renderPicture(frame.grid, frame.disc, colours);
+    };
+    const long long delayMs = std::llround(double(tracer().pauseSecs()) * 1000.0);
+    const QString problem = writeGif(record.frameCount(), frameAt, delayMs, QString::fromStdString(chosen));
     if (!problem.isEmpty())
         dialogs.message(problem.toStdString(), Dialogs::Buttons::Ok);
 }

@@ -87,6 +87,10 @@ public:
 
     // Asks for a file name and writes the canvas there as a PNG picture.
     void exportPicture();
+    // Asks for a file name and writes the last run there as an animated GIF:
+    // a frame before its first step and one after each, drawn as the picture
+    // export draws the canvas, the pause between them.
+    void exportAnimation();
 
     // The desktop session is ending: the same question as a close, and an
     // answer that gives up cancels the ending.
