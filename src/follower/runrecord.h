@@ -54,11 +54,20 @@ public:
         if (!open_)
             return;
         const Rgb colour = grid.colour(index);
-        if (lastCode_ >= palette_.size() || palette_[lastCode_] != colour) {
-            noteNewColour(grid, index);
-            return;
+        // A run paints with a handful of colours, in turns: a short search
+        // of the palette finds each, and only a new one leaves this path.
+        std::uint8_t code = lastCode_;
+        if (code >= palette_.size() || palette_[code] != colour) {
+            code = 0;
+            while (code < palette_.size() && palette_[code] != colour)
+                ++code;
+            if (code == palette_.size()) {
+                noteNewColour(grid, index);
+                return;
+            }
+            lastCode_ = code;
         }
-        const Change change{std::uint16_t(index), std::uint8_t(grid.borderWidth(index)), lastCode_};
+        const Change change{std::uint16_t(index), std::uint8_t(grid.borderWidth(index)), code};
         // No room test here: a frame holds at most one change per cell, and
         // endStep() tests them with the frame.
         if (slots_[index] >= 0) {
