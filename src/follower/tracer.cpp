@@ -37,6 +37,11 @@ const char* startOutcomeName(StartOutcome start)
 }
 
 Tracer::Tracer(std::string folder, Dialogs& dialogs, Clock& clock, EventPump& pump)
+    : Tracer(std::make_unique<ImageFolder>(std::move(folder)), dialogs, clock, pump)
+{
+}
+
+Tracer::Tracer(std::unique_ptr<AbstractImageFolder> folder, Dialogs& dialogs, Clock& clock, EventPump& pump)
     : doc(std::move(folder)), dialogs_(dialogs), clock_(clock), pump_(pump)
 {
 }
@@ -76,12 +81,13 @@ StartOutcome Tracer::redrawit()
         file = doc.fileName() + ".txt";
         doc.markSaved();
     }
-    return reloadFrom(doc.folder().pathOf(file));
+    return reloadShowing(doc.folder().read(file), doc.folder().pathOf(file));
 }
 
-StartOutcome Tracer::reloadFrom(const std::string& path)
+StartOutcome Tracer::reloadFrom(const std::string& path) { return reloadShowing(ImageFolder::readImage(path), path); }
+
+StartOutcome Tracer::reloadShowing(const ImageRead& read, const std::string& path)
 {
-    const ImageRead read = ImageFolder::readImage(path);
     const StartOutcome outcome = reloadFrom(read);
     // Shown over the white grid, which has no other way of saying why.
     if (!read.opened && !read.missing)

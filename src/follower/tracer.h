@@ -6,6 +6,7 @@
 #include "grid/document.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -62,7 +63,9 @@ public:
     // Runs started inside the pauses of other runs, the outermost included.
     static constexpr int maxNesting = 16;
 
+    // The image folder on disk at that path, or the folder given.
     Tracer(std::string folder, Dialogs& dialogs, Clock& clock, EventPump& pump);
+    Tracer(std::unique_ptr<AbstractImageFolder> folder, Dialogs& dialogs, Clock& clock, EventPump& pump);
 
     CellGrid grid;
     Disc disc{grid};
@@ -112,6 +115,8 @@ private:
     template <class Reload>
     NextResult startNextWith(Reload reload);
     RunResult run();
+    // The reload from what was read from the file at path.
+    StartOutcome reloadShowing(const ImageRead& read, const std::string& path);
     // Why no run may start now, if one may not.
     std::optional<RunEnd> refusal() const;
 

@@ -61,7 +61,7 @@ WriteResult Document::savefile(std::string& f, const CellGrid& grid)
     const bool currentImage = f.empty();
     if (currentImage)
         f = fileName_ + ".txt";
-    if (WriteResult r = folder_.write(f, encodeImage(grid)); !r)
+    if (WriteResult r = folder_->write(f, encodeImage(grid)); !r)
         return r; // the image keeps its save state
     if (currentImage)
         markSaved();
@@ -70,12 +70,12 @@ WriteResult Document::savefile(std::string& f, const CellGrid& grid)
 
 WriteResult Document::savelastfilename()
 {
-    return folder_.write(lastNameFileName, fileName_ + "\r\n");
+    return folder_->write(lastNameFileName, fileName_ + "\r\n");
 }
 
 std::string Document::getlastfilename() const
 {
-    const std::optional<std::string> line = folder_.readFirstLine(lastNameFileName);
+    const std::optional<std::string> line = folder_->readFirstLine(lastNameFileName);
     if (!line || !recordedNameUsable(*line))
         return {};
     return *line;

@@ -3,6 +3,7 @@
 #include "grid/history.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -73,7 +74,9 @@ public:
     // costs a sync, which must not hold up the painting.
     static constexpr std::int64_t autosaveDelayMs = 200;
 
+    // The image folder on disk at that path, or the folder given.
     Session(std::string folder, Dialogs& dialogs, Clock& clock, EventPump& pump);
+    Session(std::unique_ptr<AbstractImageFolder> folder, Dialogs& dialogs, Clock& clock, EventPump& pump);
     // A window closed in the middle of a stroke still leaves it in the autosave.
     ~Session();
     Session(const Session&) = delete;

@@ -27,7 +27,7 @@ bool Session::savecheck(std::int16_t saveas)
         if (OKfilename(answer)) {
             // The name is the image's only once its file is written: a name
             // refused here, or a save that fails, leaves the old one.
-            if (Exists(tracer.doc.folder().pathOf(answer + ".txt"))
+            if (Exists(answer + ".txt")
                 && tracer.dialogs().message("File " + answer + " exists, OverWrite?", Dialogs::Buttons::YesNo)
                        == Dialogs::Answer::No)
                 continue;
