@@ -13,39 +13,51 @@
 #include "fakes.h"
 #include "fuzzcheck.h"
 #include "grid/history.h"
+#include "grid/memoryimagefolder.h"
+#include "grid/observer.h"
 #include "window/session.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <set>
 #include <string>
+#include <unordered_set>
 
 using namespace disctrace;
 
 namespace {
 
-struct Less {
-    bool operator()(const EdgeCells& a, const EdgeCells& b) const { return a.to_string() < b.to_string(); }
+// Whether a cell has changed since the grid was last looked at.
+struct CellWatch : ModelObserver {
+    bool changed = true;
+    void cellChanged(int) override { changed = true; }
 };
 
 struct Harness {
     testing::ScriptedDialogs dialogs;
     testing::FakeClock clock;
     testing::FakePump pump{clock};
-    Session session;
+    // In memory: the files are read and written as on disk, without the
+    // system calls that would take most of each input's time.
+    MemoryImageFolder folder;
+    Session session{std::make_unique<MemoryImageFolder>(folder), dialogs, clock, pump};
     const std::uint8_t* data;
     std::size_t size;
     std::size_t pos = 0;
     int depth = 0;
-    std::set<EdgeCells, Less> seen; // every image the grid has held
+    std::unordered_set<EdgeCells> seen; // every image the grid has held
+    CellWatch watch;
 
-    Harness(const std::string& folder, const std::uint8_t* d, std::size_t n)
-        : session(folder, dialogs, clock, pump), data(d), size(n)
-    {
-    }
+    // Only the grid is watched: the disc would report each of its shapes on
+    // every step of a run.
+    Harness(const std::uint8_t* d, std::size_t n) : data(d), size(n) { session.tracer.grid.setObserver(&watch); }
     bool empty() const { return pos >= size; }
     std::uint8_t next() { return pos < size ? data[pos++] : 0; }
-    void look() { seen.insert(edgeCellsOf(session.tracer.grid)); }
+    void look()
+    {
+        if (!watch.changed)
+            return;
+        watch.changed = false;
+        seen.insert(edgeCellsOf(session.tracer.grid));
+    }
 
     void checkPutBack(const EdgeCells& image)
     {
@@ -56,7 +68,7 @@ struct Harness {
         FUZZ_CHECK(seen.count(image) == 1);
         FUZZ_CHECK(t.startRow == -1);
         FUZZ_CHECK(t.doc.isUnsaved());
-        const ImageRead back = ImageFolder::readImage(t.doc.folder().pathOf(autosaveFileName));
+        const ImageRead back = folder.read(autosaveFileName);
         EdgeCells stored;
         for (int cell : back.cells)
             stored[std::size_t(cell)] = true;
@@ -153,14 +165,9 @@ struct Harness {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const std::string folder = fuzz::scratchFolder();
-    for (const char* name : {"unsaved.dat", "lastopened.dat"})
-        std::remove((folder + "/" + name).c_str());
+    Harness h(data, size);
     // The file the list offers: a short path on the bottom edge.
-    static const std::string image = " 385 \r\n 386 \r\n 387 \r\n 389 \r\n 390 \r\n";
-    fuzz::writeBytes(folder + "/img.txt", reinterpret_cast<const std::uint8_t*>(image.data()), image.size());
-
-    Harness h(folder, data, size);
+    FUZZ_CHECK(h.folder.write("img.txt", " 385 \r\n 386 \r\n 387 \r\n 389 \r\n 390 \r\n"));
     h.session.load();
     h.look();
     // A pause of a quarter second: each pass of a run's pause may handle one

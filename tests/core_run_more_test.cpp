@@ -2,7 +2,6 @@
 // scripted event pump.
 #include "tracer_fixture.h"
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -14,7 +13,7 @@ using namespace disctrace::testing;
 
 namespace {
 
-struct Fixture : TracerFixture {
+struct Fixture : MemoryTracerFixture {
     // Puts the disc at (row, col) with the heading, without a start search.
     void placeDisc(int row, int col, Dir forward, Cell start)
     {
@@ -98,11 +97,10 @@ TEST_F(Fixture, RunBeginningOnTheOuterLimitDoesNotEndThere)
 // and a start centre of (0, 0): the first forward move lands on it.
 TEST(FreshTracer, StartNextWithoutABlueBorderCellShowsTheMessageAndEndsAtOnce)
 {
-    QTemporaryDir dir;
     ScriptedDialogs dialogs;
     FakeClock clock;
     FakePump pump{clock};
-    Tracer tracer{dir.path().toStdString(), dialogs, clock, pump};
+    Tracer tracer{std::make_unique<MemoryImageFolder>(), dialogs, clock, pump};
     tracer.startUp();
     ASSERT_TRUE(dialogs.messages.empty()); // no image to load: nothing read
     tracer.grid.setColour(10 * 20 + 10, Blue);

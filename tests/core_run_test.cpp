@@ -5,7 +5,7 @@ using namespace disctrace::testing;
 
 namespace {
 
-struct RunFixture : TracerFixture {
+struct RunFixture : MemoryTracerFixture {
     std::string picture() const
     {
         std::string s;

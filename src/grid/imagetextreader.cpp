@@ -2,6 +2,8 @@
 
 #include "grid/imagefolder.h"
 
+#include <bit>
+
 namespace disctrace {
 
 bool ImageTextReader::endLine()
@@ -14,28 +16,54 @@ bool ImageTextReader::endLine()
         stopped_ = true;
         return false;
     }
-    seen_.set(std::size_t(*cell));
+    see(*cell);
     return true;
+}
+
+const char* ImageTextReader::ownLine(const char* p, const char* end)
+{
+    constexpr std::ptrdiff_t maxDigits = 3; // 399
+    if (p[0] != ' ')
+        return nullptr;
+    const char* digit = p + 1;
+    int value = 0;
+    for (; digit != end && digit - p <= maxDigits && *digit >= '0' && *digit <= '9'; ++digit)
+        value = value * 10 + (*digit - '0');
+    if (digit == p + 1 || end - digit < 3 || digit[0] != ' ' || digit[1] != '\r' || digit[2] != '\n'
+        || value >= CellGrid::cellCount)
+        return nullptr;
+    ++lines_;
+    see(value);
+    return digit + 3;
 }
 
 bool ImageTextReader::feed(std::string_view block)
 {
-    for (const char ch : block) {
-        if (stopped_)
-            return false;
-        if (ch == '\n' && afterCr_) {
+    if (stopped_)
+        return false;
+    const char* p = block.data();
+    const char* const end = p + block.size();
+    while (p != end) {
+        if (!inLine_ && !afterCr_) {
+            if (const char* next = ownLine(p, end)) {
+                p = next;
+                continue;
+            }
+        }
+        const char ch = *p++;
+        if (ch != '\r' && ch != '\n') {
             afterCr_ = false;
-            continue;
+            inLine_ = true;
+            reader_.feed(ch);
+        } else if (ch == '\n' && afterCr_) {
+            afterCr_ = false; // the LF of a CR LF
+        } else {
+            afterCr_ = ch == '\r';
+            if (!endLine())
+                return false;
         }
-        afterCr_ = ch == '\r';
-        if (ch == '\r' || ch == '\n') {
-            endLine();
-            continue;
-        }
-        inLine_ = true;
-        reader_.feed(ch);
     }
-    return !stopped_;
+    return true;
 }
 
 void ImageTextReader::endOfBytes()
@@ -49,9 +77,9 @@ void ImageTextReader::finish(ImageRead& read) const
     read.lines = lines_;
     read.stoppedOutOfRange = stopped_;
     read.cells.clear();
-    for (int i = 0; i < CellGrid::cellCount; ++i)
-        if (seen_.test(std::size_t(i)))
-            read.cells.push_back(i);
+    for (std::size_t word = 0; word < seen_.size(); ++word)
+        for (std::uint64_t bits = seen_[word]; bits != 0; bits &= bits - 1)
+            read.cells.push_back(int(word * 64) + std::countr_zero(bits));
 }
 
 } // namespace disctrace

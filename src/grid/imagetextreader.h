@@ -2,7 +2,8 @@
 #include "grid/cellgrid.h"
 #include "grid/imageformat.h"
 
-#include <bitset>
+#include <array>
+#include <cstdint>
 #include <string_view>
 
 namespace disctrace {
@@ -24,8 +25,15 @@ public:
 
 private:
     bool endLine();
+    // A whole line at p as the program writes it, " <index> \r\n", read at
+    // once; returns where the next line begins, or nullptr for any other
+    // line, which is read byte by byte.
+    const char* ownLine(const char* p, const char* end);
+    void see(int cell) { seen_[std::size_t(cell) / 64] |= std::uint64_t(1) << (cell % 64); }
 
-    std::bitset<CellGrid::cellCount> seen_;
+    // Each cell read, once: a bit per cell, whose set bits give the cells
+    // in ascending order at the cost of the cells read, not of the grid.
+    std::array<std::uint64_t, (CellGrid::cellCount + 63) / 64> seen_{};
     LineValueReader reader_;
     int lines_ = 0;
     bool inLine_ = false;

@@ -66,12 +66,13 @@ bool MemoryImageFolder::exists(const std::string& fileName) const { return files
 
 std::vector<std::string> MemoryImageFolder::imageFiles() const
 {
-    // Named and ordered as the folder on disk lists them: its names decoded
-    // to text, compared case by case, one UTF-16 unit after another.
+    // Named and ordered as the folder on disk lists them: its names as
+    // text, compared case by case, one UTF-16 unit after another; a name
+    // that is no text is left out.
     QStringList list;
     for (const auto& [name, bytes] : files_->bytes) {
         const QString text = QString::fromStdString(name);
-        if (text.endsWith(QLatin1String(".txt")) && text.size() > 4)
+        if (text.endsWith(QLatin1String(".txt")) && text.size() > 4 && text.toStdString() == name)
             list.append(text);
     }
     list.sort(Qt::CaseSensitive);
