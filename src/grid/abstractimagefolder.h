@@ -7,6 +7,7 @@
 
 namespace disctrace {
 
+// Both in grid/imagefolder.h, which every user of a folder includes.
 struct WriteResult;
 struct ImageRead;
 
@@ -42,6 +43,7 @@ public:
     static constexpr std::size_t maxFirstLine = 4096;
 
     // Shared by the folders, so that both read and refuse alike.
+
     // The first line of a file that begins with head, head holding at least
     // maxFirstLine + 1 bytes of it when there are so many.
     static std::optional<std::string> firstLineOf(std::string_view head);
