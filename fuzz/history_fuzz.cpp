@@ -5,7 +5,8 @@
 // Input: a stream of commands, one byte each, strokes followed by their
 // cells. Checks: an undo or redo that puts an image back leaves only white
 // and blue cells, the autosave file holding exactly them, a start due and
-// the image unsaved; the image is one that the grid held at some moment;
+// the image unsaved; the image is one that the grid held at some moment,
+// and the grid reported each change of its cells on the way;
 // undo, redo, undo puts back the same image twice (and redo, undo, redo);
 // putting images back moves steps between the two sides and keeps their
 // sum; any other change leaves nothing to redo; a chosen file leaves
@@ -25,18 +26,26 @@ using namespace disctrace;
 
 namespace {
 
-// Whether a cell has changed since the grid was last looked at.
+// The edge cells as the grid's reports of its changes leave them, and
+// whether any came since the grid was last looked at.
 struct CellWatch : ModelObserver {
+    explicit CellWatch(const CellGrid& g) : grid(g), cells(edgeCellsOf(g)) {}
+    void cellChanged(int i) override
+    {
+        cells[std::size_t(i)] = grid.isEdgeCell(i);
+        changed = true;
+    }
+    const CellGrid& grid;
+    EdgeCells cells;
     bool changed = true;
-    void cellChanged(int) override { changed = true; }
 };
 
 struct Harness {
     testing::ScriptedDialogs dialogs;
     testing::FakeClock clock;
     testing::FakePump pump{clock};
-    // In memory: the files are read and written as on disk, without the
-    // system calls that would take most of each input's time.
+    // In memory: the files are read and written as on disk, without their
+    // system calls.
     MemoryImageFolder folder;
     Session session{std::make_unique<MemoryImageFolder>(folder), dialogs, clock, pump};
     const std::uint8_t* data;
@@ -44,7 +53,7 @@ struct Harness {
     std::size_t pos = 0;
     int depth = 0;
     std::unordered_set<EdgeCells> seen; // every image the grid has held
-    CellWatch watch;
+    CellWatch watch{session.tracer.grid};
 
     // Only the grid is watched: the disc would report each of its shapes on
     // every step of a run.
@@ -56,13 +65,14 @@ struct Harness {
         if (!watch.changed)
             return;
         watch.changed = false;
-        seen.insert(edgeCellsOf(session.tracer.grid));
+        seen.insert(watch.cells);
     }
 
     void checkPutBack(const EdgeCells& image)
     {
         Tracer& t = session.tracer;
         FUZZ_CHECK(edgeCellsOf(t.grid) == image);
+        FUZZ_CHECK(watch.cells == image); // every change was reported
         for (int i = 0; i < CellGrid::cellCount; ++i)
             FUZZ_CHECK(t.grid.colour(i) == (image[std::size_t(i)] ? Blue : White));
         FUZZ_CHECK(seen.count(image) == 1);

@@ -96,7 +96,7 @@ struct Harness {
     testing::FakeClock clock;
     testing::FakePump pump{clock};
     // In memory: a run's files are read and written as on disk, without the
-    // system calls that would take most of each input's time.
+    // system calls that took half of each input's time.
     MemoryImageFolder folder;
     Session session{std::make_unique<MemoryImageFolder>(folder), dialogs, clock, pump};
     int eventsLeft = 0;
