@@ -5,7 +5,8 @@
 // Input: a stream of commands, one byte each, strokes followed by their
 // cells. Checks: an undo or redo that puts an image back leaves only white
 // and blue cells, the autosave file holding exactly them, a start due and
-// the image unsaved; the image is one that the grid held at some moment;
+// the image unsaved; the image is one that the grid held at some moment,
+// and the grid reported each change of its cells on the way;
 // undo, redo, undo puts back the same image twice (and redo, undo, redo);
 // putting images back moves steps between the two sides and keeps their
 // sum; any other change leaves nothing to redo; a chosen file leaves
@@ -13,50 +14,71 @@
 #include "fakes.h"
 #include "fuzzcheck.h"
 #include "grid/history.h"
+#include "grid/memoryimagefolder.h"
+#include "grid/observer.h"
 #include "session/session.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <set>
 #include <string>
+#include <unordered_set>
 
 using namespace disctrace;
 
 namespace {
 
-struct Less {
-    bool operator()(const EdgeCells& a, const EdgeCells& b) const { return a.to_string() < b.to_string(); }
+// The edge cells as the grid's reports of its changes leave them, and
+// whether any came since the grid was last looked at.
+struct CellWatch : ImageObserver {
+    explicit CellWatch(const CellGrid& g) : grid(g), cells(edgeCellsOf(g)) {}
+    void cellChanged(int i) override
+    {
+        cells[std::size_t(i)] = grid.isEdgeCell(i);
+        changed = true;
+    }
+    const CellGrid& grid;
+    EdgeCells cells;
+    bool changed = true;
 };
 
 struct Harness {
     testing::ScriptedDialogs dialogs;
     testing::FakeClock clock;
     testing::FakePump pump{clock};
-    Session session;
+    // In memory: the files are read and written as on disk, without their
+    // system calls.
+    MemoryImageFolder folder;
+    Session session{std::make_unique<MemoryImageFolder>(folder), dialogs, clock, pump};
     const std::uint8_t* data;
     std::size_t size;
     std::size_t pos = 0;
     int depth = 0;
-    std::set<EdgeCells, Less> seen; // every image the grid has held
+    std::unordered_set<EdgeCells> seen; // every image the grid has held
+    CellWatch watch{session.tracer().grid()};
 
-    Harness(const std::string& folder, const std::uint8_t* d, std::size_t n)
-        : session(folder, dialogs, clock, pump), data(d), size(n)
-    {
-    }
+    // Only the image is watched: the disc would report each of its shapes on
+    // every step of a run.
+    Harness(const std::uint8_t* d, std::size_t n) : data(d), size(n) { session.setObservers(nullptr, &watch, nullptr); }
     bool empty() const { return pos >= size; }
     std::uint8_t next() { return pos < size ? data[pos++] : 0; }
-    void look() { seen.insert(edgeCellsOf(session.tracer().grid())); }
+    void look()
+    {
+        if (!watch.changed)
+            return;
+        watch.changed = false;
+        seen.insert(watch.cells);
+    }
 
     void checkPutBack(const EdgeCells& image)
     {
         Tracer& t = session.tracer();
         FUZZ_CHECK(edgeCellsOf(t.grid()) == image);
+        FUZZ_CHECK(watch.cells == image); // every change was reported
         for (int i = 0; i < CellGrid::cellCount; ++i)
             FUZZ_CHECK(t.grid().colour(i) == (image[std::size_t(i)] ? Blue : White));
         FUZZ_CHECK(seen.count(image) == 1);
         FUZZ_CHECK(t.startDue());
         FUZZ_CHECK(t.document().isUnsaved());
-        const ImageRead back = ImageFolder::readImage(t.document().folder().pathOf(autosaveFileName));
+        const ImageRead back = folder.read(autosaveFileName);
         EdgeCells stored;
         for (int cell : back.cells)
             stored[std::size_t(cell)] = true;
@@ -156,14 +178,9 @@ struct Harness {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const std::string folder = fuzz::scratchFolder();
-    for (const char* name : {"unsaved.dat", "lastopened.dat"})
-        std::remove((folder + "/" + name).c_str());
+    Harness h(data, size);
     // The file the list offers: a short path on the bottom edge.
-    static const std::string image = " 385 \r\n 386 \r\n 387 \r\n 389 \r\n 390 \r\n";
-    fuzz::writeBytes(folder + "/img.txt", reinterpret_cast<const std::uint8_t*>(image.data()), image.size());
-
-    Harness h(folder, data, size);
+    FUZZ_CHECK(h.folder.write("img.txt", " 385 \r\n 386 \r\n 387 \r\n 389 \r\n 390 \r\n"));
     h.session.startUp();
     h.look();
     // A pause of a quarter second: each pass of a run's pause may handle one

@@ -5,9 +5,11 @@
 // value rounds to the nearest whole number, halves to even. CR LF, a lone CR
 // and a lone LF each end a line. The first value outside 0..399 ends the
 // reading and is counted as a line. The reader keeps each cell once, in
-// ascending order: what the lines name, not the lines.
+// ascending order: what the lines name, not the lines. The folder in memory
+// reads the same bytes exactly as the disk does.
 #include "fuzzcheck.h"
 #include "grid/imagefolder.h"
+#include "grid/memoryimagefolder.h"
 
 #include <algorithm>
 #include <optional>
@@ -112,5 +114,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(read.cells == e.cells);
     FUZZ_CHECK(read.stoppedOutOfRange == e.stopped);
     FUZZ_CHECK(read.lines == e.lines);
+
+    const MemoryImageFolder memory;
+    FUZZ_CHECK(memory.write("image.txt", std::string(reinterpret_cast<const char*>(data), size)));
+    const ImageRead inMemory = memory.read("image.txt");
+    FUZZ_CHECK(inMemory.opened && inMemory.cells == read.cells && inMemory.lines == read.lines
+               && inMemory.stoppedOutOfRange == read.stoppedOutOfRange && !inMemory.failed);
     return 0;
 }

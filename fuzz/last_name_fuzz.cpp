@@ -2,9 +2,10 @@
 // gives never holds a path separator or a control character, is never "."
 // or "..", is a prefix of the record, and is the record's first line when
 // that line is such a name short enough to be one the program wrote, else
-// empty.
+// empty. A record in memory gives the same name.
 #include "fuzzcheck.h"
 #include "grid/document.h"
+#include "grid/memoryimagefolder.h"
 
 #include <string>
 
@@ -34,5 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             usable = false;
     }
     FUZZ_CHECK(name == (usable ? firstLine : std::string()));
+
+    MemoryImageFolder memory;
+    FUZZ_CHECK(memory.write(lastNameFileName, record));
+    FUZZ_CHECK(Document(std::make_unique<MemoryImageFolder>(memory)).lastName() == name);
     return 0;
 }

@@ -12,6 +12,7 @@
 #include "fakes.h"
 #include "fuzzcheck.h"
 #include "grid/imageformat.h"
+#include "grid/memoryimagefolder.h"
 #include "session/session.h"
 
 #include <algorithm>
@@ -43,13 +44,6 @@ std::vector<int> edgeCells(const CellGrid& grid)
         if (grid.isEdgeCell(i))
             cells.push_back(i);
     return cells;
-}
-
-std::vector<int> sortedUnique(std::vector<int> v)
-{
-    std::sort(v.begin(), v.end());
-    v.erase(std::unique(v.begin(), v.end()), v.end());
-    return v;
 }
 
 // A position in twips over cell (row, col), which may lie off the image;
@@ -102,11 +96,12 @@ struct Harness {
     testing::ScriptedDialogs dialogs;
     testing::FakeClock clock;
     testing::FakePump pump{clock};
-    Session session;
+    // In memory: a run's files are read and written as on disk, without the
+    // system calls that took half of each input's time.
+    MemoryImageFolder folder;
+    Session session{std::make_unique<MemoryImageFolder>(folder), dialogs, clock, pump};
     int eventsLeft = 0;
     int eventsDone = 0;
-
-    explicit Harness(const std::string& folder) : session(folder, dialogs, clock, pump) {}
 
     void checkRun(const RunResult& run)
     {
@@ -132,13 +127,10 @@ struct Harness {
             FUZZ_CHECK(m == noStartMessage);
     }
 
-    void checkWriteRead()
+    void checkWriteRead(const std::vector<int>& edges)
     {
-        const CellGrid& grid = session.tracer().grid();
-        const std::string path = session.tracer().document().folder().pathOf("check.dat");
-        FUZZ_CHECK(ImageFolder::writeFile(path, encodeImage(grid)));
-        const ImageRead back = ImageFolder::readImage(path);
-        const std::vector<int> edges = edgeCells(grid);
+        FUZZ_CHECK(folder.write("check.dat", encodeImage(session.tracer().grid())));
+        const ImageRead back = folder.read("check.dat");
         FUZZ_CHECK(back.opened);
         FUZZ_CHECK(!back.stoppedOutOfRange);
         FUZZ_CHECK(back.lines == int(edges.size()));
@@ -150,16 +142,16 @@ struct Harness {
     {
         Tracer& t = session.tracer();
         const std::string file = t.document().isUnsaved() ? autosaveFileName : t.document().fileName() + ".txt";
-        const ImageRead stored = ImageFolder::readImage(t.document().folder().pathOf(file));
+        const ImageRead stored = folder.read(file);
         const int eventsBefore = eventsDone;
         const NextResult r = session.startNext();
         checkRun(r.run);
-        checkWriteRead();
+        const std::vector<int> edges = edgeCells(t.grid());
+        checkWriteRead(edges);
         if (eventsDone == eventsBefore) {
             // Nothing happened during the run: no cell became an edge cell.
-            const std::vector<int> read = sortedUnique(stored.cells);
-            for (int cell : edgeCells(t.grid()))
-                FUZZ_CHECK(std::binary_search(read.begin(), read.end(), cell));
+            // Both ascending, each cell once.
+            FUZZ_CHECK(std::includes(stored.cells.begin(), stored.cells.end(), edges.begin(), edges.end()));
         }
     }
 };
@@ -168,12 +160,8 @@ struct Harness {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const std::string folder = fuzz::scratchFolder();
-    for (const char* name : {"img.txt", "unsaved.dat", "lastopened.dat", "check.dat", ".txt"})
-        std::remove((folder + "/" + name).c_str());
-
     Input in(data, size);
-    Harness h(folder);
+    Harness h;
     Session& session = h.session;
     Tracer& t = session.tracer();
     session.startUp();
@@ -198,7 +186,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     t.document().setFileName("img");
     FUZZ_CHECK(t.save());
     FUZZ_CHECK(!t.document().isUnsaved());
-    FUZZ_CHECK(ImageFolder::readImage(t.document().folder().pathOf("img.txt")).cells == painted);
+    FUZZ_CHECK(h.folder.read("img.txt").cells == painted);
 
     // Pauses: none, or pauses whose passes handle events from the stream.
     const int pauseMode = (flags >> 1) & 3;

@@ -12,7 +12,7 @@ using namespace disctrace::testing;
 
 namespace {
 
-struct Pausing : TracerFixture {};
+struct Pausing : MemoryTracerFixture {};
 
 // ---- The pause --------------------------------------------------------------
 
@@ -40,7 +40,7 @@ const PauseCase pauseCases[] = {
     {"TickPast2To32", 3600, (std::int64_t(1) << 32) + 7, 100, 1, 1, 11},
 };
 
-struct PauseTest : TracerFixture, ::testing::WithParamInterface<PauseCase> {};
+struct PauseTest : MemoryTracerFixture, ::testing::WithParamInterface<PauseCase> {};
 
 TEST_P(PauseTest, LastsItsTimeAndCountsPasses)
 {

@@ -3,7 +3,6 @@
 // event pump.
 #include "tracer_fixture.h"
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -15,7 +14,7 @@ using namespace disctrace::testing;
 
 namespace {
 
-struct RunEnds : TracerFixture {
+struct RunEnds : MemoryTracerFixture {
     // Puts the disc at (row, col) with the heading, and a start placed at
     // startRow with the centre start, without a start search.
     void placeDisc(int row, int col, Offset forward, Cell start, std::int16_t startRow)
@@ -98,11 +97,10 @@ TEST_F(RunEnds, RunBeginningOnTheOuterLimitDoesNotEndThere)
 // and a start centre of (0, 0): the first forward move lands on it.
 TEST(FreshTracer, StartNextWithoutABlueBorderCellShowsTheMessageAndEndsAtOnce)
 {
-    QTemporaryDir dir;
     ScriptedDialogs dialogs;
     FakeClock clock;
     FakePump pump{clock};
-    Tracer tracer{dir.path().toStdString(), dialogs, clock, pump};
+    Tracer tracer{std::make_unique<MemoryImageFolder>(), dialogs, clock, pump};
     tracer.startUp();
     ASSERT_TRUE(dialogs.messages.empty()); // no image to load: nothing read
     tracer.grid().setColour(10 * 20 + 10, Blue);

@@ -5,7 +5,7 @@ using namespace disctrace::testing;
 
 namespace {
 
-struct RunFixture : TracerFixture {
+struct RunFixture : MemoryTracerFixture {
     std::string picture() const { return gridText(tracer.grid()); }
     // The text of a grid white but for the cells given.
     static std::string expected(const Cells& dark, const Cells& green, const Cells& blue = {})

@@ -1,5 +1,6 @@
 #include "follower/tracer.h"
 #include "fakes.h"
+#include "grid/memoryimagefolder.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,7 @@ struct StartFixture : ::testing::Test {
     ScriptedDialogs dialogs;
     FakeClock clock;
     FakePump pump{clock};
-    Tracer tracer{std::string(), dialogs, clock, pump};
+    Tracer tracer{std::make_unique<MemoryImageFolder>(), dialogs, clock, pump};
 
     void SetUp() override
     {

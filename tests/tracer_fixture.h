@@ -3,10 +3,13 @@
 // starts it, with scripted dialogs and time, and a pause of 0.
 #include "follower/tracer.h"
 #include "fakes.h"
+#include "grid/memoryimagefolder.h"
 #include "worked_images.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace disctrace::testing {
 
@@ -15,7 +18,14 @@ struct TracerFixture : ::testing::Test {
     ScriptedDialogs dialogs;
     FakeClock clock;
     FakePump pump{clock};
-    Tracer tracer{dir.path().toStdString(), dialogs, clock, pump};
+    Tracer tracer;
+
+    // The folder: the temporary one on disk, or the one given.
+    explicit TracerFixture(std::unique_ptr<AbstractImageFolder> folder = nullptr)
+        : tracer{folder ? std::move(folder) : std::make_unique<ImageFolder>(dir.path().toStdString()), dialogs, clock,
+                 pump}
+    {
+    }
 
     void SetUp() override
     {
@@ -35,6 +45,12 @@ struct TracerFixture : ::testing::Test {
         tracer.requireStart();
         ASSERT_TRUE(tracer.saveTo(autosaveFileName));
     }
+};
+
+// The same model over a folder in memory, for tests of runs, which need the
+// files the model writes but test none of the disk's.
+struct MemoryTracerFixture : TracerFixture {
+    MemoryTracerFixture() : TracerFixture(std::make_unique<MemoryImageFolder>()) {}
 };
 
 } // namespace disctrace::testing

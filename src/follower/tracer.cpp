@@ -36,6 +36,11 @@ const char* startOutcomeName(StartOutcome start)
 }
 
 Tracer::Tracer(std::string folder, Dialogs& dialogs, Clock& clock, EventPump& pump)
+    : Tracer(std::make_unique<ImageFolder>(std::move(folder)), dialogs, clock, pump)
+{
+}
+
+Tracer::Tracer(std::unique_ptr<AbstractImageFolder> folder, Dialogs& dialogs, Clock& clock, EventPump& pump)
     : document_(std::move(folder)), dialogs_(dialogs), clock_(clock), pump_(pump)
 {
     grid_.setObserver(this);
@@ -112,12 +117,13 @@ StartOutcome Tracer::reload()
         file = document_.fileName() + ".txt";
         document_.markSaved();
     }
-    return reloadFrom(document_.folder().pathOf(file));
+    return reloadShowing(document_.folder().read(file), document_.folder().pathOf(file));
 }
 
-StartOutcome Tracer::reloadFrom(const std::string& path)
+StartOutcome Tracer::reloadFrom(const std::string& path) { return reloadShowing(ImageFolder::readImage(path), path); }
+
+StartOutcome Tracer::reloadShowing(const ImageRead& read, const std::string& path)
 {
-    const ImageRead read = ImageFolder::readImage(path);
     const StartOutcome outcome = reloadFrom(read);
     // Shown over the white grid, which has no other way of saying why.
     if (!read.opened && !read.missing)

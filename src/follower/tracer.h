@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -93,7 +94,9 @@ public:
     // stops it, and handles nothing else.
     static constexpr std::int64_t stopLookMs = 50;
 
+    // The image folder on disk at that path, or the folder given.
     Tracer(std::string folder, Dialogs& dialogs, Clock& clock, EventPump& pump);
+    Tracer(std::unique_ptr<AbstractImageFolder> folder, Dialogs& dialogs, Clock& clock, EventPump& pump);
     Tracer(const Tracer&) = delete;
     Tracer& operator=(const Tracer&) = delete;
 
@@ -192,6 +195,8 @@ private:
     std::optional<RunEnd> step();
     // After a step without a pause: the stop key, at most every stopLookMs.
     void lookForStop();
+    // The reload from what was read from the file at path.
+    StartOutcome reloadShowing(const ImageRead& read, const std::string& path);
     // Why no run may start now, if one may not.
     std::optional<RunEnd> refusal() const;
     RunResult refuse(RunEnd why);

@@ -58,7 +58,7 @@ void Document::setState(SaveState s)
 
 WriteResult Document::save(const CellGrid& grid)
 {
-    if (WriteResult r = folder_.write(fileName_ + ".txt", encodeImage(grid)); !r)
+    if (WriteResult r = folder_->write(fileName_ + ".txt", encodeImage(grid)); !r)
         return r; // the image keeps its save state
     markSaved();
     return recordName();
@@ -66,19 +66,19 @@ WriteResult Document::save(const CellGrid& grid)
 
 WriteResult Document::saveTo(const std::string& fileName, const CellGrid& grid)
 {
-    if (WriteResult r = folder_.write(fileName, encodeImage(grid)); !r)
+    if (WriteResult r = folder_->write(fileName, encodeImage(grid)); !r)
         return r;
     return recordName();
 }
 
 WriteResult Document::recordName()
 {
-    return folder_.write(lastNameFileName, fileName_ + "\r\n");
+    return folder_->write(lastNameFileName, fileName_ + "\r\n");
 }
 
 std::string Document::lastName() const
 {
-    const std::optional<std::string> line = folder_.readFirstLine(lastNameFileName);
+    const std::optional<std::string> line = folder_->readFirstLine(lastNameFileName);
     if (!line || !recordedNameUsable(*line))
         return {};
     return *line;

@@ -2,6 +2,7 @@
 #include "grid/imagefolder.h"
 
 #include <cstddef>
+#include <memory>
 #include <string>
 
 namespace disctrace {
@@ -31,9 +32,10 @@ inline constexpr std::size_t maxRecordedName = 4096;
 // The current image: its name, its save state and the folder it lives in.
 class Document {
 public:
-    explicit Document(std::string folder) : folder_(std::move(folder)) {}
+    explicit Document(std::string folder) : folder_(std::make_unique<ImageFolder>(std::move(folder))) {}
+    explicit Document(std::unique_ptr<AbstractImageFolder> folder) : folder_(std::move(folder)) {}
 
-    const ImageFolder& folder() const { return folder_; }
+    const AbstractImageFolder& folder() const { return *folder_; }
 
     const std::string& fileName() const { return fileName_; }
     void setFileName(const std::string& name);
@@ -59,7 +61,7 @@ public:
 private:
     void setState(SaveState s);
 
-    ImageFolder folder_;
+    std::unique_ptr<AbstractImageFolder> folder_;
     std::string fileName_;
     SaveState state_ = SaveState::Initial;
     ImageObserver* observer_ = nullptr;

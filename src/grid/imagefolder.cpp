@@ -1,13 +1,11 @@
 #include "grid/imagefolder.h"
 
-#include "grid/cellgrid.h"
-#include "grid/imageformat.h"
+#include "grid/imagetextreader.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
-#include <bitset>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -50,13 +48,11 @@ const char* const linkOutside = "It is a link to a file outside the image folder
 const char* const linkToNothing = "It is a link to a file that does not exist";
 const char* const noReader = "It is a FIFO that no program is reading";
 const char* const tooLarge = "It is larger than 64 MB, far too large for an image";
-const char* const notAName = "It is not a file name in the image folder";
 const char* const changed = "It changed while it was being written";
 
 WriteResult failure(const std::string& path, const std::string& reason)
 {
-    return {false, "Could not write the file \"" + QDir::toNativeSeparators(qpath(path)).toStdString()
-                       + "\": " + reason};
+    return AbstractImageFolder::writeFailure(path, reason);
 }
 
 const char* notRegularReason(const struct stat& st)
@@ -325,9 +321,8 @@ std::string ImageFolder::pathOf(const std::string& fileName) const
 WriteResult ImageFolder::write(const std::string& fileName, const std::string& bytes) const
 {
     const std::string shown = pathOf(fileName);
-    if (fileName.empty() || fileName == "." || fileName == ".." || fileName.find('/') != std::string::npos
-        || cutShort(fileName) || cutShort(folder_))
-        return failure(shown, notAName);
+    if (!isNameInFolder(fileName) || cutShort(folder_))
+        return notANameFailure(shown);
     int error = 0;
     const std::string canonical = realPath(folder_, error);
     if (error)
@@ -438,25 +433,8 @@ ImageRead ImageFolder::readImage(const std::string& path)
     }
     result.opened = true;
 
-    // Streamed in blocks, one number reader per line, so lines of any length
-    // cost no memory. CR LF, a lone CR and a lone LF all end a line.
-    std::bitset<CellGrid::cellCount> seen;
-    LineValueReader reader;
-    bool inLine = false;
-    bool afterCr = false;
-    auto endLine = [&]() {
-        ++result.lines;
-        const std::optional<int> cell = reader.cellIndex();
-        reader.reset();
-        inLine = false;
-        if (!cell) {
-            result.stoppedOutOfRange = true;
-            return false;
-        }
-        seen.set(std::size_t(*cell));
-        return true;
-    };
-
+    // Streamed in blocks, so a file of any size costs no more memory.
+    ImageTextReader text;
     char block[65536];
     std::int64_t total = 0;
     for (bool reading = true; reading;) {
@@ -466,8 +444,7 @@ ImageRead ImageFolder::readImage(const std::string& path)
             break;
         }
         if (n == 0) {
-            if (inLine)
-                endLine();
+            text.endOfBytes();
             break;
         }
         total += n;
@@ -476,24 +453,9 @@ ImageRead ImageFolder::readImage(const std::string& path)
             refused.error = tooLarge;
             return refused;
         }
-        for (ssize_t k = 0; k < n && reading; ++k) {
-            const char ch = block[k];
-            if (ch == '\n' && afterCr) {
-                afterCr = false;
-                continue;
-            }
-            afterCr = ch == '\r';
-            if (ch == '\r' || ch == '\n') {
-                reading = endLine();
-                continue;
-            }
-            inLine = true;
-            reader.feed(ch);
-        }
+        reading = text.feed({block, std::size_t(n)});
     }
-    for (int i = 0; i < CellGrid::cellCount; ++i)
-        if (seen.test(std::size_t(i)))
-            result.cells.push_back(i);
+    text.finish(result);
     return result;
 }
 
@@ -502,10 +464,7 @@ std::optional<std::string> ImageFolder::readFirstLine(const std::string& fileNam
     OpenedForReading file = openRegular(pathOf(fileName));
     if (!file.fd)
         return std::nullopt;
-    // A name is short: a first line longer than this is no record we wrote,
-    // and cutting it would name another file.
-    constexpr std::size_t maxLine = 4096;
-    std::string head(maxLine + 1, '\0');
+    std::string head(maxFirstLine + 1, '\0');
     std::size_t got = 0;
     while (got < head.size()) {
         const ssize_t n = readSome(file.fd.get(), head.data() + got, head.size() - got);
@@ -516,19 +475,20 @@ std::optional<std::string> ImageFolder::readFirstLine(const std::string& fileNam
         got += std::size_t(n);
     }
     head.resize(got);
-    if (head.empty())
-        return std::nullopt;
-    const std::size_t end = std::min(head.find_first_of("\r\n"), head.size());
-    if (end > maxLine)
-        return std::nullopt;
-    return head.substr(0, end);
+    return firstLineOf(head);
 }
 
-bool ImageFolder::exists(const std::string& path) const
+bool ImageFolder::exists(const std::string& fileName) const
 {
-    if (path.empty())
+    if (fileName.empty())
         return false;
-    return QFileInfo::exists(qpath(path));
+    return QFileInfo::exists(qpath(pathOf(fileName)));
+}
+
+bool ImageFolder::isPlainFile(const std::string& fileName) const
+{
+    const QFileInfo file(qpath(pathOf(fileName)));
+    return file.isFile() && !file.isSymLink();
 }
 
 std::vector<std::string> ImageFolder::imageFiles() const

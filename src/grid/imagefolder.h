@@ -1,4 +1,6 @@
 #pragma once
+#include "grid/abstractimagefolder.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -32,12 +34,12 @@ struct ImageRead {
 // the last image name. Every file is written whole or not at all: aside
 // first, synced, then renamed over the old one, so a failed write leaves the
 // old file as it was.
-class ImageFolder {
+class ImageFolder : public AbstractImageFolder {
 public:
     explicit ImageFolder(std::string folder) : folder_(std::move(folder)) {}
 
-    const std::string& folder() const { return folder_; }
-    std::string pathOf(const std::string& fileName) const;
+    const std::string& folder() const override { return folder_; }
+    std::string pathOf(const std::string& fileName) const override;
 
     // No image needs a thousandth of this; a larger file is refused unread.
     static constexpr std::int64_t maxImageFileBytes = std::int64_t(64) << 20;
@@ -51,7 +53,7 @@ public:
     // names is replaced, the link stays); a link leading out of the folder or
     // to nothing, and a name held by anything but a regular file, are
     // refused with nothing written.
-    WriteResult write(const std::string& fileName, const std::string& bytes) const;
+    WriteResult write(const std::string& fileName, const std::string& bytes) const override;
     // Writes a file the user named, wherever it is. A regular file (or a new
     // one) is replaced whole; a device or a FIFO is written in place, never
     // replaced, and a FIFO that no one reads is refused at once.
@@ -63,13 +65,15 @@ public:
     // Regular files only, up to maxImageFileBytes: anything else is a file
     // that can't be opened, and no FIFO or device is ever opened.
     static ImageRead readImage(const std::string& path);
+    ImageRead read(const std::string& fileName) const override { return readImage(pathOf(fileName)); }
     // The first line without its line end; nullopt when the file can't be
     // opened (or is no regular file) or holds no line at all.
-    std::optional<std::string> readFirstLine(const std::string& fileName) const;
-    bool exists(const std::string& path) const;
+    std::optional<std::string> readFirstLine(const std::string& fileName) const override;
+    bool exists(const std::string& fileName) const override;
+    bool isPlainFile(const std::string& fileName) const override;
     // The folder's image files, NAME.txt with a name that is not empty,
     // sorted by name.
-    std::vector<std::string> imageFiles() const;
+    std::vector<std::string> imageFiles() const override;
 
     // Removes the writer's temporary files left in the folder by a program
     // that ended while writing: regular files whose names have exactly the

@@ -115,6 +115,11 @@ std::string pauseCaptionText(double value)
 }
 
 Session::Session(std::string folder, Dialogs& dialogs, Clock& clock, EventPump& pump)
+    : Session(std::make_unique<ImageFolder>(std::move(folder)), dialogs, clock, pump)
+{
+}
+
+Session::Session(std::unique_ptr<AbstractImageFolder> folder, Dialogs& dialogs, Clock& clock, EventPump& pump)
     : strokeEndingDialogs_(*this, dialogs), clock_(clock), tracer_(std::move(folder), strokeEndingDialogs_, clock, pump)
 {
 }

@@ -5,6 +5,7 @@
 #include <Qt>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -89,7 +90,9 @@ public:
     // costs a sync, which must not hold up the painting.
     static constexpr std::int64_t autosaveDelayMs = 200;
 
+    // The image folder on disk at that path, or the folder given.
     Session(std::string folder, Dialogs& dialogs, Clock& clock, EventPump& pump);
+    Session(std::unique_ptr<AbstractImageFolder> folder, Dialogs& dialogs, Clock& clock, EventPump& pump);
     // A window closed in the middle of a stroke still leaves it in the autosave.
     ~Session();
     Session(const Session&) = delete;
@@ -160,7 +163,8 @@ public:
     bool saveAs();
     // Saves under the current name, or as saveAs() for an unnamed image.
     void save();
-    bool exists(const std::string& path) const { return tracer_.document().folder().exists(path); }
+    // Anything by that name in the image folder.
+    bool exists(const std::string& fileName) const { return tracer_.document().folder().exists(fileName); }
     // Load/Reload, and the click on the name label: the save question, then
     // the list of the folder's images.
     void load();

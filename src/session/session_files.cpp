@@ -34,7 +34,7 @@ bool Session::askNameAndSave()
         if (isValidName(answer)) {
             // The name is the image's only once its file is written: a name
             // refused here, or a save that fails, leaves the old one.
-            if (exists(tracer_.document().folder().pathOf(answer + ".txt"))
+            if (exists(answer + ".txt")
                 && tracer_.dialogs().message("File " + answer + " exists, OverWrite?", Dialogs::Buttons::YesNo)
                        == Dialogs::Answer::No)
                 continue;

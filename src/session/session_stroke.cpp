@@ -4,9 +4,6 @@
 
 #include "grid/imageformat.h"
 
-#include <QFileInfo>
-#include <QString>
-
 #include <algorithm>
 #include <cmath>
 
@@ -102,8 +99,7 @@ WriteResult Session::writeAutosave()
     // not a link; anything else is written, and so refused as the writer
     // refuses it, with its box.
     const Document& doc = tracer_.document();
-    const QFileInfo record(QString::fromStdString(doc.folder().pathOf(lastNameFileName)));
-    const bool recordHolds = record.isFile() && !record.isSymLink()
+    const bool recordHolds = doc.folder().isPlainFile(lastNameFileName)
                              && doc.folder().readFirstLine(lastNameFileName) == doc.fileName();
     if (!recordHolds)
         return tracer_.saveTo(autosaveFileName);

@@ -1,0 +1,58 @@
+#pragma once
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace disctrace {
+
+// Both in grid/imagefolder.h, which every user of a folder includes.
+struct WriteResult;
+struct ImageRead;
+
+// What the model and the session do with their image folder, by the names
+// of its files: the folder on disk (ImageFolder) or one held in memory
+// (MemoryImageFolder). An object is a handle: writing through it changes
+// the folder, not the handle.
+class AbstractImageFolder {
+public:
+    virtual ~AbstractImageFolder() = default;
+
+    // The folder and its files as messages show them.
+    virtual const std::string& folder() const = 0;
+    virtual std::string pathOf(const std::string& fileName) const = 0;
+
+    // Writes the file whole or not at all: a failed write leaves the old one.
+    virtual WriteResult write(const std::string& fileName, const std::string& bytes) const = 0;
+    // The image file, read as a reload reads it.
+    virtual ImageRead read(const std::string& fileName) const = 0;
+    // The first line without its line end; nullopt when the file can't be
+    // opened (or is no regular file), holds no line at all, or begins with a
+    // line longer than maxFirstLine.
+    virtual std::optional<std::string> readFirstLine(const std::string& fileName) const = 0;
+    // Anything by that name, a folder or a FIFO too.
+    virtual bool exists(const std::string& fileName) const = 0;
+    // A regular file itself, not a link to one.
+    virtual bool isPlainFile(const std::string& fileName) const = 0;
+    // NAME.txt with a name that is not empty, sorted by name.
+    virtual std::vector<std::string> imageFiles() const = 0;
+
+    // A name is short: a first line longer than this is no record we wrote,
+    // and cutting it would name another file.
+    static constexpr std::size_t maxFirstLine = 4096;
+
+    // Shared by the folders, so that both read and refuse alike.
+
+    // The first line of a file that begins with head, head holding at least
+    // maxFirstLine + 1 bytes of it when there are so many.
+    static std::optional<std::string> firstLineOf(std::string_view head);
+    // A name that stays in the folder: not empty, no "." or "..", no "/",
+    // no NUL that would end it early.
+    static bool isNameInFolder(const std::string& fileName);
+    // The writer's sentence for a file not written, and for a name refused.
+    static WriteResult writeFailure(const std::string& path, const std::string& reason);
+    static WriteResult notANameFailure(const std::string& path);
+};
+
+} // namespace disctrace

@@ -1,0 +1,97 @@
+#include "grid/memoryimagefolder.h"
+
+#include "grid/imagetextreader.h"
+
+#include <QDir>
+#include <QString>
+#include <QStringList>
+
+#include <cerrno>
+#include <system_error>
+
+namespace disctrace {
+
+namespace {
+
+std::string reasonOf(int error) { return std::generic_category().message(error); }
+
+} // namespace
+
+MemoryImageFolder::MemoryImageFolder(std::string folder)
+    : folder_(std::move(folder)), files_(std::make_shared<Files>())
+{
+}
+
+std::string MemoryImageFolder::pathOf(const std::string& fileName) const
+{
+    return QDir(QString::fromStdString(folder_)).filePath(QString::fromStdString(fileName)).toStdString();
+}
+
+WriteResult MemoryImageFolder::write(const std::string& fileName, const std::string& bytes) const
+{
+    if (!isNameInFolder(fileName))
+        return notANameFailure(pathOf(fileName));
+    if (files_->fault && files_->fault(fileName))
+        return writeFailure(pathOf(fileName), reasonOf(ENOSPC));
+    files_->bytes[fileName] = bytes;
+    return {};
+}
+
+ImageRead MemoryImageFolder::read(const std::string& fileName) const
+{
+    ImageRead result;
+    const auto file = files_->bytes.find(fileName);
+    if (file == files_->bytes.end()) {
+        result.missing = true;
+        result.error = reasonOf(ENOENT);
+        return result;
+    }
+    result.opened = true;
+    ImageTextReader text;
+    text.feed(file->second);
+    text.endOfBytes();
+    text.finish(result);
+    return result;
+}
+
+std::optional<std::string> MemoryImageFolder::readFirstLine(const std::string& fileName) const
+{
+    const auto file = files_->bytes.find(fileName);
+    if (file == files_->bytes.end())
+        return std::nullopt;
+    return firstLineOf(std::string_view(file->second).substr(0, maxFirstLine + 1));
+}
+
+bool MemoryImageFolder::exists(const std::string& fileName) const { return files_->bytes.count(fileName) == 1; }
+
+std::vector<std::string> MemoryImageFolder::imageFiles() const
+{
+    // Named and ordered as the folder on disk lists them: its names as
+    // text, compared case by case, one UTF-16 unit after another; a name
+    // that is no text is left out.
+    QStringList list;
+    for (const auto& [name, bytes] : files_->bytes) {
+        const QString text = QString::fromStdString(name);
+        if (text.endsWith(QLatin1String(".txt")) && text.size() > 4 && text.toStdString() == name)
+            list.append(text);
+    }
+    list.sort(Qt::CaseSensitive);
+    std::vector<std::string> names;
+    for (const QString& name : list)
+        names.push_back(name.toStdString());
+    return names;
+}
+
+std::optional<std::string> MemoryImageFolder::bytes(const std::string& fileName) const
+{
+    const auto file = files_->bytes.find(fileName);
+    if (file == files_->bytes.end())
+        return std::nullopt;
+    return file->second;
+}
+
+bool MemoryImageFolder::remove(const std::string& fileName) const { return files_->bytes.erase(fileName) == 1; }
+
+void MemoryImageFolder::setWriteFault(ImageFolder::WriteFault fault) { files_->fault = std::move(fault); }
+
+} // namespace disctrace
