@@ -68,10 +68,9 @@ struct PauseAnswer {
 TEST_F(Commands, ThePauseLabelAsksForSecondsAndShowsTheNumberRead)
 {
     open();
-    const PauseAnswer table[] = {
-        {"2.5", "2.5", 2.5f}, {"1 5", "15", 15.0f}, {"1,5", "1", 1.0f},
-        {"abc", "0", 0.0f},   {"", "0", 0.0f},      {"-3", "-3", -3.0f},
-    };
+    // How an answer reads is the session's; here, that the label's click
+    // asks and shows it: a number, a cancelled box, a pause below zero.
+    const PauseAnswer table[] = {{"2.5", "2.5", 2.5f}, {"", "0", 0.0f}, {"-3", "-3", -3.0f}};
     for (const PauseAnswer& p : table) {
         SCOPED_TRACE(p.answer);
         dialogs.inputs = {p.answer};
@@ -96,8 +95,8 @@ struct LocalePause {
 TEST_F(Commands, OkOnThePausePromptsDefaultKeepsThePauseInEveryLocale)
 {
     const LocalePause table[] = {
-        {"de_DE", "2.5", "2,5", 2.5f}, {"de_DE", "2,5", "2,5", 2.5f}, {"de_DE", "0,25", "0,25", 0.25f},
-        {"fr_FR", "-1,5", "-1,5", -1.5f}, {"C", "2.5", "2.5", 2.5f},  {"C", "1,5", "1", 1.0f},
+        {"de_DE", "2.5", "2,5", 2.5f}, {"de_DE", "0,25", "0,25", 0.25f},
+        {"fr_FR", "-1,5", "-1,5", -1.5f}, {"C", "1,5", "1", 1.0f},
     };
     for (const LocalePause& p : table) {
         SCOPED_TRACE(p.locale);

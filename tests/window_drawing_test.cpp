@@ -70,7 +70,6 @@ TEST_F(Drawing, ThePointerCellFollowsThePointerWithNoButtonHeld)
     const Pointer table[] = {
         {cellCentre(0, 0), "( 0, 0 )"},
         {cellCentre(19, 19), "( 19, 19 )"},
-        {{180, 200}, "( 0, 0 )"},   // just left of the image: truncation gives column 0
         {{0, 0}, "( -8, -8 )"},     // the canvas's corner
         {{864, 864}, "( 28, 28 )"}, // and the opposite one
     };

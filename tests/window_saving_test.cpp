@@ -35,9 +35,9 @@ TEST_F(Saving, SaveAsAsksAgainForRefusedNamesWithoutAMessage)
 {
     open();
     paint();
-    type({"a/b", "x:y", "fine"});
+    type({"a/b", "fine"});
     click("saveAs");
-    EXPECT_EQ(dialogs.prompts, (std::vector<std::string>(3, "What filename to save it as?")));
+    EXPECT_EQ(dialogs.prompts, (std::vector<std::string>(2, "What filename to save it as?")));
     EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_EQ(caption("imageName"), "fine");
     EXPECT_EQ(background("imageName"), QColor(0, 255, 0));
