@@ -2,6 +2,7 @@
 // without the reload that Start/Next does first, reading and writing a full
 // image of 400 cells, and reading a file of nothing but blank lines as large
 // as an image file may be.
+#include "fakes.h"
 #include "follower/tracer.h"
 #include "grid/imagefolder.h"
 #include "grid/imageformat.h"
@@ -20,12 +21,6 @@ using namespace disctrace;
 using namespace disctrace::testing;
 
 namespace {
-
-class SilentDialogs : public Dialogs {
-public:
-    Answer message(const std::string&, Buttons) override { return Answer::Ok; }
-    std::string input(const std::string&, const std::string&) override { return {}; }
-};
 
 // A tracer as the trace command sets it up: rings ready, pause 0, no files.
 struct Bench {

@@ -1,5 +1,6 @@
 // The cost of "trace --gif" over examples/spiral.txt: the run with a frame
 // drawn after each step, encoded as it comes, and the bytes it makes.
+#include "fakes.h"
 #include "follower/headless.h"
 #include "follower/tracer.h"
 #include "grid/imagefolder.h"
@@ -12,14 +13,9 @@
 #include <string>
 
 using namespace disctrace;
+using disctrace::testing::SilentDialogs;
 
 namespace {
-
-class SilentDialogs : public Dialogs {
-public:
-    Answer message(const std::string&, Buttons) override { return Answer::Ok; }
-    std::string input(const std::string&, const std::string&) override { return {}; }
-};
 
 void BM_GifOfTheSpiralsRun(benchmark::State& state)
 {

@@ -1,5 +1,6 @@
 // Costs of undo and redo: the history's own step, and the whole command as
 // the window runs it, with the image put back and autosaved.
+#include "fakes.h"
 #include "follower/headless.h"
 #include "grid/history.h"
 #include "session/session.h"
@@ -8,14 +9,9 @@
 #include <benchmark/benchmark.h>
 
 using namespace disctrace;
+using disctrace::testing::SilentDialogs;
 
 namespace {
-
-class SilentDialogs : public Dialogs {
-public:
-    Answer message(const std::string&, Buttons) override { return Answer::Ok; }
-    std::string input(const std::string&, const std::string&) override { return {}; }
-};
 
 // A full history of alternating images: an undo and a redo each put 200
 // cells back.

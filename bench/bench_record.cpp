@@ -1,6 +1,7 @@
 // What recording a run costs: the gapped square's run with the record on
 // and off, and the long run of the step bound, which also reports the
 // record's bytes.
+#include "fakes.h"
 #include "follower/headless.h"
 #include "follower/tracer.h"
 #include "worked_images.h"
@@ -13,12 +14,6 @@ using namespace disctrace;
 using namespace disctrace::testing;
 
 namespace {
-
-class SilentDialogs : public Dialogs {
-public:
-    Answer message(const std::string&, Buttons) override { return Answer::Ok; }
-    std::string input(const std::string&, const std::string&) override { return {}; }
-};
 
 struct RecordBench {
     SilentDialogs dialogs;

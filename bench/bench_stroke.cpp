@@ -8,6 +8,7 @@
 // Without the shim only the benchmarks of argument 0 run. Counters per
 // stroke: paint_ms, from the press until the last cell is painted; release_ms,
 // the release with the autosave it writes; syncs, as the shim counted them.
+#include "fakes.h"
 #include "slowsync.h"
 #include "session/session.h"
 
@@ -17,14 +18,9 @@
 #include <chrono>
 
 using namespace disctrace;
+using disctrace::testing::SilentDialogs;
 
 namespace {
-
-class SilentDialogs : public Dialogs {
-public:
-    Answer message(const std::string&, Buttons) override { return Answer::Ok; }
-    std::string input(const std::string&, const std::string&) override { return {}; }
-};
 
 // The program's clock: the autosaves of a stroke are put off by real time.
 class SteadyClock : public Clock {

@@ -59,6 +59,13 @@ public:
     }
 };
 
+// Nobody to ask: every box answers Ok, every input box is cancelled.
+class SilentDialogs : public Dialogs {
+public:
+    Answer message(const std::string&, Buttons) override { return Answer::Ok; }
+    std::string input(const std::string&, const std::string&) override { return {}; }
+};
+
 // Time that moves only when told to.
 class FakeClock : public Clock {
 public:
