@@ -34,3 +34,21 @@ start_xvfb() {
 dialog_ids() { xdotool search --onlyvisible --class '^disctrace$' 2>/dev/null | grep -vx "$win"; }
 has_dialog() { [ -n "$(dialog_ids)" ]; }
 no_dialog() { ! has_dialog; }
+
+# The tools every end-to-end test drives the window with.
+need_tools() {
+  for tool in Xvfb xdotool import convert; do
+    command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed (scripts/setup installs it)" >&2; exit 1; }
+  done
+}
+
+# A fresh ./NAME_shots for the screenshots ($shots) and a work folder
+# ($work) with a runtime folder of its own.
+make_work() {
+  shots=$PWD/$1_shots
+  rm -rf "$shots"
+  mkdir -p "$shots"
+  work=$(mktemp -d)
+  mkdir -p "$work/runtime"
+  chmod 700 "$work/runtime"
+}

@@ -26,17 +26,11 @@ if [ $# -ne 2 ]; then
 fi
 app=$1
 close_request=$2
-for tool in Xvfb xdotool import convert; do
-  command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed (scripts/setup installs it)" >&2; exit 1; }
-done
+need_tools
 
-shots=$PWD/folder_e2e_shots
-rm -rf "$shots"
-mkdir -p "$shots"
-work=$(mktemp -d)
+make_work folder_e2e
 images=$work/images
-mkdir -p "$images" "$work/runtime"
-chmod 700 "$work/runtime"
+mkdir -p "$images"
 
 xvfb_pid=
 xvfb_display=

@@ -22,17 +22,10 @@ if [ $# -ne 2 ]; then
 fi
 app=$1
 slowsync=$2
-for tool in Xvfb xdotool import convert; do
-  command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed (scripts/setup installs it)" >&2; exit 1; }
-done
+need_tools
 [ -f "$slowsync" ] || { echo "FAIL: no slow-sync shim at $slowsync" >&2; exit 1; }
 
-shots=$PWD/stroke_e2e_shots
-rm -rf "$shots"
-mkdir -p "$shots"
-work=$(mktemp -d)
-mkdir -p "$work/runtime"
-chmod 700 "$work/runtime"
+make_work stroke_e2e
 
 xvfb_pid=
 xvfb_display=
