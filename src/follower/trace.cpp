@@ -52,6 +52,14 @@ bool written(std::ostream& out, std::ostream& err)
     return false;
 }
 
+// The whole text as a whole number of 0 or more.
+template <class Number>
+bool readCount(const std::string& text, Number& value)
+{
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc() && end == text.data() + text.size() && value >= 0;
+}
+
 } // namespace
 
 int traceCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
@@ -59,10 +67,8 @@ int traceCommand(const std::vector<std::string>& args, std::ostream& out, std::o
 {
     long runs = 1;
     std::string path;
-    std::string pngPath;
-    bool wantsPng = false;
-    std::string gifPath;
-    bool wantsGif = false;
+    std::string pngPath; // empty: no picture
+    std::string gifPath; // empty: no animation
     long long delayMs = 100;
     bool delayGiven = false;
     for (std::size_t k = 0; k < args.size(); ++k) {
@@ -78,8 +84,7 @@ int traceCommand(const std::vector<std::string>& args, std::ostream& out, std::o
                 return 2;
             }
             const std::string& n = args[++k];
-            const auto [end, ec] = std::from_chars(n.data(), n.data() + n.size(), runs);
-            if (ec != std::errc() || end != n.data() + n.size() || runs < 0) {
+            if (!readCount(n, runs)) {
                 err << "disctrace trace: --runs needs a whole number of 0 or more, not \"" << n << "\"\n";
                 return 2;
             }
@@ -88,14 +93,12 @@ int traceCommand(const std::vector<std::string>& args, std::ostream& out, std::o
                 err << "disctrace trace: --png needs a file name\n" << usage;
                 return 2;
             }
-            wantsPng = true;
             pngPath = args[++k];
         } else if (a == "--gif") {
             if (k + 1 == args.size() || args[k + 1].empty()) {
                 err << "disctrace trace: --gif needs a file name\n" << usage;
                 return 2;
             }
-            wantsGif = true;
             gifPath = args[++k];
         } else if (a == "--delay") {
             if (k + 1 == args.size()) {
@@ -103,8 +106,7 @@ int traceCommand(const std::vector<std::string>& args, std::ostream& out, std::o
                 return 2;
             }
             const std::string& n = args[++k];
-            const auto [end, ec] = std::from_chars(n.data(), n.data() + n.size(), delayMs);
-            if (ec != std::errc() || end != n.data() + n.size() || delayMs < 0) {
+            if (!readCount(n, delayMs)) {
                 err << "disctrace trace: --delay needs a whole number of milliseconds, not \"" << n << "\"\n";
                 return 2;
             }
@@ -120,6 +122,8 @@ int traceCommand(const std::vector<std::string>& args, std::ostream& out, std::o
         err << usage;
         return 2;
     }
+    const bool wantsPng = !pngPath.empty();
+    const bool wantsGif = !gifPath.empty();
     if ((wantsPng && !writePicture) || (wantsGif && !makeAnimation)) {
         err << "disctrace trace: this build cannot draw pictures\n";
         return 2;
@@ -129,7 +133,7 @@ int traceCommand(const std::vector<std::string>& args, std::ostream& out, std::o
         return 2;
     }
     // Two pictures in one stream could not be told apart.
-    if (wantsPng && wantsGif && pngPath == "-" && gifPath == "-") {
+    if (pngPath == "-" && gifPath == "-") {
         err << "disctrace trace: only one of --png and --gif can be -\n";
         return 2;
     }
@@ -139,7 +143,7 @@ int traceCommand(const std::vector<std::string>& args, std::ostream& out, std::o
         err << "disctrace trace: cannot open \"" << path << "\": " << image.error << '\n';
         return 2;
     }
-    const bool pictureOnStdout = (wantsPng && pngPath == "-") || (wantsGif && gifPath == "-");
+    const bool pictureOnStdout = pngPath == "-" || gifPath == "-";
 
     StderrDialogs dialogs(err);
     StillClock clock;

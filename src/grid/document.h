@@ -27,7 +27,8 @@ bool hasControlCharacter(const std::string& s);
 // what could leave the folder or is no name ("/", "." or "..", a control
 // character, an empty name, or one longer than maxRecordedName bytes).
 bool recordedNameUsable(const std::string& name);
-inline constexpr std::size_t maxRecordedName = 4096;
+// The longest line the folder reads as a first line.
+inline constexpr std::size_t maxRecordedName = AbstractImageFolder::maxFirstLine;
 
 // The current image: its name, its save state and the folder it lives in.
 class Document {

@@ -105,9 +105,7 @@ FolderLock::Outcome FolderLock::acquire()
 
 std::string FolderLock::readState() const
 {
-    // Anything but a plain file is not read: a FIFO would block.
-    if (!QFileInfo(qpath(folder_.pathOf(windowStateFileName))).isFile())
-        return {};
+    // The reader takes regular files only: a FIFO here never blocks.
     return folder_.readFirstLine(windowStateFileName).value_or(std::string());
 }
 

@@ -259,34 +259,38 @@ void MainWindow::connectControls()
     });
 }
 
+QString MainWindow::askExportPath(const std::string& title, const std::string& filter, const std::string& suffix)
+{
+    // Suggested beside the images, under the image's name.
+    const std::string& name = tracer().document().fileName();
+    const std::string suggested = tracer().document().folder().pathOf((name.empty() ? "image" : name) + "." + suffix);
+    return QString::fromStdString(
+        session_.dialogs().saveFileName(title, QFile::decodeName(suggested.c_str()).toStdString(), filter, suffix));
+}
+
+void MainWindow::tellExportProblem(const QString& problem)
+{
+    if (!problem.isEmpty())
+        session_.dialogs().message(problem.toStdString(), Dialogs::Buttons::Ok);
+}
+
 void MainWindow::exportPicture()
 {
-    Dialogs& dialogs = session_.dialogs();
-    const std::string& name = tracer().document().fileName();
-    const std::string suggested = tracer().document().folder().pathOf((name.empty() ? "image" : name) + ".png");
-    const std::string chosen = dialogs.saveFileName("Export Picture", QFile::decodeName(suggested.c_str()).toStdString(),
-                                                    "PNG pictures (*.png)", "png");
-    if (chosen.empty())
-        return;
-    const QString problem = writePng(canvas_->picture(), QString::fromStdString(chosen));
-    if (!problem.isEmpty())
-        dialogs.message(problem.toStdString(), Dialogs::Buttons::Ok);
+    const QString chosen = askExportPath("Export Picture", "PNG pictures (*.png)", "png");
+    if (!chosen.isEmpty())
+        tellExportProblem(writePng(canvas_->picture(), chosen));
 }
 
 void MainWindow::exportAnimation()
 {
-    Dialogs& dialogs = session_.dialogs();
     const RunRecord& record = tracer().record();
     if (record.frameCount() == 0) {
-        dialogs.message("There is no run to animate yet: Start/Next traces the image first.", Dialogs::Buttons::Ok);
+        session_.dialogs().message("There is no run to animate yet: Start/Next traces the image first.",
+                                   Dialogs::Buttons::Ok);
         return;
     }
-    const std::string& name = tracer().document().fileName();
-    const std::string suggested = tracer().document().folder().pathOf((name.empty() ? "image" : name) + ".gif");
-    const std::string chosen = dialogs.saveFileName("Export Animation",
-                                                    QFile::decodeName(suggested.c_str()).toStdString(),
-                                                    "GIF pictures (*.gif)", "gif");
-    if (chosen.empty())
+    const QString chosen = askExportPath("Export Animation", "GIF pictures (*.gif)", "gif");
+    if (chosen.isEmpty())
         return;
     const PictureColours colours = canvas_->pictureColours();
     const auto frameAt = [&record, &colours](int k) {
@@ -294,9 +298,7 @@ void MainWindow::exportAnimation()
         return renderPicture(frame.grid, frame.disc, colours);
     };
     const long long delayMs = std::llround(double(tracer().pauseSecs()) * 1000.0);
-    const QString problem = writeGif(record.frameCount(), frameAt, delayMs, QString::fromStdString(chosen));
-    if (!problem.isEmpty())
-        dialogs.message(problem.toStdString(), Dialogs::Buttons::Ok);
+    tellExportProblem(writeGif(record.frameCount(), frameAt, delayMs, chosen));
 }
 
 void MainWindow::startUp()

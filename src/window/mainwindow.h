@@ -115,6 +115,11 @@ private:
     // the tooltips that name them.
     void addCommands();
     void startUp();
+    // The export's file dialog, NAME.suffix in the image folder suggested;
+    // empty when cancelled.
+    QString askExportPath(const std::string& title, const std::string& filter, const std::string& suffix);
+    // A failed export's reason, in a box.
+    void tellExportProblem(const QString& problem);
     const Tracer& tracer() const { return session_.tracer(); }
     // Return or Enter in the list chooses its current line, as a click does.
     bool fileListKey(QObject* watched, QEvent* event);

@@ -52,3 +52,18 @@ make_work() {
   mkdir -p "$work/runtime"
   chmod 700 "$work/runtime"
 }
+
+# Ends the test: what failed, at which $step, a screenshot of the screen, and
+# the output of every program the test ran (each *.log in $work).
+fail() {
+  echo "FAIL ($step): $*" >&2
+  if [ -n "$xvfb_display" ]; then
+    import -window root "$shots/failure.png" 2>/dev/null && echo "screen at the failure: $shots/failure.png" >&2
+  fi
+  for log in "$work"/*.log; do
+    [ -s "$log" ] || continue
+    echo "--- output of $(basename "$log" .log) ---" >&2
+    cat "$log" >&2
+  done
+  exit 1
+}

@@ -44,18 +44,6 @@ cleanup() {
 trap cleanup EXIT
 
 step=start
-fail() {
-  echo "FAIL ($step): $*" >&2
-  if [ -n "$xvfb_display" ]; then
-    import -window root "$shots/failure.png" 2>/dev/null && echo "screen at the failure: $shots/failure.png" >&2
-  fi
-  for log in "$work"/*.log; do
-    [ -s "$log" ] || continue
-    echo "--- output of $(basename "$log" .log) ---" >&2
-    cat "$log" >&2
-  done
-  exit 1
-}
 
 # The image the windows open: cell 390 (row 19, column 10), recorded as the
 # last image.

@@ -55,18 +55,6 @@ cleanup() {
 trap cleanup EXIT
 
 step=install
-fail() {
-  echo "FAIL ($step): $*" >&2
-  if [ -n "$xvfb_display" ]; then
-    import -window root "$shots/failure.png" 2>/dev/null && echo "screen at the failure: $shots/failure.png" >&2
-  fi
-  for log in "$work"/app-*.log; do
-    [ -s "$log" ] || continue
-    echo "--- program output, $(basename "$log") ---" >&2
-    cat "$log" >&2
-  done
-  exit 1
-}
 
 # ---- 1. the installed files ------------------------------------------------
 cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 || fail "cmake --install failed: $(cat "$work/install.log")"

@@ -38,17 +38,6 @@ cleanup() {
 trap cleanup EXIT
 
 step=start
-fail() {
-  echo "FAIL ($step): $*" >&2
-  if [ -n "$xvfb_display" ]; then
-    import -window root "$shots/failure.png" 2>/dev/null && echo "screen at the failure: $shots/failure.png" >&2
-  fi
-  if [ -s "$work/app.log" ]; then
-    echo "--- program output ---" >&2
-    cat "$work/app.log" >&2
-  fi
-  exit 1
-}
 
 start_xvfb
 
