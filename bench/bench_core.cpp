@@ -98,7 +98,7 @@ BENCHMARK(BM_StartNextGappedSquare);
 CellGrid fullGrid()
 {
     CellGrid grid;
-    for (int i = 0; i < CellGrid::cellCount; ++i)
+    for (int i = 0; i < GridSize::textCellCount; ++i)
         grid.setColour(i, i % 2 ? Blue : DarkGreen);
     return grid;
 }

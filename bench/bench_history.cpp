@@ -19,8 +19,8 @@ void BM_HistoryUndoRedoDrawn(benchmark::State& state)
 {
     ImageHistory history;
     EdgeCells a, b;
-    for (std::size_t i = 0; i < EdgeCells().size(); ++i)
-        (i % 2 ? a : b)[i] = true;
+    for (int i = 0; i < a.cellCount(); ++i)
+        (i % 2 ? a : b).set(i);
     for (std::size_t k = 0; k < ImageHistory::maxSteps; ++k)
         history.record(k % 2 ? a : b, k % 2 ? b : a);
     CellGrid grid;
@@ -41,8 +41,8 @@ void BM_SessionUndoRedo(benchmark::State& state)
     NoEvents pump;
     Session session(dir.path().toStdString(), dialogs, clock, pump);
     session.startUp();
-    session.mousePress(Qt::LeftButton, CellGrid::gridLeft + CellGrid::cellSize / 2,
-                       CellGrid::gridTop + CellGrid::cellSize / 2);
+    session.mousePress(Qt::LeftButton, CellGrid().gridLeft() + CellGrid().cellSize() / 2,
+                       CellGrid().gridTop() + CellGrid().cellSize() / 2);
     session.mouseRelease();
     for (auto _ : state) {
         session.undo();

@@ -38,8 +38,8 @@ public:
     void processEvents(std::int64_t) override {}
 };
 
-double cellX(int col) { return CellGrid::gridLeft + CellGrid::cellSize * col + CellGrid::cellSize / 2; }
-constexpr double rowY = CellGrid::gridTop + CellGrid::cellSize * 5 + CellGrid::cellSize / 2;
+double cellX(int col) { return CellGrid().gridLeft() + CellGrid().cellSize() * col + CellGrid().cellSize() / 2; }
+const double rowY = CellGrid().gridTop() + CellGrid().cellSize() * 5 + CellGrid().cellSize() / 2;
 
 void stroke(benchmark::State& state, int movesPerStroke)
 {

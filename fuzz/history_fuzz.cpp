@@ -73,7 +73,7 @@ struct Harness {
         Tracer& t = session.tracer();
         FUZZ_CHECK(edgeCellsOf(t.grid()) == image);
         FUZZ_CHECK(watch.cells == image); // every change was reported
-        for (int i = 0; i < CellGrid::cellCount; ++i)
+        for (int i = 0; i < GridSize::textCellCount; ++i)
             FUZZ_CHECK(t.grid().colour(i) == (image[std::size_t(i)] ? Blue : White));
         FUZZ_CHECK(seen.count(image) == 1);
         FUZZ_CHECK(t.startDue());
@@ -111,8 +111,8 @@ struct Harness {
         const Qt::MouseButton button = buttons[next() % 4];
         const int r0 = next() % 22 - 1, c0 = next() % 22 - 1, r1 = next() % 22 - 1, c1 = next() % 22 - 1;
         // The centre of a cell in twips.
-        auto x = [](int col) { return double(CellGrid::gridLeft + CellGrid::cellSize * col + CellGrid::cellSize / 2); };
-        auto y = [](int row) { return double(CellGrid::gridTop + CellGrid::cellSize * row + CellGrid::cellSize / 2); };
+        auto x = [](int col) { return double(CellGrid().gridLeft() + CellGrid().cellSize() * col + CellGrid().cellSize() / 2); };
+        auto y = [](int row) { return double(CellGrid().gridTop() + CellGrid().cellSize() * row + CellGrid().cellSize() / 2); };
         session.mousePress(button, x(c0), y(r0));
         look();
         const int n = std::max(std::abs(r1 - r0), std::abs(c1 - c0));

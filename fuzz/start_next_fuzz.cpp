@@ -40,7 +40,7 @@ private:
 std::vector<int> edgeCells(const CellGrid& grid)
 {
     std::vector<int> cells;
-    for (int i = 0; i < CellGrid::cellCount; ++i)
+    for (int i = 0; i < GridSize::textCellCount; ++i)
         if (grid.isEdgeCell(i))
             cells.push_back(i);
     return cells;
@@ -105,10 +105,10 @@ struct Harness {
 
     void checkRun(const RunResult& run)
     {
-        FUZZ_CHECK(run.steps >= 0 && run.steps <= Tracer::maxSteps);
+        FUZZ_CHECK(run.steps >= 0 && run.steps <= Tracer::maxSteps(GridSize{}));
         FUZZ_CHECK(run.pauses >= 0 && run.pauses <= run.steps);
         if (run.end == RunEnd::Steps)
-            FUZZ_CHECK(run.steps == Tracer::maxSteps);
+            FUZZ_CHECK(run.steps == Tracer::maxSteps(GridSize{}));
         if (run.end == RunEnd::Nesting)
             FUZZ_CHECK(run.steps == 0 && session.tracer().runDepth() == Tracer::maxNesting);
         FUZZ_CHECK(run.end == RunEnd::Start || run.end == RunEnd::Limit || run.end == RunEnd::Steps
@@ -118,7 +118,7 @@ struct Harness {
         stats.maxSteps = std::max<long>(stats.maxSteps, run.steps);
         ++stats.ends[int(run.end)];
         const CellGrid& grid = session.tracer().grid();
-        for (int i = 0; i < CellGrid::cellCount; ++i) {
+        for (int i = 0; i < GridSize::textCellCount; ++i) {
             const Rgb c = grid.colour(i);
             FUZZ_CHECK(c == White || c == Blue || c == Green || c == DarkGreen);
         }
@@ -170,7 +170,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The image: painted into the grid and saved under a name.
     if (flags & 1) {
         static constexpr Rgb colours[] = {White, Blue, Green, DarkGreen};
-        for (int i = 0; i < CellGrid::cellCount; i += 4) {
+        for (int i = 0; i < GridSize::textCellCount; i += 4) {
             const std::uint8_t b = in.next();
             for (int k = 0; k < 4; ++k)
                 t.grid().setColour(i + k, colours[(b >> (2 * k)) & 3]);
@@ -179,7 +179,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const int count = in.next() % 64;
         for (int k = 0; k < count; ++k) {
             const int hi = in.next(), lo = in.next();
-            t.grid().setColour((hi * 256 + lo) % CellGrid::cellCount, Blue);
+            t.grid().setColour((hi * 256 + lo) % GridSize::textCellCount, Blue);
         }
     }
     const std::vector<int> painted = edgeCells(t.grid());
@@ -209,7 +209,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     h.startNext();
     // The image as loaded: its file's cells, all blue.
     if (h.eventsDone == 0)
-        for (int i = 0; i < CellGrid::cellCount; ++i)
+        for (int i = 0; i < GridSize::textCellCount; ++i)
             FUZZ_CHECK(t.grid().colour(i) != Blue || std::binary_search(painted.begin(), painted.end(), i));
 
     // A few drawn cells between two runs.

@@ -64,9 +64,9 @@ TEST_F(DiscFixture, StartUpHidesBothRingsAboveTheCellsBodyInFront)
     }
     EXPECT_GT(lowestBody, highestContact);
     // The design place: around (6, -4), while the centre still reads (0, 0).
-    EXPECT_EQ(disc.bodyShape(0).left, CellGrid::gridLeft + CellGrid::cellSize * -4);
-    EXPECT_EQ(disc.bodyShape(0).top, CellGrid::gridTop + CellGrid::cellSize * 3);
-    EXPECT_EQ(disc.contactShape(0).top, CellGrid::gridTop + CellGrid::cellSize * 2);
+    EXPECT_EQ(disc.bodyShape(0).left, CellGrid().gridLeft() + CellGrid().cellSize() * -4);
+    EXPECT_EQ(disc.bodyShape(0).top, CellGrid().gridTop() + CellGrid().cellSize() * 3);
+    EXPECT_EQ(disc.contactShape(0).top, CellGrid().gridTop() + CellGrid().cellSize() * 2);
     EXPECT_EQ(disc.centre().row, 0);
     EXPECT_EQ(disc.centre().col, 0);
 }
@@ -168,12 +168,12 @@ TEST_F(DiscFixture, MoveToPlacesEveryShape)
     EXPECT_EQ(disc.centre().row, -4);
     EXPECT_EQ(disc.centre().col, 10);
     for (int i = 0; i < bodyRingSize; ++i) {
-        EXPECT_EQ(disc.bodyShape(i).left, CellGrid::gridLeft + CellGrid::cellSize * (10 + bodyRing[i].dCol));
-        EXPECT_EQ(disc.bodyShape(i).top, CellGrid::gridTop + CellGrid::cellSize * (-4 + bodyRing[i].dRow));
+        EXPECT_EQ(disc.bodyShape(i).left, CellGrid().gridLeft() + CellGrid().cellSize() * (10 + bodyRing[i].dCol));
+        EXPECT_EQ(disc.bodyShape(i).top, CellGrid().gridTop() + CellGrid().cellSize() * (-4 + bodyRing[i].dRow));
     }
     for (int i = 0; i < contactRingSize; ++i) {
-        EXPECT_EQ(disc.contactShape(i).left, CellGrid::gridLeft + CellGrid::cellSize * (10 + contactRing[i].dCol));
-        EXPECT_EQ(disc.contactShape(i).top, CellGrid::gridTop + CellGrid::cellSize * (-4 + contactRing[i].dRow));
+        EXPECT_EQ(disc.contactShape(i).left, CellGrid().gridLeft() + CellGrid().cellSize() * (10 + contactRing[i].dCol));
+        EXPECT_EQ(disc.contactShape(i).top, CellGrid().gridTop() + CellGrid().cellSize() * (-4 + contactRing[i].dRow));
     }
 }
 

@@ -11,8 +11,8 @@ TEST(CellGrid, IndexArithmeticBothWays)
     };
     const Case cases[] = {{0, 0, 0}, {0, 19, 19}, {1, 0, 20}, {19, 19, 399}, {7, 13, 153}};
     for (const Case& c : cases) {
-        EXPECT_EQ(CellGrid::index({c.row, c.col}), c.index);
-        EXPECT_EQ(CellGrid::cellAt(c.index), (Cell{c.row, c.col})) << c.index;
+        EXPECT_EQ(CellGrid().index({c.row, c.col}), c.index);
+        EXPECT_EQ(CellGrid().cellAt(c.index), (Cell{c.row, c.col})) << c.index;
     }
 }
 
@@ -21,9 +21,9 @@ TEST(CellGrid, InGridHasFixedBounds)
     const std::pair<int, int> outside[] = {{-1, 0}, {0, -1}, {20, 0}, {0, 20}, {-4, 23}};
     const std::pair<int, int> inside[] = {{0, 0}, {19, 19}, {0, 19}};
     for (auto [r, c] : outside)
-        EXPECT_FALSE(CellGrid::inGrid(r, c)) << r << "," << c;
+        EXPECT_FALSE(CellGrid().inGrid(r, c)) << r << "," << c;
     for (auto [r, c] : inside)
-        EXPECT_TRUE(CellGrid::inGrid(r, c)) << r << "," << c;
+        EXPECT_TRUE(CellGrid().inGrid(r, c)) << r << "," << c;
 }
 
 TEST(CellGrid, ColoursAreExactAndOnlyBlueAndDarkGreenAreEdgeCells)
@@ -88,8 +88,8 @@ TEST(CellGrid, TextHasARowOfOneCharacterPerCellALine)
     CellGrid g;
     g.setColour(0, Blue);
     g.setColour(19, Green);
-    g.setColour(CellGrid::index({19, 0}), DarkGreen);
-    g.setColour(CellGrid::index({19, 1}), Red); // no cell colour: shown as white
+    g.setColour(CellGrid().index({19, 0}), DarkGreen);
+    g.setColour(CellGrid().index({19, 1}), Red); // no cell colour: shown as white
     std::string expected;
     for (int row = 0; row < 20; ++row)
         expected += std::string(20, '.') + '\n';

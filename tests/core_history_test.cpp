@@ -85,8 +85,8 @@ TEST_F(History, ClearAndReduceAreAStepEachAndRunsAreNone)
     // Before Reduce: the traced image as its file would store it, drawn blue.
     session.undo();
     EXPECT_EQ(edgeCellsOf(tracer.grid()), traced);
-    for (int i = 0; i < CellGrid::cellCount; ++i)
-        EXPECT_TRUE(tracer.grid().colour(i) == (traced[std::size_t(i)] ? Blue : White)) << i;
+    for (int i = 0; i < GridSize::textCellCount; ++i)
+        EXPECT_TRUE(tracer.grid().colour(i) == (traced.test(i) ? Blue : White)) << i;
     session.redo();
     session.redo();
     EXPECT_EQ(edgeCellsOf(tracer.grid()).count(), 0u);
@@ -210,7 +210,8 @@ TEST(ImageHistory, KeepsTheNewestStepsPastItsBound)
     EdgeCells image;
     for (std::size_t k = 0; k < ImageHistory::maxSteps + 10; ++k) {
         EdgeCells next = image;
-        next.flip(k % CellGrid::cellCount);
+        const int cell = int(k % GridSize::textCellCount);
+        next.set(cell, !next.test(cell));
         h.record(image, next);
         image = next;
     }

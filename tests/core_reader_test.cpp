@@ -104,7 +104,7 @@ TEST(Reader, AnyBytesGiveCellsInRangeOrAStop)
         const ImageRead read = ImageFolder::readImage(file.toStdString());
         ASSERT_TRUE(read.opened);
         for (std::size_t k = 0; k < read.cells.size(); ++k) {
-            ASSERT_TRUE(read.cells[k] >= 0 && read.cells[k] < CellGrid::cellCount) << read.cells[k];
+            ASSERT_TRUE(read.cells[k] >= 0 && read.cells[k] < GridSize::textCellCount) << read.cells[k];
             ASSERT_TRUE(k == 0 || read.cells[k - 1] < read.cells[k]) << "ascending, each once";
         }
         ASSERT_LE(int(read.cells.size()), read.lines - (read.stoppedOutOfRange ? 1 : 0));

@@ -18,7 +18,7 @@ void expectSame(const RunFrame& played, const Shown& live, int k)
 {
     SCOPED_TRACE("frame " + std::to_string(k));
     EXPECT_EQ(gridText(played.grid), gridText(live.grid));
-    for (int i = 0; i < CellGrid::cellCount; ++i) {
+    for (int i = 0; i < GridSize::textCellCount; ++i) {
         ASSERT_EQ(played.grid.colour(i), live.grid.colour(i)) << "cell " << i;
         ASSERT_EQ(played.grid.borderWidth(i), live.grid.borderWidth(i)) << "cell " << i;
     }
@@ -147,9 +147,9 @@ TEST_F(Record, TheChangedAreaHoldsTheCellsAndTheRingsOfAStep)
     for (int k = 1; k < record.frameCount(); ++k) {
         const CellArea area = record.changedArea(k);
         const RunFrame before = record.stateAt(k - 1), after = record.stateAt(k);
-        for (int i = 0; i < CellGrid::cellCount; ++i)
+        for (int i = 0; i < GridSize::textCellCount; ++i)
             if (before.grid.colour(i) != after.grid.colour(i)) {
-                const Cell c = CellGrid::cellAt(i);
+                const Cell c = CellGrid().cellAt(i);
                 EXPECT_TRUE(c.row >= area.top && c.row <= area.bottom && c.col >= area.left && c.col <= area.right)
                     << "frame " << k << " cell " << i;
             }
@@ -190,7 +190,7 @@ TEST_F(LongRecord, TheStepBoundFitsInTwoMegabytes)
     const RunResult r = circle();
     ASSERT_EQ(r.end, RunEnd::Steps);
     const RunRecord& record = tracer.record();
-    EXPECT_EQ(record.frameCount(), Tracer::maxSteps + 1);
+    EXPECT_EQ(record.frameCount(), Tracer::maxSteps(GridSize{}) + 1);
     EXPECT_FALSE(record.isFull());
     EXPECT_LE(record.byteCount(), std::size_t(2) << 20);
     ASSERT_EQ(every1000.size(), 10u);
@@ -208,7 +208,7 @@ TEST_F(LongRecord, RecordingStopsAtTheCapAndTheStatusLineSaysSo)
     EXPECT_TRUE(record.isFull());
     EXPECT_LE(record.byteCount(), std::size_t(1) << 20);
     EXPECT_GT(record.frameCount(), 1000);
-    EXPECT_LT(record.frameCount(), Tracer::maxSteps);
+    EXPECT_LT(record.frameCount(), Tracer::maxSteps(GridSize{}));
     // The frames before the cap are whole.
     EXPECT_EQ(gridText(record.stateAt(1000).grid), every1000[0]);
     EXPECT_EQ(runStatusText(tracer),

@@ -25,7 +25,7 @@ struct RunEnds : MemoryTracerFixture {
     }
     void fillBlue()
     {
-        for (int i = 0; i < CellGrid::cellCount; ++i)
+        for (int i = 0; i < GridSize::textCellCount; ++i)
             tracer.grid().setColour(i, Blue);
     }
     Cell centre() const { return tracer.disc().centre(); }
@@ -129,8 +129,8 @@ TEST_F(RunEnds, StepBoundEndsADiscCirclingForEver)
     placeDisc(10, 10, East, {9, 11}, 7);
     const RunResult r = tracer.run();
     EXPECT_EQ(r.end, RunEnd::Steps);
-    EXPECT_EQ(r.steps, Tracer::maxSteps);
-    EXPECT_EQ(r.pauses, Tracer::maxSteps);
+    EXPECT_EQ(r.steps, Tracer::maxSteps(GridSize{}));
+    EXPECT_EQ(r.pauses, Tracer::maxSteps(GridSize{}));
     EXPECT_EQ(tracer.startRow(), 7) << "a bound ends the run like the outer limit";
     EXPECT_EQ(tracer.runDepth(), 0);
 }
@@ -151,7 +151,7 @@ TEST_F(RunEnds, StepBoundEndsARunWhoseImageWasClearedInAPause)
     const NextResult r = tracer.startNext();
     ASSERT_TRUE(cleared);
     EXPECT_EQ(r.run.end, RunEnd::Steps);
-    EXPECT_EQ(r.run.steps, Tracer::maxSteps);
+    EXPECT_EQ(r.run.steps, Tracer::maxSteps(GridSize{}));
     EXPECT_FALSE(tracer.startDue());
 }
 

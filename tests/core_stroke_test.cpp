@@ -117,7 +117,7 @@ TEST_F(StrokeFixture, AFarOffPositionCostsOnlyTheCellsCrossed)
 {
     // Hit tests a move may make for each cell it crosses: one a pixel (15
     // twips), plus the move's own position and the entry into the grid.
-    constexpr std::uint64_t perCell = CellGrid::cellSize / 15;
+    const std::uint64_t perCell = CellGrid().cellSize() / 15;
     struct Move {
         const char* what;
         Position from, to;
@@ -150,8 +150,8 @@ TEST_F(StrokeFixture, AFarOffPositionCostsOnlyTheCellsCrossed)
 TEST(StrokeSamples, StayOnTheGridAPixelApartAndLeaveTheEndsOut)
 {
     const CellGrid g;
-    const double left = edgeX(0), right = edgeX(CellGrid::columnCount);
-    const double top = edgeY(0), bottom = edgeY(CellGrid::rowCount);
+    const double left = edgeX(0), right = edgeX(GridSize::textSide);
+    const double top = edgeY(0), bottom = edgeY(GridSize::textSide);
     struct Case {
         Position from, to;
         std::size_t count;

@@ -510,7 +510,7 @@ TEST_F(SpecialRead, StartUpWithARecordedImageThatIsAFifoSaysWhy)
               std::vector<std::string>{"Could not open the file \"" + fifo.path() + "\": It is not a regular file"});
     EXPECT_EQ(tracer.document().fileName(), "pipe");
     EXPECT_EQ(tracer.document().saveState(), SaveState::Saved);
-    for (int i = 0; i < CellGrid::cellCount; ++i)
+    for (int i = 0; i < GridSize::textCellCount; ++i)
         ASSERT_EQ(tracer.grid().colour(i), White) << i;
     EXPECT_FALSE(fifo.openedForReading());
 

@@ -45,7 +45,7 @@ struct Files : TracerFixture {
     std::vector<int> blueCells() const
     {
         std::vector<int> cells;
-        for (int i = 0; i < CellGrid::cellCount; ++i) {
+        for (int i = 0; i < GridSize::textCellCount; ++i) {
             if (tracer.grid().colour(i) == Blue)
                 cells.push_back(i);
             else

@@ -11,10 +11,10 @@ namespace disctrace::testing {
 
 // Twips of the left and top edges of column col and row row, and of the
 // centre of cell (row, col).
-inline double edgeX(int col) { return CellGrid::gridLeft + CellGrid::cellSize * col; }
-inline double edgeY(int row) { return CellGrid::gridTop + CellGrid::cellSize * row; }
-inline double cx(int col) { return edgeX(col) + CellGrid::cellSize / 2; }
-inline double cy(int row) { return edgeY(row) + CellGrid::cellSize / 2; }
+inline double edgeX(int col) { return CellGrid().gridLeft() + CellGrid().cellSize() * col; }
+inline double edgeY(int row) { return CellGrid().gridTop() + CellGrid().cellSize() * row; }
+inline double cx(int col) { return edgeX(col) + CellGrid().cellSize() / 2; }
+inline double cy(int row) { return edgeY(row) + CellGrid().cellSize() / 2; }
 
 struct SessionFixture : ::testing::Test {
     QTemporaryDir dir;

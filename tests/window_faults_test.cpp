@@ -54,7 +54,7 @@ TEST_F(Faults, OddLinesGiveTheirCells)
     choose("odd.txt");
     // 5, 0 (no digits), 2, 4, 12, 7 and 19; a lone LF and a lone CR end lines too.
     const std::set<int> expected{5, 0, 2, 4, 12, 7, 19};
-    for (int i = 0; i < CellGrid::cellCount; ++i)
+    for (int i = 0; i < GridSize::textCellCount; ++i)
         EXPECT_EQ(tracer().grid().colour(i) == Blue, expected.count(i) == 1) << i;
 }
 

@@ -93,9 +93,9 @@ protected:
     // The centre of a cell on the canvas, in pixels.
     static QPoint cellCentre(int row, int col)
     {
-        const int half = CellGrid::cellSize / 2;
-        return {(CellGrid::gridLeft + CellGrid::cellSize * col + half) / twipsPerPixel,
-                (CellGrid::gridTop + CellGrid::cellSize * row + half) / twipsPerPixel};
+        const int half = CellGrid().cellSize() / 2;
+        return {(CellGrid().gridLeft() + CellGrid().cellSize() * col + half) / twipsPerPixel,
+                (CellGrid().gridTop() + CellGrid().cellSize() * row + half) / twipsPerPixel};
     }
 
     void press(Qt::MouseButton b, QPoint p) { QTest::mousePress(canvas(), b, {}, p); }

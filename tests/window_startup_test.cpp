@@ -74,7 +74,7 @@ TEST_F(StartUp, WithoutARecordedNameTheEmptyNameIsSavedAndTheGridWhite)
     EXPECT_EQ(tracer().document().fileName(), "");
     EXPECT_EQ(background("imageName"), QColor(0, 255, 0));
     EXPECT_EQ(caption("reload"), "Redraw Blue");
-    for (int i = 0; i < CellGrid::cellCount; ++i)
+    for (int i = 0; i < GridSize::textCellCount; ++i)
         ASSERT_EQ(tracer().grid().colour(i), White) << i;
     for (const RingShape& s : tracer().disc().shapes())
         EXPECT_FALSE(s.visible);

@@ -5,16 +5,12 @@
 
 namespace disctrace {
 
-namespace {
-
-int cellUnder(Cell centre, Offset offset)
+inline int ContactSensor::cellUnder(Cell centre, Offset offset) const
 {
     const int row = centre.row + offset.dRow;
     const int col = centre.col + offset.dCol;
-    return CellGrid::inGrid(row, col) ? CellGrid::index({std::int16_t(row), std::int16_t(col)}) : -1;
+    return grid_.inGrid(row, col) ? row * grid_.width() + col : -1;
 }
-
-} // namespace
 
 inline int ContactSensor::contactCell(int position) const
 {

@@ -1,4 +1,5 @@
 #pragma once
+#include "disc/rings.h"
 
 namespace disctrace {
 
@@ -31,6 +32,7 @@ public:
 
 private:
     // Index of the in-image cell of contact-ring position p, or -1.
+    int cellUnder(Cell centre, Offset offset) const;
     int contactCell(int position) const;
     int bodyCell(int position) const;
     // Walks first..last upward, stops at the first edge cell, paints it DarkGreen.

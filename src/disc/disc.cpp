@@ -68,12 +68,19 @@ Disc::Disc() : ringCentre_(designCentre)
 int Disc::leftOf(int shape, Cell centre) const
 {
     // 32 bits: a disc far from the image cannot overflow its place.
-    return CellGrid::gridLeft + CellGrid::cellSize * (centre.col + shapeOffset(shape).dCol);
+    return gridLeft_ + cellSize_ * (centre.col + shapeOffset(shape).dCol);
 }
 
 int Disc::topOf(int shape, Cell centre) const
 {
-    return CellGrid::gridTop + CellGrid::cellSize * (centre.row + shapeOffset(shape).dRow);
+    return gridTop_ + cellSize_ * (centre.row + shapeOffset(shape).dRow);
+}
+
+void Disc::setGeometry(int cellSize, int gridLeft, int gridTop)
+{
+    cellSize_ = cellSize;
+    gridLeft_ = gridLeft;
+    gridTop_ = gridTop;
 }
 
 RingShape Disc::shape(int i) const

@@ -89,6 +89,13 @@ public:
     // disc look alike.
     std::uint64_t lookVersion() const { return lookVersion_; }
 
+    // Where the shapes stand in twips follows the grid's cell size and
+    // margin; 360 twips a cell and 2880 above and left of the image until set.
+    void setGeometry(int cellSize, int gridLeft, int gridTop);
+    int cellSize() const { return cellSize_; }
+    int gridLeft() const { return gridLeft_; }
+    int gridTop() const { return gridTop_; }
+
     void setObserver(DiscObserver* o) { observer_ = o; }
 
 private:
@@ -121,6 +128,9 @@ private:
     // move, the centre afterwards. Moving the rings is then one store.
     Cell ringCentre_;
     int nextStacking_ = 1;
+    int cellSize_ = 360;
+    int gridLeft_ = 2880;
+    int gridTop_ = 2880;
     std::uint64_t lookVersion_ = 1;
     DiscObserver* observer_ = nullptr;
 };

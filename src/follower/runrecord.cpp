@@ -16,7 +16,7 @@ void CellArea::include(int row, int col)
     right = std::max(right, col);
 }
 
-RunRecord::RunRecord(std::size_t capBytes) : capBytes_(capBytes) { slots_.fill(-1); }
+RunRecord::RunRecord(std::size_t capBytes) : capBytes_(capBytes) {}
 
 void RunRecord::clearSlots()
 {
@@ -32,6 +32,8 @@ void RunRecord::begin(const CellGrid& grid, const Disc& disc)
     looks_.clear();
     palette_.clear();
     checkpoints_.clear();
+    slots_.assign(std::size_t(grid.cellCount()), -1);
+    checkpointBytes_ = sizeof(CellGrid) + std::size_t(grid.cellCount()) * (sizeof(Rgb) + 1);
     framedChanges_ = 0;
     lastLookVersion_ = 0;
     full_ = false;
@@ -44,7 +46,8 @@ void RunRecord::begin(const CellGrid& grid, const Disc& disc)
 std::size_t RunRecord::byteCount() const
 {
     return sizeof(*this) + frames_.size() * sizeof(Frame) + changes_.size() * sizeof(Change)
-           + looks_.size() * sizeof(Disc) + palette_.size() * sizeof(Rgb) + checkpoints_.size() * sizeof(CellGrid);
+           + looks_.size() * sizeof(Disc) + palette_.size() * sizeof(std::uint32_t) + slots_.size() * sizeof(std::int32_t)
+           + checkpoints_.size() * checkpointBytes_;
 }
 
 bool RunRecord::roomFor(std::size_t bytes)
@@ -66,7 +69,7 @@ void RunRecord::stop()
 
 void RunRecord::noteNewColour(const CellGrid& grid, int index)
 {
-    const std::optional<std::uint8_t> colour = colourCode(grid.colour(index));
+    const std::optional<std::uint8_t> colour = colourCode(lookKey(grid, index));
     if (!colour) {
         stop(); // past 256 colours a cell can't be named
         return;
@@ -75,7 +78,7 @@ void RunRecord::noteNewColour(const CellGrid& grid, int index)
     noteCell(grid, index);
 }
 
-std::optional<std::uint8_t> RunRecord::colourCode(Rgb colour)
+std::optional<std::uint8_t> RunRecord::colourCode(std::uint32_t colour)
 {
     for (std::size_t i = 0; i < palette_.size(); ++i)
         if (palette_[i] == colour)
@@ -108,7 +111,7 @@ void RunRecord::endStep(const CellGrid& grid, const Disc& disc)
         return;
     const bool checkpoint = frames_.size() % checkpointInterval == 0;
     // The step's changes are in the count already.
-    const std::size_t grows = sizeof(Frame) + sizeof(Disc) + (checkpoint ? sizeof(CellGrid) : 0);
+    const std::size_t grows = sizeof(Frame) + sizeof(Disc) + (checkpoint ? checkpointBytes_ : 0);
     // Beyond 65536 looks a look can't be named; a run never has that many.
     if (looks_.size() >= 0xffff || !roomFor(grows))
         return;
@@ -141,8 +144,9 @@ RunFrame RunRecord::stateAt(int k) const
     RunFrame frame{checkpoints_[std::size_t(base)], discAt(k)};
     // The checkpoint holds its own frame's changes already.
     for (std::uint32_t i = changesEnd(base * checkpointInterval), to = changesEnd(k); i < to; ++i) {
-        frame.grid.setBorderWidth(changes_[i].cell, changes_[i].border);
-        frame.grid.setColour(changes_[i].cell, palette_[changes_[i].colour]);
+        const std::uint32_t look = palette_[changes_[i].colour];
+        frame.grid.setBorderWidth(int(changes_[i].cell), int(look >> 24));
+        frame.grid.setColour(int(changes_[i].cell), look & 0xffffffu);
     }
     return frame;
 }
@@ -153,7 +157,7 @@ CellArea RunRecord::changedArea(int k) const
     if (k <= 0 || k >= frameCount())
         return area;
     for (std::uint32_t i = frames_[std::size_t(k)].firstChange; i < changesEnd(k); ++i) {
-        const Cell c = CellGrid::cellAt(changes_[i].cell);
+        const Cell c = checkpoints_.front().cellAt(int(changes_[i].cell));
         area.include(c.row, c.col);
     }
     const Frame& before = frames_[std::size_t(k) - 1];
@@ -163,8 +167,7 @@ CellArea RunRecord::changedArea(int k) const
     for (const Disc& disc : {discAt(k - 1), discAt(k)})
         for (const RingShape& s : disc.shapes())
             if (s.visible)
-                area.include((s.top - CellGrid::gridTop) / CellGrid::cellSize,
-                             (s.left - CellGrid::gridLeft) / CellGrid::cellSize);
+                area.include((s.top - disc.gridTop()) / disc.cellSize(), (s.left - disc.gridLeft()) / disc.cellSize());
     return area;
 }
 

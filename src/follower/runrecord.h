@@ -53,7 +53,9 @@ public:
     {
         if (!open_)
             return;
-        const Rgb colour = grid.colour(index);
+        // A cell's look is its colour and its border width, kept as one
+        // palette entry: the colour in the low 24 bits, the width above.
+        const std::uint32_t colour = lookKey(grid, index);
         // A run paints with a handful of colours, in turns: a short search
         // of the palette finds each, and only a new one leaves this path.
         std::uint8_t code = lastCode_;
@@ -67,14 +69,15 @@ public:
             }
             lastCode_ = code;
         }
-        const Change change{std::uint16_t(index), std::uint8_t(grid.borderWidth(index)), code};
+        const Change change{std::uint32_t(index), code};
         // No room test here: a frame holds at most one change per cell, and
         // endStep() tests them with the frame.
-        if (slots_[index] >= 0) {
-            changes_[std::size_t(slots_[index])] = change;
+        std::int32_t& slot = slots_[std::size_t(index)];
+        if (slot >= 0) {
+            changes_[std::size_t(slot)] = change;
             return;
         }
-        slots_[index] = std::int32_t(changes_.size());
+        slot = std::int32_t(changes_.size());
         changes_.push_back(change);
     }
     // A step has ended: the next frame.
@@ -96,9 +99,8 @@ public:
 
 private:
     struct Change {
-        std::uint16_t cell;
-        std::uint8_t border;
-        std::uint8_t colour; // in palette_
+        std::uint32_t cell : 24; // up to 4096 x 4096 cells
+        std::uint32_t colour : 8; // in palette_
     };
     struct Frame {
         std::uint32_t firstChange; // its changes run to the next frame's first
@@ -108,7 +110,7 @@ private:
 
     std::uint16_t lookOf(const Disc& disc);
     // The colour's place in the palette; none past 256 colours.
-    std::optional<std::uint8_t> colourCode(Rgb colour);
+    std::optional<std::uint8_t> colourCode(std::uint32_t look);
     // noteCell() for a colour other than the last one noted.
     void noteNewColour(const CellGrid& grid, int index);
     std::uint32_t changesEnd(int k) const;
@@ -123,14 +125,19 @@ private:
     std::vector<Frame> frames_;
     std::vector<Change> changes_;
     std::vector<Disc> looks_;
-    std::vector<Rgb> palette_; // a cell holds one of four, but any may come
+    static std::uint32_t lookKey(const CellGrid& grid, int index)
+    {
+        return grid.colour(index) | (std::uint32_t(grid.borderWidth(index)) << 24);
+    }
+    std::vector<std::uint32_t> palette_; // a cell has one of a few looks, but any may come
     std::vector<CellGrid> checkpoints_; // frames 0, interval, 2 * interval, ...
     std::uint8_t lastCode_ = 0; // the palette's last colour found
     std::uint64_t lastLookVersion_ = 0; // the disc's look in the last frame
     std::uint32_t framedChanges_ = 0; // changes after this wait for the next frame
     // Where a cell's change since the last frame is among changes_, or -1:
     // a cell painted twice in a step is kept once.
-    std::array<std::int32_t, CellGrid::cellCount> slots_;
+    std::vector<std::int32_t> slots_;
+    std::size_t checkpointBytes_ = 0; // one copy of the grid
 };
 
 } // namespace disctrace

@@ -49,7 +49,6 @@ Tracer::Tracer(std::unique_ptr<AbstractImageFolder> folder, Dialogs& dialogs, Cl
 void Tracer::setObservers(ImageObserver* image, DiscObserver* disc)
 {
     imageObserver_ = image;
-    grid_.setObserver(recording_ ? this : image);
     document_.setObserver(image);
     disc_.setObserver(disc);
 }
@@ -59,14 +58,23 @@ void Tracer::setRecording(bool on)
     recording_ = on;
     if (!on)
         record_.finish();
-    grid_.setObserver(on ? this : imageObserver_);
 }
 
 void Tracer::cellChanged(int index)
 {
-    record_.noteCell(grid_, index);
+    if (recording_)
+        record_.noteCell(grid_, index);
     if (imageObserver_)
         imageObserver_->cellChanged(index);
+}
+
+void Tracer::sizeChanged()
+{
+    disc_.setGeometry(grid_.cellSize(), grid_.gridLeft(), grid_.gridTop());
+    // The frames so far are of the old size; the record ends with them.
+    record_.finish();
+    if (imageObserver_)
+        imageObserver_->sizeChanged();
 }
 
 void Tracer::setRunStatus(const RunStatus& status)
@@ -133,12 +141,14 @@ StartOutcome Tracer::reloadShowing(const ImageRead& read, const std::string& pat
 
 StartOutcome Tracer::reloadFrom(const ImageRead& read)
 {
-    grid_.clear();
-    if (!read.opened)
+    if (!read.opened) {
+        grid_.clear();
         return StartOutcome::NotOpened;
+    }
+    grid_.resize(read.size);
     for (int cell : read.cells)
         grid_.setColour(cell, Blue);
-    // A value outside 0..399 or a read error ends the reload there: no start
+    // A value outside the image or a read error ends the reload there: no start
     // search, and the disc is neither moved nor hidden.
     if (read.stoppedOutOfRange || read.failed)
         return StartOutcome::Skipped;
@@ -160,18 +170,21 @@ StartOutcome Tracer::placeAtStart()
         Cell from;
         Offset along;
         Offset forward;
+        int length;
     };
-    static constexpr Scan scans[] = {
-        {{CellGrid::lastRowCol, 0}, East, East},
-        {{CellGrid::lastRowCol, CellGrid::lastRowCol}, North, North},
-        {{0, CellGrid::lastRowCol}, West, West},
-        {{0, 0}, South, South},
+    const std::int16_t lastRow = std::int16_t(grid_.height() - 1);
+    const std::int16_t lastCol = std::int16_t(grid_.width() - 1);
+    const Scan scans[] = {
+        {{lastRow, 0}, East, East, grid_.width()},
+        {{lastRow, lastCol}, North, North, grid_.height()},
+        {{0, lastCol}, West, West, grid_.width()},
+        {{0, 0}, South, South, grid_.height()},
     };
     for (const Scan& scan : scans) {
         Cell cell = scan.from;
-        for (int k = 0; k <= CellGrid::lastRowCol; ++k, cell = cell + scan.along) {
+        for (int k = 0; k < scan.length; ++k, cell = cell + scan.along) {
             // Only blue starts: a DarkGreen cell is an edge cell but no start.
-            if (grid_.colour(CellGrid::index(cell)) != Blue)
+            if (grid_.colour(grid_.index(cell)) != Blue)
                 continue;
             const Heading heading = Heading::facing(scan.forward);
             const int radius = disc_.contactRadius();
@@ -278,7 +291,7 @@ RunResult Tracer::follow()
     RunResult result;
     beenInside_ = false;
     for (;;) {
-        if (result.steps == maxSteps) {
+        if (result.steps >= maxSteps(grid_.size())) {
             result.end = RunEnd::Steps;
             return result;
         }
@@ -347,11 +360,11 @@ std::optional<RunEnd> Tracer::step()
         disc_.turnRight();
     }
 
-    // 3. Limit: exactly on the lines -r and 19 + r.
+    // 3. Limit: exactly on the lines -r, H - 1 + r and W - 1 + r.
     const int limit = disc_.contactRadius();
     const Cell centre = disc_.centre();
-    const bool onLimit = centre.row == -limit || centre.row == CellGrid::lastRowCol + limit
-                         || centre.col == -limit || centre.col == CellGrid::lastRowCol + limit;
+    const bool onLimit = centre.row == -limit || centre.row == grid_.height() - 1 + limit || centre.col == -limit
+                         || centre.col == grid_.width() - 1 + limit;
     if (!onLimit) {
         if (sensor_.bodyOverlapsImage())
             beenInside_ = true;

@@ -23,7 +23,7 @@ enum class StartOutcome {
     Placed,   // a start was due and found
     Kept,     // no start was due; the disc stays where it was
     None,     // a start was due, no blue border cell: the message was shown
-    Skipped,  // the reading stopped at a value outside 0..399 or at a read
+    Skipped,  // the reading stopped at a value outside the image or at a read
               // error, no placement tried
     NotOpened // the file could not be opened, no placement tried
 };
@@ -82,9 +82,9 @@ struct NextResult {
 class Tracer : private ImageObserver {
 public:
     // Bounds of a run. A run that meets one ends as at the outer limit.
-    // Steps: a run around any path of the image takes well under a thousand
-    // steps; only a disc circling a path drawn during the run goes on.
-    static constexpr int maxSteps = 10000;
+    // Steps: 25 a cell, 10000 at 20 x 20. A run around any path of the image
+    // takes far fewer; only a disc circling a path drawn during the run goes on.
+    static int maxSteps(GridSize size) { return 25 * size.cellCount(); }
     // Turns in place: four turns bring the disc back to the heading it had,
     // and the contact tests then repeat, so eight can only be a loop.
     static constexpr int maxTurnsInPlace = 8;
@@ -176,7 +176,7 @@ public:
 
     // The last outermost run and all done inside its pauses, frame by frame.
     const RunRecord& record() const { return record_; }
-    // Off, the runs leave the record as it is (and cost nothing for it).
+    // Off, the runs leave the record as it is.
     void setRecording(bool on);
     bool recording() const { return recording_; }
     // A record with another cap than its 64 MB, from the next run on.
@@ -205,6 +205,7 @@ private:
     void setRunStatus(const RunStatus& status);
     // The grid's changes pass through to the record on their way to the view.
     void cellChanged(int index) final;
+    void sizeChanged() final;
 
     CellGrid grid_;
     Disc disc_;

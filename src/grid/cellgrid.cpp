@@ -2,28 +2,52 @@
 
 #include "grid/observer.h"
 
+#include <algorithm>
+
 namespace disctrace {
 
-CellGrid::CellGrid()
+int CellGrid::canvasCellPixels(GridSize size)
 {
-    cells_.fill(White);
-    borders_.fill(1);
+    const int side = std::max(size.width, size.height) + 2 * marginCells;
+    return std::clamp(865 / side, 1, 24);
+}
+
+CellGrid::CellGrid(GridSize size)
+    : size_(size), cellSize_(twipsPerPixel * canvasCellPixels(size)), cells_(std::size_t(size.cellCount()), White),
+      borders_(std::size_t(size.cellCount()), 1)
+{
+    assert(size.isValid());
+}
+
+void CellGrid::resize(GridSize size)
+{
+    if (size == size_) {
+        clear();
+        return;
+    }
+    assert(size.isValid());
+    size_ = size;
+    cellSize_ = twipsPerPixel * canvasCellPixels(size);
+    cells_.assign(std::size_t(size.cellCount()), White);
+    borders_.assign(std::size_t(size.cellCount()), 1);
+    if (observer_)
+        observer_->sizeChanged();
 }
 
 void CellGrid::notify(int i) { observer_->cellChanged(i); }
 
 void CellGrid::setBorderWidth(int i, int w)
 {
-    if (borders_[i] == w)
+    if (borders_[std::size_t(i)] == w)
         return;
-    borders_[i] = std::uint8_t(w);
+    borders_[std::size_t(i)] = std::uint8_t(w);
     if (observer_)
         observer_->cellChanged(i);
 }
 
 void CellGrid::clear()
 {
-    for (int i = 0; i < cellCount; ++i) {
+    for (int i = 0, n = cellCount(); i < n; ++i) {
         setBorderWidth(i, 1);
         setColour(i, White);
     }
@@ -33,10 +57,10 @@ void CellGrid::reduceBlueToGreen()
 {
     // Two steps per cell, in order: a blue cell never survives, because the
     // first step has made it white before the second looks at it.
-    for (int i = 0; i < cellCount; ++i) {
-        if (cells_[i] == Blue)
+    for (int i = 0, n = cellCount(); i < n; ++i) {
+        if (cells_[std::size_t(i)] == Blue)
             setColour(i, White);
-        if (cells_[i] == DarkGreen || cells_[i] == Green)
+        if (cells_[std::size_t(i)] == DarkGreen || cells_[std::size_t(i)] == Green)
             setColour(i, Blue);
     }
 }
@@ -59,10 +83,10 @@ char cellChar(Rgb c)
 std::string gridText(const CellGrid& grid)
 {
     std::string text;
-    text.reserve(CellGrid::rowCount * (CellGrid::columnCount + 1));
-    for (int i = 0; i < CellGrid::cellCount; ++i) {
+    text.reserve(std::size_t(grid.height()) * std::size_t(grid.width() + 1));
+    for (int i = 0, n = grid.cellCount(); i < n; ++i) {
         text += cellChar(grid.colour(i));
-        if (i % CellGrid::columnCount == CellGrid::columnCount - 1)
+        if (i % grid.width() == grid.width() - 1)
             text += '\n';
     }
     return text;

@@ -1,10 +1,11 @@
 #pragma once
 #include "grid/colour.h"
+#include "grid/gridsize.h"
 
-#include <array>
 #include <cassert>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace disctrace {
 
@@ -18,48 +19,56 @@ struct Cell {
     friend bool operator==(Cell, Cell) = default;
 };
 
-// The 20 x 20 image: one colour per cell, numbered row by row from the top
-// left. The border width of each cell's square is kept beside the colour
+// The image: W x H cells, one colour per cell, numbered row by row from the
+// top left. The border width of each cell's square is kept beside the colour
 // because clearing resets it.
 class CellGrid {
 public:
-    static constexpr int columnCount = 20;
-    static constexpr int rowCount = 20;
-    static constexpr int cellCount = rowCount * columnCount;
-    static constexpr int lastRowCol = 19;
+    // Display geometry in twips at the canvas's scale: a cell of
+    // min(24, max(1, 865 / (max(W, H) + 16))) pixels of 15 twips, with a
+    // margin of 8 cells above and left of the image.
+    static constexpr int twipsPerPixel = 15;
+    static constexpr int marginCells = 8;
+    static int canvasCellPixels(GridSize size);
 
-    // Display geometry in twips, as the window lays the cell squares out.
-    static constexpr int cellSize = 360;
-    static constexpr int gridTop = 2880;
-    static constexpr int gridLeft = 2880;
+    explicit CellGrid(GridSize size = {});
 
-    CellGrid();
+    GridSize size() const { return size_; }
+    int width() const { return size_.width; }
+    int height() const { return size_.height; }
+    int cellCount() const { return size_.cellCount(); }
 
-    static int index(Cell c)
+    int cellSize() const { return cellSize_; }
+    int gridTop() const { return marginCells * cellSize_; }
+    int gridLeft() const { return marginCells * cellSize_; }
+
+    int index(Cell c) const
     {
-        const int i = int(c.row) * columnCount + c.col;
-        assert(i >= 0 && i < cellCount);
-        return i;
+        assert(inGrid(c.row, c.col));
+        return int(c.row) * size_.width + c.col;
     }
-    static Cell cellAt(int index) { return {std::int16_t(index / columnCount), std::int16_t(index % columnCount)}; }
-    static bool inGrid(int row, int col) { return row >= 0 && row <= lastRowCol && col >= 0 && col <= lastRowCol; }
+    Cell cellAt(int index) const { return {std::int16_t(index / size_.width), std::int16_t(index % size_.width)}; }
+    bool inGrid(int row, int col) const { return row >= 0 && row < size_.height && col >= 0 && col < size_.width; }
 
-    Rgb colour(int i) const { return cells_[i]; }
+    Rgb colour(int i) const { return cells_[std::size_t(i)]; }
     void setColour(int i, Rgb c)
     {
-        assert(i >= 0 && i < cellCount);
-        if (cells_[i] == c)
+        assert(i >= 0 && i < cellCount());
+        if (cells_[std::size_t(i)] == c)
             return;
-        cells_[i] = c;
+        cells_[std::size_t(i)] = c;
         if (observer_)
             notify(i);
     }
-    bool isEdgeCell(int i) const { return cells_[i] == Blue || cells_[i] == DarkGreen; }
-    int borderWidth(int i) const { return borders_[i]; }
+    bool isEdgeCell(int i) const { return cells_[std::size_t(i)] == Blue || cells_[std::size_t(i)] == DarkGreen; }
+    int borderWidth(int i) const { return borders_[std::size_t(i)]; }
     void setBorderWidth(int i, int w);
 
     // Every cell white, with a thin border.
     void clear();
+    // A white image of another size; the observer hears of the new size
+    // rather than of each cell. The same size is a clear().
+    void resize(GridSize size);
     // The cell part of "Reduce Blue to Green": the traced contour becomes the path.
     void reduceBlueToGreen();
 
@@ -68,12 +77,14 @@ public:
 private:
     void notify(int i);
 
-    std::array<Rgb, cellCount> cells_;
-    std::array<std::uint8_t, cellCount> borders_;
+    GridSize size_;
+    int cellSize_;
+    std::vector<Rgb> cells_;
+    std::vector<std::uint8_t> borders_;
     ImageObserver* observer_ = nullptr;
 };
 
-// The grid as text, one line of 20 characters per row, top row first:
+// The grid as text, one line of W characters per row, top row first:
 // . white, B blue, g green, D DarkGreen.
 std::string gridText(const CellGrid& grid);
 

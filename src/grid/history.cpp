@@ -4,18 +4,18 @@ namespace disctrace {
 
 EdgeCells edgeCellsOf(const CellGrid& grid)
 {
-    EdgeCells image;
-    for (int i = 0; i < CellGrid::cellCount; ++i)
-        image[std::size_t(i)] = grid.isEdgeCell(i);
+    EdgeCells image(grid.size());
+    for (int i = 0, n = grid.cellCount(); i < n; ++i)
+        if (grid.isEdgeCell(i))
+            image.set(i);
     return image;
 }
 
 void drawEdgeCells(CellGrid& grid, const EdgeCells& image)
 {
-    grid.clear();
-    for (int i = 0; i < CellGrid::cellCount; ++i)
-        if (image[std::size_t(i)])
-            grid.setColour(i, Blue);
+    grid.resize(image.size());
+    for (int i : image.indices())
+        grid.setColour(i, Blue);
 }
 
 void ImageHistory::record(const EdgeCells& before, const EdgeCells& after, std::optional<NameChange> name)

@@ -1,7 +1,7 @@
 #pragma once
 #include "grid/cellgrid.h"
+#include "grid/edgecells.h"
 
-#include <bitset>
 #include <cstddef>
 #include <deque>
 #include <optional>
@@ -9,12 +9,9 @@
 
 namespace disctrace {
 
-// An image as its file stores it: which cells are edge cells.
-using EdgeCells = std::bitset<CellGrid::cellCount>;
-
 EdgeCells edgeCellsOf(const CellGrid& grid);
 // Puts the image back as a reload shows it: every cell white, the edge
-// cells blue.
+// cells blue, at the image's size.
 void drawEdgeCells(CellGrid& grid, const EdgeCells& image);
 
 // A change of the image's name (Clear and Reduce Blue to Green empty it).

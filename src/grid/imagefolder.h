@@ -1,5 +1,6 @@
 #pragma once
 #include "grid/abstractimagefolder.h"
+#include "grid/gridsize.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -21,11 +22,12 @@ struct WriteResult {
 // painting it once, so the cells are kept as a set: the memory a read takes
 // is bounded by the grid, whatever the file holds.
 struct ImageRead {
+    GridSize size;               // a text file is always 20 x 20
     bool opened = false;
     bool missing = false;        // not opened because there is no such file
     std::string error;           // why it was not opened
     std::vector<int> cells;      // every cell read, each once, ascending
-    bool stoppedOutOfRange = false; // a line outside 0..399 ended the reading
+    bool stoppedOutOfRange = false; // a line outside the image ended the reading
     bool failed = false;         // a read error ended the reading
     int lines = 0;               // lines read, the stopping line included
 };

@@ -7,8 +7,8 @@ namespace disctrace {
 std::string encodeImage(const CellGrid& grid)
 {
     std::string bytes;
-    bytes.reserve(CellGrid::cellCount * 8);
-    for (int i = 0; i < CellGrid::cellCount; ++i) {
+    bytes.reserve(GridSize::textCellCount * 8);
+    for (int i = 0, n = grid.cellCount(); i < n; ++i) {
         if (!grid.isEdgeCell(i))
             continue;
         bytes += ' ';
@@ -72,7 +72,7 @@ std::optional<int> LineValueReader::cellIndex() const
     else if (firstFraction_ == 5 && (magnitude % 2) == 1)
         ++magnitude;
     const long value = negative_ ? -magnitude : magnitude;
-    if (value < 0 || value >= CellGrid::cellCount)
+    if (value < 0 || value >= GridSize::textCellCount)
         return std::nullopt;
     return int(value);
 }

@@ -30,7 +30,7 @@ const char* ImageTextReader::ownLine(const char* p, const char* end)
     for (; digit != end && digit - p <= maxDigits && *digit >= '0' && *digit <= '9'; ++digit)
         value = value * 10 + (*digit - '0');
     if (digit == p + 1 || end - digit < 3 || digit[0] != ' ' || digit[1] != '\r' || digit[2] != '\n'
-        || value >= CellGrid::cellCount)
+        || value >= GridSize::textCellCount)
         return nullptr;
     ++lines_;
     see(value);

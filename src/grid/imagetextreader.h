@@ -33,7 +33,7 @@ private:
 
     // Each cell read, once: a bit per cell, whose set bits give the cells
     // in ascending order at the cost of the cells read, not of the grid.
-    std::array<std::uint64_t, (CellGrid::cellCount + 63) / 64> seen_{};
+    std::array<std::uint64_t, (GridSize::textCellCount + 63) / 64> seen_{};
     LineValueReader reader_;
     int lines_ = 0;
     bool inLine_ = false;

@@ -60,17 +60,16 @@ std::string plainNumberForms(std::string answer)
 
 Hit hitTest(const CellGrid& grid, double x, double y)
 {
-    const double size = grid.cellSize;
-    const double column = std::trunc(roundHalfEven(x - grid.gridLeft) / size);
-    const double row = std::trunc(roundHalfEven(y - grid.gridTop) / size);
-    const double cx = roundHalfEven(size / 2 + size * column + grid.gridLeft);
-    const double cy = roundHalfEven(size / 2 + size * row + grid.gridTop);
+    const double size = grid.cellSize();
+    const double column = std::trunc(roundHalfEven(x - grid.gridLeft()) / size);
+    const double row = std::trunc(roundHalfEven(y - grid.gridTop()) / size);
+    const double cx = roundHalfEven(size / 2 + size * column + grid.gridLeft());
+    const double cy = roundHalfEven(size / 2 + size * row + grid.gridTop());
     const float d = float(std::sqrt((cx - x) * (cx - x) + (cy - y) * (cy - y)));
 
     Hit hit{wholeNumber(row), wholeNumber(column), -1};
-    if (d <= float(size / 2) && hit.row >= 0 && hit.row <= CellGrid::lastRowCol && hit.col >= 0
-        && hit.col <= CellGrid::lastRowCol)
-        hit.cell = CellGrid::index({std::int16_t(hit.row), std::int16_t(hit.col)});
+    if (d <= float(size / 2) && hit.row >= 0 && hit.row < grid.height() && hit.col >= 0 && hit.col < grid.width())
+        hit.cell = int(hit.row) * grid.width() + int(hit.col);
     return hit;
 }
 
@@ -218,7 +217,7 @@ void Session::clearImage()
     reportedThisStroke_ = false;
     const EdgeCells before = edgeCellsOf(tracer_.grid());
     tracer_.grid().clear();
-    history_.record(before, EdgeCells(), NameChange{tracer_.document().fileName(), ""});
+    history_.record(before, EdgeCells(tracer_.grid().size()), NameChange{tracer_.document().fileName(), ""});
     tracer_.requireStart();
     tracer_.document().markUnsaved();
     tracer_.document().setFileName("");

@@ -25,9 +25,9 @@ std::vector<Position> strokeSamples(const CellGrid& grid, Position from, Positio
         return samples;
 
     // Cut to the grid's area (Liang-Barsky): only there can a sample hit.
-    const double left = grid.gridLeft, top = grid.gridTop;
-    const double side = double(grid.cellSize) * (CellGrid::lastRowCol + 1);
-    const double right = left + side, bottom = top + side;
+    const double left = grid.gridLeft(), top = grid.gridTop();
+    const double right = left + double(grid.cellSize()) * grid.width();
+    const double bottom = top + double(grid.cellSize()) * grid.height();
     double t0 = 0, t1 = 1;
     auto keep = [&](double p, double q) { // the part where p * t <= q
         if (p == 0)

@@ -39,11 +39,16 @@ QRect Canvas::onScreen(const QRect& fullSize) const
     return scaled.toAlignedRect();
 }
 
-QRect Canvas::shapeRect(int left, int top) const { return onScreen(shapePixels(left, top)); }
+QRect Canvas::shapeRect(int left, int top) const
+{
+    return onScreen(PixelGeometry(shown(session_).grid()).shapeRect(left, top));
+}
 
-QRect Canvas::cellRect(int index) const { return onScreen(cellPixels(index)); }
+QRect Canvas::cellRect(int index) const { return onScreen(PixelGeometry(shown(session_).grid()).cellRect(index)); }
 
 void Canvas::cellChanged(int index) { update(cellRect(index)); }
+
+void Canvas::sizeChanged() { update(); }
 
 void Canvas::ringShapeChanged(int shape, int oldLeft, int oldTop)
 {
@@ -62,7 +67,7 @@ void Canvas::paintEvent(QPaintEvent* event)
     }
     const CellGrid& grid = frame_ ? frame_->grid : shown(session_).grid();
     const Disc& disc = frame_ ? frame_->disc : shown(session_).disc();
-    paintModel(painter, grid, disc, dirty, palette().color(QPalette::Text));
+    paintModel(painter, grid, disc, dirty, palette().color(QPalette::Text), PixelGeometry(grid));
 }
 
 void Canvas::showFrame(std::optional<RunFrame> frame)

@@ -26,6 +26,7 @@ public:
 
     // Repaint requests from the model, only for what changed.
     void cellChanged(int index);
+    void sizeChanged();
     void ringShapeChanged(int shape, int oldLeft, int oldTop);
 
     // Where a cell or a ring square shows on the canvas.

@@ -204,7 +204,7 @@ std::string writeGifBytes(GifEncoder& encoder, const std::string& path)
 class TraceGif : public AnimationWriter {
 public:
     explicit TraceGif(long long delayMs) : encoder_(delayMs) {}
-    void addFrame(const Tracer& tracer) override { encoder_.addFrame(renderPicture(tracer.grid(), tracer.disc())); }
+    void addFrame(const Tracer& tracer) override { encoder_.addFrame(renderRunPicture(tracer.grid(), tracer.disc())); }
     std::string write(const std::string& path) override { return writeGifBytes(encoder_, path); }
 
 private:

@@ -420,6 +420,8 @@ void MainWindow::closeEvent(QCloseEvent* event)
 
 void MainWindow::cellChanged(int index) { canvas_->cellChanged(index); }
 
+void MainWindow::sizeChanged() { canvas_->sizeChanged(); }
+
 void MainWindow::ringShapeChanged(int shape, int oldLeft, int oldTop) { canvas_->ringShapeChanged(shape, oldLeft, oldTop); }
 
 void MainWindow::saveStateChanged()

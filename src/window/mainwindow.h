@@ -137,6 +137,7 @@ private:
     void showRunStatus();
 
     void cellChanged(int index) override;
+    void sizeChanged() override;
     void ringShapeChanged(int shape, int oldLeft, int oldTop) override;
     void saveStateChanged() override;
     void fileNameChanged() override;

@@ -18,8 +18,6 @@ namespace disctrace {
 
 namespace {
 
-int toPixels(int twips) { return twips / twipsPerPixel; }
-
 // An outline drawn inside the square, so a thick border never spills onto
 // the neighbouring cells.
 void drawInsideOutline(QPainter& painter, const QRect& square, const QColor& colour, int width)
@@ -38,48 +36,96 @@ void drawInsideOutline(QPainter& painter, const QRect& square, const QColor& col
 
 QColor toQColor(Rgb c) { return QColor(redOf(c), greenOf(c), blueOf(c)); }
 
-QRect shapePixels(int left, int top)
+QRect PixelGeometry::cellRect(int index) const
 {
-    const int side = toPixels(CellGrid::cellSize);
-    return QRect(toPixels(left), toPixels(top), side, side);
+    const Cell cell = grid_.cellAt(index);
+    return QRect((CellGrid::marginCells + cell.col) * cellPixels_, (CellGrid::marginCells + cell.row) * cellPixels_,
+                 cellPixels_, cellPixels_);
 }
 
-QRect cellPixels(int index)
+QRect PixelGeometry::shapeRect(int left, int top) const
 {
-    const Cell cell = CellGrid::cellAt(index);
-    return shapePixels(CellGrid::gridLeft + CellGrid::cellSize * cell.col,
-                       CellGrid::gridTop + CellGrid::cellSize * cell.row);
+    // The squares stand on whole cells of the grid's own layout.
+    const int col = (left - grid_.gridLeft()) / grid_.cellSize();
+    const int row = (top - grid_.gridTop()) / grid_.cellSize();
+    return QRect((CellGrid::marginCells + col) * cellPixels_, (CellGrid::marginCells + row) * cellPixels_,
+                 cellPixels_, cellPixels_);
+}
+
+void PixelGeometry::cellsMeeting(const QRect& rect, int& firstRow, int& lastRow, int& firstCol, int& lastCol) const
+{
+    const int origin = CellGrid::marginCells * cellPixels_;
+    auto cellOf = [&](int pixel) { return (pixel - origin) >= 0 ? (pixel - origin) / cellPixels_ : -1; };
+    firstRow = std::max(0, cellOf(rect.top()));
+    lastRow = std::min(grid_.height() - 1, cellOf(rect.bottom()));
+    firstCol = std::max(0, cellOf(rect.left()));
+    lastCol = std::min(grid_.width() - 1, cellOf(rect.right()));
+}
+
+int pictureCellPixels(GridSize size)
+{
+    return std::clamp(4096 / (std::max(size.width, size.height) + 2 * CellGrid::marginCells), 1, 24);
+}
+
+QSize pictureSize(GridSize size, int cellPixels)
+{
+    return QSize((size.width + 2 * CellGrid::marginCells) * cellPixels + 1,
+                 (size.height + 2 * CellGrid::marginCells) * cellPixels + 1);
 }
 
 void paintModel(QPainter& painter, const CellGrid& grid, const Disc& disc, const QRect& dirty,
-                const QColor& cellBorder)
+                const QColor& cellBorder, const PixelGeometry& geometry)
 {
-    for (int i = 0; i < CellGrid::cellCount; ++i) {
-        const QRect square = cellPixels(i);
-        if (!square.intersects(dirty))
-            continue;
-        painter.fillRect(square, toQColor(grid.colour(i)));
-        drawInsideOutline(painter, square, cellBorder, grid.borderWidth(i));
+    const bool bordered = geometry.cellPixels() >= minBorderedCellPixels;
+    int firstRow, lastRow, firstCol, lastCol;
+    geometry.cellsMeeting(dirty, firstRow, lastRow, firstCol, lastCol);
+    for (int row = firstRow; row <= lastRow; ++row) {
+        for (int col = firstCol; col <= lastCol; ++col) {
+            const int i = row * grid.width() + col;
+            const QRect square = geometry.cellRect(i);
+            painter.fillRect(square, toQColor(grid.colour(i)));
+            if (bordered)
+                drawInsideOutline(painter, square, cellBorder, grid.borderWidth(i));
+        }
     }
 
     const std::array<RingShape, Disc::shapeCount> shapes = disc.shapes();
     std::vector<const RingShape*> shown;
     for (const RingShape& s : shapes)
-        if (s.visible && shapePixels(s.left, s.top).intersects(dirty))
+        if (s.visible && geometry.shapeRect(s.left, s.top).intersects(dirty))
             shown.push_back(&s);
     std::stable_sort(shown.begin(), shown.end(),
                      [](const RingShape* a, const RingShape* b) { return a->stacking < b->stacking; });
+    // A ring's border never takes more than half of a small square.
+    const int widest = std::max(1, geometry.cellPixels() / 2);
     for (const RingShape* s : shown)
-        drawInsideOutline(painter, shapePixels(s->left, s->top), toQColor(s->border), s->borderWidth);
+        drawInsideOutline(painter, geometry.shapeRect(s->left, s->top), toQColor(s->border),
+                          std::min(s->borderWidth, widest));
 }
+
+namespace {
+
+QImage render(const CellGrid& grid, const Disc& disc, const PictureColours& colours, const PixelGeometry& geometry,
+              QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colours.background);
+    QPainter painter(&image);
+    paintModel(painter, grid, disc, image.rect(), colours.cellBorder, geometry);
+    return image;
+}
+
+} // namespace
 
 QImage renderPicture(const CellGrid& grid, const Disc& disc, const PictureColours& colours)
 {
-    QImage image(canvasSidePixels, canvasSidePixels, QImage::Format_RGB32);
-    image.fill(colours.background);
-    QPainter painter(&image);
-    paintModel(painter, grid, disc, image.rect(), colours.cellBorder);
-    return image;
+    return render(grid, disc, colours, PixelGeometry(grid), QSize(canvasSidePixels, canvasSidePixels));
+}
+
+QImage renderRunPicture(const CellGrid& grid, const Disc& disc)
+{
+    const int cellPixels = pictureCellPixels(grid.size());
+    return render(grid, disc, {}, PixelGeometry(grid, cellPixels), pictureSize(grid.size(), cellPixels));
 }
 
 namespace {
@@ -110,7 +156,7 @@ QString writePng(const QImage& image, const QString& path)
 
 std::string writeTracePng(const Tracer& tracer, const std::string& path)
 {
-    return writePngBytes(renderPicture(tracer.grid(), tracer.disc()), path);
+    return writePngBytes(renderRunPicture(tracer.grid(), tracer.disc()), path);
 }
 
 } // namespace disctrace

@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QImage>
 #include <QRect>
+#include <QSize>
 #include <QString>
 
 #include <string>
@@ -25,18 +26,48 @@ struct PictureColours {
 QColor toQColor(Rgb c);
 
 // Pixel geometry: twips on the model side, 15 to a pixel.
-inline constexpr int twipsPerPixel = 15;
+inline constexpr int twipsPerPixel = CellGrid::twipsPerPixel;
 inline constexpr int canvasSidePixels = 865; // 12975 twips
+// Below this many pixels a cell, cells are drawn without their borders.
+inline constexpr int minBorderedCellPixels = 4;
 
-QRect shapePixels(int left, int top);
-QRect cellPixels(int index);
+// Where the model stands in pixels at a scale: cellPixels a cell, the image
+// 8 cells in from the top left, the ring squares where the disc's twips
+// put them on the grid.
+class PixelGeometry {
+public:
+    PixelGeometry(const CellGrid& grid, int cellPixels) : grid_(grid), cellPixels_(cellPixels) {}
+    // The canvas's scale, the one the model's twips are laid out at.
+    explicit PixelGeometry(const CellGrid& grid) : PixelGeometry(grid, grid.cellSize() / twipsPerPixel) {}
+
+    int cellPixels() const { return cellPixels_; }
+    QRect cellRect(int index) const;
+    QRect shapeRect(int left, int top) const;
+    // The rows and columns of cells that meet rect, clamped to the image;
+    // empty when none does.
+    void cellsMeeting(const QRect& rect, int& firstRow, int& lastRow, int& firstCol, int& lastCol) const;
+
+private:
+    const CellGrid& grid_;
+    int cellPixels_;
+};
+
+// Pixels a cell in a picture of a whole run ("trace --png", "trace --gif"):
+// min(24, max(1, 4096 / (max(W, H) + 16))), 24 at 20 x 20.
+int pictureCellPixels(GridSize size);
+// Such a picture's size: the image and a margin of 8 cells on every side,
+// and one pixel more for the last outline; 865 x 865 at 20 x 20.
+QSize pictureSize(GridSize size, int cellPixels);
 
 // Paints the cells and rings that meet dirty; the background is left alone.
+// Only the cells that meet dirty are visited.
 void paintModel(QPainter& painter, const CellGrid& grid, const Disc& disc, const QRect& dirty,
-                const QColor& cellBorder);
+                const QColor& cellBorder, const PixelGeometry& geometry);
 
-// The whole canvas as an image.
+// The whole canvas as an image, 865 x 865 at the canvas's scale.
 QImage renderPicture(const CellGrid& grid, const Disc& disc, const PictureColours& colours = {});
+// The whole image and its margin at the scale of pictures of a run.
+QImage renderRunPicture(const CellGrid& grid, const Disc& disc);
 
 class Tracer;
 

@@ -1,0 +1,35 @@
+#include "grid/edgecells.h"
+
+#include <bit>
+
+namespace disctrace {
+
+EdgeCells::EdgeCells(GridSize size) : size_(size), words_((std::size_t(size.cellCount()) + 63) / 64, 0) {}
+
+bool EdgeCells::none() const
+{
+    for (std::uint64_t w : words_)
+        if (w != 0)
+            return false;
+    return true;
+}
+
+std::size_t EdgeCells::count() const
+{
+    std::size_t n = 0;
+    for (std::uint64_t w : words_)
+        n += std::size_t(std::popcount(w));
+    return n;
+}
+
+std::vector<int> EdgeCells::indices() const
+{
+    std::vector<int> out;
+    out.reserve(count());
+    for (std::size_t k = 0; k < words_.size(); ++k)
+        for (std::uint64_t w = words_[k]; w != 0; w &= w - 1)
+            out.push_back(int(k * 64 + std::size_t(std::countr_zero(w))));
+    return out;
+}
+
+} // namespace disctrace

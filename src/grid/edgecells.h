@@ -1,0 +1,43 @@
+#pragma once
+#include "grid/gridsize.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace disctrace {
+
+// An image as its file stores it: its size, and which cells are edge cells,
+// by cell index (row * width + column).
+class EdgeCells {
+public:
+    EdgeCells() : EdgeCells(GridSize{}) {}
+    explicit EdgeCells(GridSize size);
+
+    GridSize size() const { return size_; }
+    int width() const { return size_.width; }
+    int height() const { return size_.height; }
+    int cellCount() const { return size_.cellCount(); }
+
+    bool test(int index) const { return (words_[std::size_t(index) >> 6] >> (index & 63)) & 1u; }
+    void set(int index, bool on = true)
+    {
+        const std::uint64_t bit = std::uint64_t(1) << (index & 63);
+        if (on)
+            words_[std::size_t(index) >> 6] |= bit;
+        else
+            words_[std::size_t(index) >> 6] &= ~bit;
+    }
+    bool none() const;
+    std::size_t count() const;
+    // The edge cells' indices, ascending.
+    std::vector<int> indices() const;
+
+    friend bool operator==(const EdgeCells&, const EdgeCells&) = default;
+
+private:
+    GridSize size_;
+    std::vector<std::uint64_t> words_;
+};
+
+} // namespace disctrace
