@@ -10,6 +10,7 @@ namespace disctrace {
 // Both in grid/imagefolder.h, which every user of a folder includes.
 struct WriteResult;
 struct ImageRead;
+struct FileBytes;
 
 // What the model and the session do with their image folder, by the names
 // of its files: the folder on disk (ImageFolder) or one held in memory
@@ -27,6 +28,8 @@ public:
     virtual WriteResult write(const std::string& fileName, const std::string& bytes) const = 0;
     // The image file, read as a reload reads it.
     virtual ImageRead read(const std::string& fileName) const = 0;
+    // The whole file, as a picture is read; refused as read() refuses.
+    virtual FileBytes readBytes(const std::string& fileName) const = 0;
     // The first line without its line end; nullopt when the file can't be
     // opened (or is no regular file), holds no line at all, or begins with a
     // line longer than maxFirstLine.

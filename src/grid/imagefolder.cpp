@@ -459,6 +459,40 @@ ImageRead ImageFolder::readImage(const std::string& path)
     return result;
 }
 
+FileBytes ImageFolder::readFileBytes(const std::string& path)
+{
+    FileBytes result;
+    OpenedForReading file = openRegular(path);
+    if (!file.fd) {
+        result.missing = file.missing;
+        result.error = file.error;
+        return result;
+    }
+    if (file.size > maxImageFileBytes) {
+        result.error = tooLarge;
+        return result;
+    }
+    result.opened = true;
+    result.bytes.reserve(std::size_t(file.size));
+    char block[65536];
+    for (;;) {
+        const ssize_t n = readSome(file.fd.get(), block, sizeof block);
+        if (n < 0) {
+            result.error = reasonOf(errno);
+            result.bytes.clear();
+            return result;
+        }
+        if (n == 0)
+            return result;
+        if (std::int64_t(result.bytes.size()) + n > maxImageFileBytes) { // it grew while being read
+            FileBytes refused;
+            refused.error = tooLarge;
+            return refused;
+        }
+        result.bytes.append(block, std::size_t(n));
+    }
+}
+
 std::optional<std::string> ImageFolder::readFirstLine(const std::string& fileName) const
 {
     OpenedForReading file = openRegular(pathOf(fileName));

@@ -32,6 +32,14 @@ struct ImageRead {
     int lines = 0;               // lines read, the stopping line included
 };
 
+// A whole file as read, for the pictures.
+struct FileBytes {
+    bool opened = false;
+    bool missing = false; // not opened because there is no such file
+    std::string error;    // why it was not opened or not read whole
+    std::string bytes;
+};
+
 // The one folder that holds the images, the autosave file and the record of
 // the last image name. Every file is written whole or not at all: aside
 // first, synced, then renamed over the old one, so a failed write leaves the
@@ -68,6 +76,10 @@ public:
     // that can't be opened, and no FIFO or device is ever opened.
     static ImageRead readImage(const std::string& path);
     ImageRead read(const std::string& fileName) const override { return readImage(pathOf(fileName)); }
+    // The same refusals as readImage; a read error is said in error, with
+    // opened set and no bytes.
+    static FileBytes readFileBytes(const std::string& path);
+    FileBytes readBytes(const std::string& fileName) const override { return readFileBytes(pathOf(fileName)); }
     // The first line without its line end; nullopt when the file can't be
     // opened (or is no regular file) or holds no line at all.
     std::optional<std::string> readFirstLine(const std::string& fileName) const override;

@@ -54,6 +54,20 @@ ImageRead MemoryImageFolder::read(const std::string& fileName) const
     return result;
 }
 
+FileBytes MemoryImageFolder::readBytes(const std::string& fileName) const
+{
+    FileBytes result;
+    const auto file = files_->bytes.find(fileName);
+    if (file == files_->bytes.end()) {
+        result.missing = true;
+        result.error = reasonOf(ENOENT);
+        return result;
+    }
+    result.opened = true;
+    result.bytes = file->second;
+    return result;
+}
+
 std::optional<std::string> MemoryImageFolder::readFirstLine(const std::string& fileName) const
 {
     const auto file = files_->bytes.find(fileName);

@@ -1,0 +1,34 @@
+#pragma once
+#include "grid/edgecells.h"
+
+#include <string>
+
+namespace disctrace {
+
+// Whether a pixel is a path cell: its colour laid over white paper has a
+// luma (Rec. 709) below one half. Components and alpha 0..255.
+bool isInk(int red, int green, int blue, int alpha = 255);
+
+// A picture read as an image: one cell a pixel.
+struct PictureRead {
+    bool ok = false;
+    std::string error; // why it could not be read, when not ok
+    EdgeCells cells;   // the path cells, at the picture's size
+    // Every pixel exactly blue (0,0,255) or white, opaque: a picture such
+    // as the program writes.
+    bool plainBlueOnWhite = false;
+};
+
+// Reads and writes pictures. Pictures need QtGui, which the core does
+// without, so the program gives the model one.
+class PictureCodec {
+public:
+    virtual ~PictureCodec() = default;
+    // Any picture the codec reads (PNG, JPEG, BMP, PPM, ...). One larger
+    // than GridSize::maxSide a side is refused without being decoded.
+    virtual PictureRead decode(const std::string& bytes) const = 0;
+    // A PNG of W x H pixels: blue (0,0,255) for the edge cells, white elsewhere.
+    virtual std::string encodePng(const EdgeCells& cells) const = 0;
+};
+
+} // namespace disctrace

@@ -1,0 +1,62 @@
+#pragma once
+#include "grid/picturecodec.h"
+
+#include <sstream>
+#include <string>
+
+namespace disctrace {
+
+// Pictures for tests without QtGui, as plain PBM text: "P1", the width and
+// the height, then one 0 or 1 a pixel, row by row. encodePng writes that
+// form too. A picture whose header line is "P1 foreign" reads as one the
+// program did not write.
+class FakePictureCodec : public PictureCodec {
+public:
+    PictureRead decode(const std::string& bytes) const override
+    {
+        PictureRead read;
+        std::istringstream in(bytes);
+        std::string magic;
+        std::getline(in, magic);
+        if (magic != "P1" && magic != "P1 foreign") {
+            read.error = "not a picture";
+            return read;
+        }
+        GridSize size{0, 0};
+        if (!(in >> size.width >> size.height) || size.width < 1 || size.height < 1) {
+            read.error = "not a picture";
+            return read;
+        }
+        if (!size.isValid()) {
+            read.error = "too large";
+            return read;
+        }
+        read.cells = EdgeCells(size);
+        for (int i = 0; i < size.cellCount(); ++i) {
+            char pixel = 0;
+            if (!(in >> pixel) || (pixel != '0' && pixel != '1')) {
+                read.error = "cut short";
+                return read;
+            }
+            read.cells.set(i, pixel == '1');
+        }
+        read.ok = true;
+        read.plainBlueOnWhite = magic == "P1";
+        return read;
+    }
+
+    std::string encodePng(const EdgeCells& cells) const override { return picture(cells); }
+
+    static std::string picture(const EdgeCells& cells, bool foreign = false)
+    {
+        std::string text = foreign ? "P1 foreign\n" : "P1\n";
+        text += std::to_string(cells.width()) + " " + std::to_string(cells.height()) + "\n";
+        for (int i = 0; i < cells.cellCount(); ++i) {
+            text += cells.test(i) ? '1' : '0';
+            text += (i + 1) % cells.width() == 0 ? '\n' : ' ';
+        }
+        return text;
+    }
+};
+
+} // namespace disctrace
