@@ -1,5 +1,10 @@
 #include "grid/picturecodec.h"
 
+#include "grid/imagefolder.h"
+
+#include <algorithm>
+#include <cctype>
+
 namespace disctrace {
 
 bool isInk(int red, int green, int blue, int alpha)
@@ -9,6 +14,45 @@ bool isInk(int red, int green, int blue, int alpha)
     auto over = [alpha](int c) { return static_cast<long long>(c) * alpha + 255LL * (255 - alpha); };
     const long long luma = 2126 * over(red) + 7152 * over(green) + 722 * over(blue);
     return 2 * luma < 255LL * 255 * 10000;
+}
+
+bool isPictureFileName(std::string_view fileName)
+{
+    for (std::string_view suffix : pictureSuffixes) {
+        if (fileName.size() <= suffix.size())
+            continue;
+        const std::string_view end = fileName.substr(fileName.size() - suffix.size());
+        if (std::equal(end.begin(), end.end(), suffix.begin(),
+                       [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; }))
+            return true;
+    }
+    return false;
+}
+
+ImageRead readPicture(const FileBytes& file, const PictureCodec* codec)
+{
+    ImageRead read;
+    read.missing = file.missing;
+    if (!file.opened || !file.error.empty()) {
+        read.error = file.error;
+        return read;
+    }
+    if (!codec) {
+        read.error = "Pictures can't be read here";
+        return read;
+    }
+    PictureRead picture = codec->decode(file.bytes);
+    if (!picture.ok) {
+        read.error = picture.error;
+        return read;
+    }
+    read.opened = true;
+    read.size = picture.cells.size();
+    read.cells = picture.cells.indices();
+    // Each path cell counts as a line read: a picture without one is an
+    // empty image, and the disc is hidden as for an empty file.
+    read.lines = int(read.cells.size());
+    return read;
 }
 
 } // namespace disctrace

@@ -2,6 +2,7 @@
 #include "grid/edgecells.h"
 
 #include <string>
+#include <string_view>
 
 namespace disctrace {
 
@@ -30,5 +31,17 @@ public:
     // A PNG of W x H pixels: blue (0,0,255) for the edge cells, white elsewhere.
     virtual std::string encodePng(const EdgeCells& cells) const = 0;
 };
+
+// The suffixes of the pictures the folder's list shows, as ".png".
+inline constexpr std::string_view pictureSuffixes[] = {".png", ".jpg", ".bmp", ".ppm"};
+// A name ending in one of them, in any case ("a.PNG" too).
+bool isPictureFileName(std::string_view fileName);
+
+struct FileBytes;
+struct ImageRead;
+// A picture file as a reload reads it: opened and every path cell read, or
+// not opened with the reason (unreadable, not a picture, too large). No
+// codec: no picture can be read.
+ImageRead readPicture(const FileBytes& file, const PictureCodec* codec);
 
 } // namespace disctrace
