@@ -1,0 +1,171 @@
+#include "window/qtpicturecodec.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
+
+#include <algorithm>
+#include <array>
+
+namespace disctrace {
+
+namespace {
+
+constexpr QRgb plainWhite = 0xffffffffu;
+constexpr QRgb plainBlue = 0xff0000ffu;
+
+bool isInkPixel(QRgb p) { return isInk(qRed(p), qGreen(p), qBlue(p), qAlpha(p)); }
+
+bool tooLarge(QSize size) { return size.width() > GridSize::maxSide || size.height() > GridSize::maxSide; }
+
+std::string tooLargeReason(QSize size)
+{
+    return "It is " + std::to_string(size.width()) + " x " + std::to_string(size.height()) +
+           " pixels, larger than " + std::to_string(GridSize::maxSide) + " a side";
+}
+
+std::string unreadableReason(const QString& qtReason)
+{
+    QString reason = qtReason;
+    if (!reason.isEmpty())
+        reason[0] = reason[0].toLower();
+    return "It can't be read as a picture: " + reason.toStdString();
+}
+
+// Pictures with at most 256 colours (palettes, greys, one bit a pixel):
+// each colour is judged once, then every pixel is a table look-up.
+void readIndexed(const QImage& image, PictureRead& read)
+{
+    const bool grey = image.format() == QImage::Format_Grayscale8;
+    const QList<QRgb> table = image.colorTable();
+    const int colours = grey ? 256 : int(std::min<qsizetype>(table.size(), 256));
+    // An index past the palette names no colour: neither ink nor plain.
+    std::array<bool, 256> ink{}, plain{};
+    for (int i = 0; i < colours; ++i) {
+        const QRgb colour = grey ? qRgb(i, i, i) : table[i];
+        ink[std::size_t(i)] = isInkPixel(colour);
+        plain[std::size_t(i)] = colour == plainWhite || colour == plainBlue;
+    }
+    const int width = image.width();
+    bool allPlain = true;
+    for (int y = 0; y < image.height(); ++y) {
+        const uchar* line = image.constScanLine(y);
+        const int rowStart = y * width;
+        for (int x = 0; x < width; ++x) {
+            const uchar index = line[x];
+            allPlain &= plain[index];
+            if (ink[index])
+                read.cells.set(rowStart + x);
+        }
+    }
+    read.plainBlueOnWhite = allPlain;
+}
+
+// 32-bit pixels, not premultiplied; opaque adds the alpha that RGB32 leaves
+// unspecified.
+void readTrueColour(const QImage& image, QRgb opaque, PictureRead& read)
+{
+    const int width = image.width();
+    bool allPlain = true;
+    for (int y = 0; y < image.height(); ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        const int rowStart = y * width;
+        for (int x = 0; x < width; ++x) {
+            const QRgb p = line[x] | opaque;
+            if (p == plainWhite) // the paper, nearly every pixel
+                continue;
+            allPlain &= p == plainBlue;
+            if (isInkPixel(p))
+                read.cells.set(rowStart + x);
+        }
+    }
+    read.plainBlueOnWhite = allPlain;
+}
+
+} // namespace
+
+PictureRead QtPictureCodec::decode(const std::string& bytes) const
+{
+    PictureRead read;
+    if (bytes.empty()) {
+        read.error = "It is empty, not a picture";
+        return read;
+    }
+    // A header may claim any size; Qt refuses to allocate more than this
+    // for the pixels whatever it claims. The limit is Qt's, for every reader.
+    QImageReader::setAllocationLimit(allocationLimitMegabytes);
+
+    QByteArray data = QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size()));
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    // The size from the header, where the format tells it: a picture too
+    // large is refused before its pixels are decoded.
+    if (reader.supportsOption(QImageIOHandler::Size)) {
+        const QSize claimed = reader.size();
+        if (tooLarge(claimed)) {
+            read.error = tooLargeReason(claimed);
+            return read;
+        }
+    }
+    QImage image;
+    if (!reader.read(&image)) {
+        read.error = unreadableReason(reader.errorString());
+        return read;
+    }
+    if (tooLarge(image.size())) {
+        read.error = tooLargeReason(image.size());
+        return read;
+    }
+
+    read.cells = EdgeCells(GridSize{image.width(), image.height()});
+    switch (image.format()) {
+    case QImage::Format_Mono:
+    case QImage::Format_MonoLSB:
+        readIndexed(image.convertToFormat(QImage::Format_Indexed8), read);
+        break;
+    case QImage::Format_Indexed8:
+    case QImage::Format_Grayscale8:
+        readIndexed(image, read);
+        break;
+    case QImage::Format_RGB32:
+        readTrueColour(image, 0xff000000u, read);
+        break;
+    case QImage::Format_ARGB32:
+        readTrueColour(image, 0, read);
+        break;
+    default:
+        readTrueColour(image.convertToFormat(QImage::Format_ARGB32), 0, read);
+        break;
+    }
+    read.ok = true;
+    return read;
+}
+
+std::string QtPictureCodec::encodePng(const EdgeCells& cells) const
+{
+    QImage image(cells.width(), cells.height(), QImage::Format_Mono);
+    if (image.isNull())
+        return {};
+    image.setColorTable({plainWhite, plainBlue});
+    image.fill(0);
+    const int width = cells.width();
+    for (int y = 0; y < cells.height(); ++y) {
+        uchar* line = image.scanLine(y);
+        const int rowStart = y * width;
+        for (int x = 0; x < width; ++x)
+            if (cells.test(rowStart + x))
+                line[x >> 3] |= uchar(0x80u >> (x & 7)); // Format_Mono: the first pixel in the high bit
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    if (!writer.write(image))
+        return {};
+    return png.toStdString();
+}
+
+} // namespace disctrace

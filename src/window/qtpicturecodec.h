@@ -1,0 +1,20 @@
+#pragma once
+#include "grid/picturecodec.h"
+
+namespace disctrace {
+
+// The program's pictures, read and written with Qt's image plugins: any
+// format Qt reads (PNG, JPEG, BMP, PPM, ...), PNG written.
+class QtPictureCodec : public PictureCodec {
+public:
+    // Qt's allocation limit for one decoded picture, in megabytes: the
+    // largest picture allowed (4096 a side) at the widest pixel Qt decodes
+    // to (8 bytes), so no header can make Qt take more.
+    static constexpr int allocationLimitMegabytes = 128;
+
+    PictureRead decode(const std::string& bytes) const override;
+    // A 1-bit palette PNG, white and blue.
+    std::string encodePng(const EdgeCells& cells) const override;
+};
+
+} // namespace disctrace
