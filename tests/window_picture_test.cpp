@@ -184,18 +184,31 @@ TEST(QtPictureCodec, ReadsEachFormat)
 
 TEST(QtPictureCodec, OneBitPictures)
 {
-    // Qt writes a one-bit image as a PBM of black on white.
-    QImage mono(10, 3, QImage::Format_Mono);
-    mono.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
-    mono.fill(0);
-    mono.setPixel(0, 0, 1);
-    mono.setPixel(9, 2, 1);
-    mono.setPixel(4, 1, 1);
-    for (const char* format : {"PBM", "PNG"}) {
-        SCOPED_TRACE(format);
-        const PictureRead read = codec.decode(saved(mono, format));
+    // 70 wide, so a row is a long run of bytes and then part of one: the top
+    // row dark, dark pixels at both ends of the others' runs.
+    const GridSize size{70, 3};
+    std::vector<int> dark;
+    for (int i = 0; i < 70; ++i)
+        dark.push_back(i);
+    dark.insert(dark.end(), {70 + 64, 70 + 69, 140 + 5, 140 + 69});
+    struct Case {
+        const char* format;
+        bool blackFirst; // the palette's colour 0 is the ink
+    };
+    // PNG and PBM are read with the first pixel in a byte's high bit, XBM in its low bit.
+    const Case cases[] = {{"PNG", false}, {"PNG", true}, {"PBM", false}, {"XBM", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.format) + (c.blackFirst ? ", black first" : ""));
+        QImage mono(size.width, size.height, QImage::Format_Mono);
+        const QRgb white = qRgb(255, 255, 255), black = qRgb(0, 0, 0);
+        mono.setColorTable(c.blackFirst ? QList<QRgb>{black, white} : QList<QRgb>{white, black});
+        const uint paper = c.blackFirst ? 1 : 0;
+        mono.fill(paper);
+        for (int i : dark)
+            mono.setPixel(i % size.width, i / size.width, 1 - paper);
+        const PictureRead read = codec.decode(saved(mono, c.format));
         ASSERT_TRUE(read.ok) << read.error;
-        EXPECT_EQ(read.cells, cellsOf({10, 3}, {0, 14, 29}));
+        EXPECT_EQ(read.cells, cellsOf(size, dark));
         EXPECT_FALSE(read.plainBlueOnWhite) << "black is not the program's blue";
     }
 }
@@ -228,6 +241,18 @@ TEST(QtPictureCodec, PlainBlueOnWhiteOnlyWhenEveryPixelIsExactlyOneOfThem)
             ASSERT_TRUE(read.ok) << read.error;
             EXPECT_EQ(read.plainBlueOnWhite, c.plain);
         }
+    // Only the colours of pixels count, not those a palette holds besides.
+    for (const bool blackPixel : {false, true}) {
+        SCOPED_TRACE(blackPixel ? "one bit, a black pixel" : "one bit, black in the palette only");
+        QImage mono(9, 2, QImage::Format_Mono);
+        mono.setColorTable({white, qRgb(0, 0, 0)});
+        mono.fill(0);
+        if (blackPixel)
+            mono.setPixel(8, 1, 1);
+        const PictureRead read = codec.decode(saved(mono, "PNG"));
+        ASSERT_TRUE(read.ok) << read.error;
+        EXPECT_EQ(read.plainBlueOnWhite, !blackPixel);
+    }
     const PictureRead jpeg = codec.decode(saved(twoSquares(QImage::Format_RGB32), "JPEG", 100));
     ASSERT_TRUE(jpeg.ok) << jpeg.error;
     EXPECT_FALSE(jpeg.plainBlueOnWhite) << "a JPEG's blue is never exact";
@@ -332,7 +357,7 @@ TEST(QtPictureCodec, ItsPngReadsBackAsTheSameCellsBlueOnWhite)
         every3rd.push_back(i);
     const Case cases[] = {
         {{1, 1}, {}}, {{1, 1}, {0}}, {{3, 2}, {0, 4, 5}}, {{3, 2}, {0, 1, 2, 3, 4, 5}},
-        {{37, 20}, every3rd}, {{37, 20}, {0, 36, 37, 739}},
+        {{37, 20}, every3rd}, {{37, 20}, {0, 36, 37, 739}}, {{130, 2}, {63, 64, 129, 130 + 127}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.size.width) + " x " + std::to_string(c.size.height) + ", " +

@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 
 namespace disctrace {
 
@@ -17,6 +20,13 @@ constexpr QRgb plainWhite = 0xffffffffu;
 constexpr QRgb plainBlue = 0xff0000ffu;
 
 bool isInkPixel(QRgb p) { return isInk(qRed(p), qGreen(p), qBlue(p), qAlpha(p)); }
+
+std::uint32_t reversedBits(std::uint32_t byte)
+{
+    byte = (byte & 0xf0u) >> 4 | (byte & 0x0fu) << 4;
+    byte = (byte & 0xccu) >> 2 | (byte & 0x33u) << 2;
+    return (byte & 0xaau) >> 1 | (byte & 0x55u) << 1;
+}
 
 bool tooLarge(QSize size) { return size.width() > GridSize::maxSide || size.height() > GridSize::maxSide; }
 
@@ -34,8 +44,8 @@ std::string unreadableReason(const QString& qtReason)
     return "It can't be read as a picture: " + reason.toStdString();
 }
 
-// Pictures with at most 256 colours (palettes, greys, one bit a pixel):
-// each colour is judged once, then every pixel is a table look-up.
+// Pictures of at most 256 colours (palettes, greys): each colour is judged
+// once, then every pixel is a look-up.
 void readIndexed(const QImage& image, PictureRead& read)
 {
     const bool grey = image.format() == QImage::Format_Grayscale8;
@@ -63,8 +73,50 @@ void readIndexed(const QImage& image, PictureRead& read)
     read.plainBlueOnWhite = allPlain;
 }
 
-// 32-bit pixels, not premultiplied; opaque adds the alpha that RGB32 leaves
-// unspecified.
+// One bit a pixel, as most pictures of paths are and as the program writes
+// them: whole bytes at a time, each colour judged once.
+void readOneBit(const QImage& image, PictureRead& read)
+{
+    const QList<QRgb> table = image.colorTable();
+    bool ink[2]{}, plain[2]{}; // a bit past the palette names no colour: neither
+    for (int v = 0; v < 2 && v < table.size(); ++v) {
+        ink[v] = isInkPixel(table[v]);
+        plain[v] = table[v] == plainWhite || table[v] == plainBlue;
+    }
+    const bool highBitFirst = image.format() == QImage::Format_Mono;
+    const int width = image.width();
+    bool seen[2]{};
+    for (int y = 0; y < image.height(); ++y) {
+        const uchar* line = image.constScanLine(y);
+        const int rowStart = y * width;
+        for (int x = 0; x < width; x += 8) {
+            // Paper is nearly every pixel: 64 of them at a time where bit 0 is.
+            if (!ink[0] && width - x >= 64) {
+                std::uint64_t eight = 0;
+                std::memcpy(&eight, line + (x >> 3), sizeof eight);
+                if (eight == 0) {
+                    seen[0] = true;
+                    x += 56;
+                    continue;
+                }
+            }
+            std::uint32_t ones = line[x >> 3];
+            if (highBitFirst)
+                ones = reversedBits(ones);
+            const std::uint32_t inRow = width - x >= 8 ? 0xffu : (1u << (width - x)) - 1;
+            ones &= inRow;
+            const std::uint32_t zeros = ~ones & inRow;
+            seen[0] |= zeros != 0;
+            seen[1] |= ones != 0;
+            for (std::uint32_t inked = (ink[0] ? zeros : 0) | (ink[1] ? ones : 0); inked != 0; inked &= inked - 1)
+                read.cells.set(rowStart + x + std::countr_zero(inked));
+        }
+    }
+    read.plainBlueOnWhite = (!seen[0] || plain[0]) && (!seen[1] || plain[1]);
+}
+
+// 32-bit pixels, not premultiplied; opaque is or-ed into each, the alpha of
+// a format without one.
 void readTrueColour(const QImage& image, QRgb opaque, PictureRead& read)
 {
     const int width = image.width();
@@ -124,7 +176,7 @@ PictureRead QtPictureCodec::decode(const std::string& bytes) const
     switch (image.format()) {
     case QImage::Format_Mono:
     case QImage::Format_MonoLSB:
-        readIndexed(image.convertToFormat(QImage::Format_Indexed8), read);
+        readOneBit(image, read);
         break;
     case QImage::Format_Indexed8:
     case QImage::Format_Grayscale8:
@@ -151,18 +203,20 @@ std::string QtPictureCodec::encodePng(const EdgeCells& cells) const
         return {};
     image.setColorTable({plainWhite, plainBlue});
     image.fill(0);
+    // Paths are sparse: set their bits, not a test of every cell.
+    uchar* bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
     const int width = cells.width();
-    for (int y = 0; y < cells.height(); ++y) {
-        uchar* line = image.scanLine(y);
-        const int rowStart = y * width;
-        for (int x = 0; x < width; ++x)
-            if (cells.test(rowStart + x))
-                line[x >> 3] |= uchar(0x80u >> (x & 7)); // Format_Mono: the first pixel in the high bit
+    for (int i : cells.indices()) {
+        const int x = i % width;
+        bits[(i / width) * stride + (x >> 3)] |= uchar(0x80u >> (x & 7)); // the first pixel in the high bit
     }
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "png");
+    // The most compression: on a sparse path also the quickest.
+    writer.setCompression(100);
     if (!writer.write(image))
         return {};
     return png.toStdString();

@@ -13,7 +13,7 @@ public:
     static constexpr int allocationLimitMegabytes = 128;
 
     PictureRead decode(const std::string& bytes) const override;
-    // A 1-bit palette PNG, white and blue.
+    // A one-bit palette PNG of white and blue; empty if Qt can't write it.
     std::string encodePng(const EdgeCells& cells) const override;
 };
 
