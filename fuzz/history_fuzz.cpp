@@ -1,11 +1,11 @@
 // Undo and redo among every other change of the image: strokes, Clear,
-// Reduce Blue to Green, Start/Next runs (whose pauses may handle further
-// commands), reloads and the choice of a file.
+// new images of other sizes, Reduce Blue to Green, Start/Next runs (whose
+// pauses may handle further commands), reloads and the choice of a file.
 //
 // Input: a stream of commands, one byte each, strokes followed by their
 // cells. Checks: an undo or redo that puts an image back leaves only white
-// and blue cells, the autosave file holding exactly them, a start due and
-// the image unsaved; the image is one that the grid held at some moment,
+// and blue cells, the autosave file holding exactly them (at 20 x 20, the
+// size the text file holds), a start due and the image unsaved; the image is one that the grid held at some moment,
 // and the grid reported each change of its cells on the way;
 // undo, redo, undo puts back the same image twice (and redo, undo, redo);
 // putting images back moves steps between the two sides and keeps their
@@ -19,6 +19,7 @@
 #include "session/session.h"
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <unordered_set>
 
@@ -26,13 +27,28 @@ using namespace disctrace;
 
 namespace {
 
+struct EdgeCellsHash {
+    std::size_t operator()(const EdgeCells& cells) const
+    {
+        std::size_t h = std::hash<int>()(cells.width() * 4099 + cells.height());
+        for (std::uint64_t w : cells.words())
+            h = h * 1000003 ^ std::hash<std::uint64_t>()(w);
+        return h;
+    }
+};
+
 // The edge cells as the grid's reports of its changes leave them, and
 // whether any came since the grid was last looked at.
 struct CellWatch : ImageObserver {
     explicit CellWatch(const CellGrid& g) : grid(g), cells(edgeCellsOf(g)) {}
     void cellChanged(int i) override
     {
-        cells[std::size_t(i)] = grid.isEdgeCell(i);
+        cells.set(i, grid.isEdgeCell(i));
+        changed = true;
+    }
+    void sizeChanged() override
+    {
+        cells = EdgeCells(grid.size());
         changed = true;
     }
     const CellGrid& grid;
@@ -52,7 +68,7 @@ struct Harness {
     std::size_t size;
     std::size_t pos = 0;
     int depth = 0;
-    std::unordered_set<EdgeCells> seen; // every image the grid has held
+    std::unordered_set<EdgeCells, EdgeCellsHash> seen; // every image the grid has held
     CellWatch watch{session.tracer().grid()};
 
     // Only the image is watched: the disc would report each of its shapes on
@@ -73,15 +89,17 @@ struct Harness {
         Tracer& t = session.tracer();
         FUZZ_CHECK(edgeCellsOf(t.grid()) == image);
         FUZZ_CHECK(watch.cells == image); // every change was reported
-        for (int i = 0; i < GridSize::textCellCount; ++i)
-            FUZZ_CHECK(t.grid().colour(i) == (image[std::size_t(i)] ? Blue : White));
+        for (int i = 0; i < image.cellCount(); ++i)
+            FUZZ_CHECK(t.grid().colour(i) == (image.test(i) ? Blue : White));
         FUZZ_CHECK(seen.count(image) == 1);
         FUZZ_CHECK(t.startDue());
         FUZZ_CHECK(t.document().isUnsaved());
+        if (!image.size().isTextSize())
+            return;
         const ImageRead back = folder.read(autosaveFileName);
         EdgeCells stored;
         for (int cell : back.cells)
-            stored[std::size_t(cell)] = true;
+            stored.set(cell);
         FUZZ_CHECK(back.opened && stored == image && int(back.cells.size()) == int(image.count()));
     }
 
@@ -109,10 +127,14 @@ struct Harness {
         static constexpr Qt::MouseButton buttons[] = {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton,
                                                   Qt::LeftButton};
         const Qt::MouseButton button = buttons[next() % 4];
-        const int r0 = next() % 22 - 1, c0 = next() % 22 - 1, r1 = next() % 22 - 1, c1 = next() % 22 - 1;
+        // Cells of the image and one beyond each side.
+        const CellGrid& grid = session.tracer().grid();
+        const int rows = grid.height() + 2, cols = grid.width() + 2;
+        const int r0 = next() % rows - 1, c0 = next() % cols - 1, r1 = next() % rows - 1, c1 = next() % cols - 1;
         // The centre of a cell in twips.
-        auto x = [](int col) { return double(CellGrid().gridLeft() + CellGrid().cellSize() * col + CellGrid().cellSize() / 2); };
-        auto y = [](int row) { return double(CellGrid().gridTop() + CellGrid().cellSize() * row + CellGrid().cellSize() / 2); };
+        const int left = grid.gridLeft(), top = grid.gridTop(), side = grid.cellSize();
+        auto x = [=](int col) { return double(left + side * col + side / 2); };
+        auto y = [=](int row) { return double(top + side * row + side / 2); };
         session.mousePress(button, x(c0), y(r0));
         look();
         const int n = std::max(std::abs(r1 - r0), std::abs(c1 - c0));
@@ -129,7 +151,7 @@ struct Harness {
     {
         look(); // what a run painted since the last command
         const ImageHistory& h = session.history();
-        switch (next() % 10) {
+        switch (next() % 11) {
         case 0:
         case 1:
             stroke();
@@ -165,10 +187,19 @@ struct Harness {
         case 8:
             session.endPause();
             break;
-        default:
+        case 9:
             session.openListedFile("img.txt");
             FUZZ_CHECK(h.undoSteps() == 0 && h.redoSteps() == 0);
             break;
+        default: {
+            // Small sizes, 20 x 20 among them, so that strokes and runs find
+            // cells to work on.
+            const int width = next() % 24 + 1, height = next() % 24 + 1;
+            session.newImage({width, height});
+            FUZZ_CHECK(session.tracer().grid().size() == (GridSize{width, height}));
+            FUZZ_CHECK(edgeCellsOf(session.tracer().grid()).none() && h.redoSteps() == 0);
+            break;
+        }
         }
         look();
     }
