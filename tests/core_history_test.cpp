@@ -239,7 +239,7 @@ TEST_F(History, AFailedAutosaveOfAnUndoIsReported)
 namespace {
 
 // Cells [first, first + count) of an image of that size, blue.
-EdgeCells run(GridSize size, int first, int count)
+EdgeCells cellsFrom(GridSize size, int first, int count)
 {
     EdgeCells cells(size);
     for (int i = first; i < first + count; ++i)
@@ -325,19 +325,23 @@ TEST(ImageHistory, AStepCostsTheCellsItChanged)
     const GridSize text{}, small{64, 64}, other{40, 30};
     const std::string longName(100, 'n');
     const StepKind kinds[] = {
-        {"a click at 20 x 20", EdgeCells(text), EdgeCells(text), run(text, 5, 1), {}, 4},
-        {"a click at 4096 x 4096", EdgeCells(largest), EdgeCells(largest), run(largest, 5, 1), {}, 4},
-        {"a stroke of 1000 cells", EdgeCells(largest), EdgeCells(largest), run(largest, 70000, 1000), {}, 4000},
-        {"128 cells of 4096: indices", EdgeCells(small), EdgeCells(small), run(small, 0, 128), {}, 512},
-        {"200 cells of 4096: a bit per cell", EdgeCells(small), EdgeCells(small), run(small, 0, 200), {}, 512},
-        {"Clear of half the largest image", everyOther(largest), everyOther(largest), EdgeCells(largest), {}, 2 << 20},
-        {"a run painted 500 cells before a click", EdgeCells(largest), run(largest, 0, 500), run(largest, 0, 501),
-         {}, 2004},
-        {"Clear emptying a long name", run(text, 0, 3), run(text, 0, 3), EdgeCells(text), NameChange{longName, ""},
-         12 + longName.size()},
-        {"a new size", run(text, 0, 3), run(text, 0, 3), EdgeCells(other), NameChange{"pic", ""}, 12},
-        {"a new size of the largest image", everyOther(largest), everyOther(largest), EdgeCells(GridSize{1, 1}), {}, 2 << 20},
-        {"a reload at another size before a click", EdgeCells(text), run(other, 0, 2), run(other, 0, 3), {}, 12},
+        {"a click at 20 x 20", EdgeCells(text), EdgeCells(text), cellsFrom(text, 5, 1), {}, 4},
+        {"a click at 4096 x 4096", EdgeCells(largest), EdgeCells(largest), cellsFrom(largest, 5, 1), {}, 4},
+        {"a stroke of 1000 cells", EdgeCells(largest), EdgeCells(largest), cellsFrom(largest, 70000, 1000), {},
+         4000},
+        {"128 cells of 4096: indices", EdgeCells(small), EdgeCells(small), cellsFrom(small, 0, 128), {}, 512},
+        {"200 cells of 4096: a bit per cell", EdgeCells(small), EdgeCells(small), cellsFrom(small, 0, 200), {}, 512},
+        {"Clear of half the largest image", everyOther(largest), everyOther(largest), EdgeCells(largest), {},
+         2 << 20},
+        {"a run painted 500 cells before a click", EdgeCells(largest), cellsFrom(largest, 0, 500),
+         cellsFrom(largest, 0, 501), {}, 2004},
+        {"Clear emptying a long name", cellsFrom(text, 0, 3), cellsFrom(text, 0, 3), EdgeCells(text),
+         NameChange{longName, ""}, 12 + longName.size()},
+        {"a new size", cellsFrom(text, 0, 3), cellsFrom(text, 0, 3), EdgeCells(other), NameChange{"pic", ""}, 12},
+        {"a new size of the largest image", everyOther(largest), everyOther(largest), EdgeCells(GridSize{1, 1}), {},
+         2 << 20},
+        {"a reload at another size before a click", EdgeCells(text), cellsFrom(other, 0, 2), cellsFrom(other, 0, 3),
+         {}, 12},
     };
     for (const StepKind& k : kinds) {
         SCOPED_TRACE(k.what);
@@ -357,8 +361,9 @@ TEST(ImageHistory, AStepCostsTheCellsItChanged)
         EXPECT_EQ(h.redo()->image, k.lastAfter);
         const HistoryState redone = *h.redo();
         EXPECT_EQ(redone.image, k.after);
-        if (k.name)
+        if (k.name) {
             EXPECT_EQ(redone.name->from, k.name->from);
+        }
     }
 }
 
@@ -509,14 +514,16 @@ TEST_F(History, TheNewImageQuestionOffersTheSizeAndRefusesWhatTheWindowCantShow)
         EXPECT_EQ(dialogs.prompts, std::vector<std::string>{"Size of the new image (columns x rows)?"});
         EXPECT_EQ(dialogs.defaultAnswers, std::vector<std::string>{sizeText(now)});
         EXPECT_EQ(tracer.grid().size(), c.size);
-        if (*c.message)
+        if (*c.message) {
             EXPECT_EQ(dialogs.messages, std::vector<std::string>{c.message});
-        else
+        } else {
             EXPECT_TRUE(dialogs.messages.empty());
+        }
         const bool changed = c.size != now;
         EXPECT_EQ(session.history().undoSteps(), steps + (changed ? 1 : 0));
-        if (!changed)
+        if (!changed) {
             EXPECT_EQ(at(1, 1), Blue) << "the image stays";
+        }
         now = tracer.grid().size();
     }
     EXPECT_EQ(Session::tooLargeForWindowMessage({300, 200}),

@@ -110,7 +110,8 @@ void ImageHistory::Change::forward(EdgeCells& image) const
 void ImageHistory::Change::backward(EdgeCells& image) const
 {
     if (from_ == to_) {
-        visitCells(cells_.data(), cells_.data() + cells_.size(), fromBits_, [&](int i) { image.set(i, !image.test(i)); });
+        visitCells(cells_.data(), cells_.data() + cells_.size(), fromBits_,
+                   [&](int i) { image.set(i, !image.test(i)); });
         return;
     }
     image = EdgeCells(from_);

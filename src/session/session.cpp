@@ -116,7 +116,9 @@ std::string pauseCaptionText(double value)
 std::optional<GridSize> sizeAnswerValue(const std::string& answer)
 {
     std::size_t k = 0;
-    auto atBlank = [&] { return k < answer.size() && (answer[k] == ' ' || answer[k] == '\t' || answer[k] == '\r' || answer[k] == '\n'); };
+    auto atBlank = [&] {
+        return k < answer.size() && (answer[k] == ' ' || answer[k] == '\t' || answer[k] == '\r' || answer[k] == '\n');
+    };
     auto skipBlanks = [&] {
         const std::size_t from = k;
         while (atBlank())
