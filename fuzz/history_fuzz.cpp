@@ -1,11 +1,11 @@
 // Undo and redo among every other change of the image: strokes, Clear,
-// Reduce Blue to Green, Start/Next runs (whose pauses may handle further
-// commands), reloads and the choice of a file.
+// new images of other sizes, Reduce Blue to Green, Start/Next runs (whose
+// pauses may handle further commands), reloads and the choice of a file.
 //
 // Input: a stream of commands, one byte each, strokes followed by their
 // cells. Checks: an undo or redo that puts an image back leaves only white
-// and blue cells, the autosave file holding exactly them, a start due and
-// the image unsaved; the image is one that the grid held at some moment,
+// and blue cells, the autosave file holding exactly them (at 20 x 20, the
+// size the text file holds), a start due and the image unsaved; the image is one that the grid held at some moment,
 // and the grid reported each change of its cells on the way;
 // undo, redo, undo puts back the same image twice (and redo, undo, redo);
 // putting images back moves steps between the two sides and keeps their
@@ -31,8 +31,8 @@ struct EdgeCellsHash {
     std::size_t operator()(const EdgeCells& cells) const
     {
         std::size_t h = std::hash<int>()(cells.width() * 4099 + cells.height());
-        for (int i : cells.indices())
-            h = h * 1000003 ^ std::hash<int>()(i);
+        for (std::uint64_t w : cells.words())
+            h = h * 1000003 ^ std::hash<std::uint64_t>()(w);
         return h;
     }
 };
@@ -44,6 +44,11 @@ struct CellWatch : ImageObserver {
     void cellChanged(int i) override
     {
         cells.set(i, grid.isEdgeCell(i));
+        changed = true;
+    }
+    void sizeChanged() override
+    {
+        cells = EdgeCells(grid.size());
         changed = true;
     }
     const CellGrid& grid;
@@ -89,6 +94,8 @@ struct Harness {
         FUZZ_CHECK(seen.count(image) == 1);
         FUZZ_CHECK(t.startDue());
         FUZZ_CHECK(t.document().isUnsaved());
+        if (!image.size().isTextSize())
+            return;
         const ImageRead back = folder.read(autosaveFileName);
         EdgeCells stored;
         for (int cell : back.cells)
@@ -120,10 +127,14 @@ struct Harness {
         static constexpr Qt::MouseButton buttons[] = {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton,
                                                   Qt::LeftButton};
         const Qt::MouseButton button = buttons[next() % 4];
-        const int r0 = next() % 22 - 1, c0 = next() % 22 - 1, r1 = next() % 22 - 1, c1 = next() % 22 - 1;
+        // Cells of the image and one beyond each side.
+        const CellGrid& grid = session.tracer().grid();
+        const int rows = grid.height() + 2, cols = grid.width() + 2;
+        const int r0 = next() % rows - 1, c0 = next() % cols - 1, r1 = next() % rows - 1, c1 = next() % cols - 1;
         // The centre of a cell in twips.
-        auto x = [](int col) { return double(CellGrid().gridLeft() + CellGrid().cellSize() * col + CellGrid().cellSize() / 2); };
-        auto y = [](int row) { return double(CellGrid().gridTop() + CellGrid().cellSize() * row + CellGrid().cellSize() / 2); };
+        const int left = grid.gridLeft(), top = grid.gridTop(), side = grid.cellSize();
+        auto x = [=](int col) { return double(left + side * col + side / 2); };
+        auto y = [=](int row) { return double(top + side * row + side / 2); };
         session.mousePress(button, x(c0), y(r0));
         look();
         const int n = std::max(std::abs(r1 - r0), std::abs(c1 - c0));
@@ -140,7 +151,7 @@ struct Harness {
     {
         look(); // what a run painted since the last command
         const ImageHistory& h = session.history();
-        switch (next() % 10) {
+        switch (next() % 11) {
         case 0:
         case 1:
             stroke();
@@ -176,10 +187,19 @@ struct Harness {
         case 8:
             session.endPause();
             break;
-        default:
+        case 9:
             session.openListedFile("img.txt");
             FUZZ_CHECK(h.undoSteps() == 0 && h.redoSteps() == 0);
             break;
+        default: {
+            // Small sizes, 20 x 20 among them, so that strokes and runs find
+            // cells to work on.
+            const int width = next() % 24 + 1, height = next() % 24 + 1;
+            session.newImage({width, height});
+            FUZZ_CHECK(session.tracer().grid().size() == (GridSize{width, height}));
+            FUZZ_CHECK(edgeCellsOf(session.tracer().grid()).none() && h.redoSteps() == 0);
+            break;
+        }
         }
         look();
     }

@@ -171,6 +171,7 @@ TEST_F(Shortcuts, EveryCommandHasTheKeysOfTheTableAndItsControlsTriggerIt)
         {"loadAction", {"Ctrl+O"}},
         {"reloadAction", {"Ctrl+R"}},
         {"clearAction", {"Ctrl+N"}},
+        {"newImageAction", {"Ctrl+Shift+N"}},
         {"reduceBlueToGreenAction", {"Ctrl+G"}},
         {"pauseAction", {"Ctrl+P"}},
         {"exportPictureAction", {"Ctrl+E"}},

@@ -32,6 +32,8 @@ public:
     std::size_t count() const;
     // The edge cells' indices, ascending.
     std::vector<int> indices() const;
+    // The bits, 64 cells a word, cell 0 the lowest bit of the first.
+    const std::vector<std::uint64_t>& words() const { return words_; }
 
     friend bool operator==(const EdgeCells&, const EdgeCells&) = default;
 

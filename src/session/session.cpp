@@ -113,6 +113,58 @@ std::string pauseCaptionText(double value)
     return locale.toString(value, 'g', 15).toStdString();
 }
 
+std::optional<GridSize> sizeAnswerValue(const std::string& answer)
+{
+    std::size_t k = 0;
+    auto atBlank = [&] {
+        return k < answer.size() && (answer[k] == ' ' || answer[k] == '\t' || answer[k] == '\r' || answer[k] == '\n');
+    };
+    auto skipBlanks = [&] {
+        const std::size_t from = k;
+        while (atBlank())
+            ++k;
+        return k > from;
+    };
+    // A side: digits, read only as far as no side could be that long.
+    auto side = [&]() -> std::optional<int> {
+        constexpr int bound = 999999999;
+        const std::size_t from = k;
+        long long value = 0;
+        for (; k < answer.size() && answer[k] >= '0' && answer[k] <= '9'; ++k) {
+            value = value * 10 + (answer[k] - '0');
+            if (value > bound)
+                return std::nullopt;
+        }
+        if (k == from || value == 0)
+            return std::nullopt;
+        return int(value);
+    };
+    auto separator = [&] {
+        for (std::string_view x : {"x", "X", "\xC3\x97"}) // the last is U+00D7, the multiplication sign
+            if (std::string_view(answer).substr(k).starts_with(x)) {
+                k += x.size();
+                return true;
+            }
+        return false;
+    };
+
+    skipBlanks();
+    const std::optional<int> width = side();
+    if (!width)
+        return std::nullopt;
+    const bool blanks = skipBlanks();
+    if (!separator() && !blanks)
+        return std::nullopt;
+    skipBlanks();
+    const std::optional<int> height = side();
+    skipBlanks();
+    if (!height || k != answer.size())
+        return std::nullopt;
+    return GridSize{*width, *height};
+}
+
+std::string sizeText(GridSize size) { return std::to_string(size.width) + " x " + std::to_string(size.height); }
+
 Session::Session(std::string folder, Dialogs& dialogs, Clock& clock, EventPump& pump)
     : Session(std::make_unique<ImageFolder>(std::move(folder)), dialogs, clock, pump)
 {
@@ -211,19 +263,45 @@ void Session::paint(int cell)
     tracer_.clearRunStatus();
 }
 
-void Session::clearImage()
+void Session::clearImage() { newImage(tracer_.grid().size()); }
+
+std::string Session::tooLargeForWindowMessage(GridSize size)
 {
+    return "The window opens images up to " + sizeText({maxWindowSide, maxWindowSide}) + "; " + sizeText(size)
+           + " is too large.";
+}
+
+void Session::newImage(GridSize size)
+{
+    if (!size.isValid())
+        return;
     endStroke();
     reportedThisStroke_ = false;
     const EdgeCells before = edgeCellsOf(tracer_.grid());
-    tracer_.grid().clear();
-    history_.record(before, EdgeCells(tracer_.grid().size()), NameChange{tracer_.document().fileName(), ""});
+    tracer_.grid().resize(size);
+    history_.record(before, EdgeCells(size), NameChange{tracer_.document().fileName(), ""});
     tracer_.requireStart();
     tracer_.document().markUnsaved();
     tracer_.document().setFileName("");
     autosave();
     tracer_.disc().hide();
     tracer_.clearRunStatus();
+}
+
+void Session::askNewImage()
+{
+    const std::string answer =
+        tracer_.dialogs().input("Size of the new image (columns x rows)?", sizeText(tracer_.grid().size()));
+    // As the pause question does with an answer out of its range, this one
+    // leaves the image alone when the answer is no size.
+    const std::optional<GridSize> size = sizeAnswerValue(answer);
+    if (!size)
+        return;
+    if (size->width > maxWindowSide || size->height > maxWindowSide) {
+        tracer_.dialogs().message(tooLargeForWindowMessage(*size), Dialogs::Buttons::Ok);
+        return;
+    }
+    newImage(*size);
 }
 
 void Session::reduceBlueToGreen()

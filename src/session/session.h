@@ -46,6 +46,14 @@ double pauseAnswerValue(const std::string& answer);
 // number settings.
 std::string pauseCaptionText(double value);
 
+// A new image's size as answered: two whole numbers, columns then rows,
+// apart by blanks or an "x" ("X", "×") with or without blanks, blanks
+// around. None for anything else, a side of 0 among it. A side may exceed
+// GridSize::maxSide: the caller refuses it, naming it.
+std::optional<GridSize> sizeAnswerValue(const std::string& answer);
+// "W x H", as the size question offers the current size.
+std::string sizeText(GridSize size);
+
 // What the session reports to the window, beside what the image and the
 // disc report: after each change has been made.
 class SessionObserver {
@@ -134,11 +142,24 @@ public:
 
     void clearImage();
     void reduceBlueToGreen();
+    // The window shows images up to this many cells a side.
+    static constexpr int maxWindowSide = 128;
+    // The box that refuses a size beyond maxWindowSide.
+    static std::string tooLargeForWindowMessage(GridSize size);
+    // Clears to a new unnamed image of that size, as Clear does: a step of
+    // the history, unsaved, autosaved, a new start due, the disc hidden. A
+    // size that is not valid changes nothing.
+    void newImage(GridSize size);
+    // New Image: asks for the size, the current one offered. A cancelled
+    // box, an empty answer or one that is no size does nothing, as does a
+    // size the window can't show, after a box that says so.
+    void askNewImage();
 
     // Undo and redo of the image's changes: a stroke (press to release),
-    // Clear and Reduce Blue to Green are a step each. Putting an image back
-    // is a change like any other: unsaved, a new start due, autosaved. The
-    // name that Clear or Reduce emptied comes back with the undo.
+    // Clear, a new image and Reduce Blue to Green are a step each. Putting
+    // an image back is a change like any other: unsaved, a new start due,
+    // autosaved. The name that Clear, a new image or Reduce emptied comes
+    // back with the undo, and so does the size a new image replaced.
     void undo();
     void redo();
     const ImageHistory& history() const { return history_; }
