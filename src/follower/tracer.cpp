@@ -125,7 +125,7 @@ StartOutcome Tracer::reload()
         file = document_.fileName() + ".txt";
         document_.markSaved();
     }
-    return reloadShowing(document_.folder().read(file), document_.folder().pathOf(file));
+    return reloadShowing(document_.read(file), document_.folder().pathOf(file));
 }
 
 StartOutcome Tracer::reloadFrom(const std::string& path) { return reloadShowing(ImageFolder::readImage(path), path); }

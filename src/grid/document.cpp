@@ -1,7 +1,9 @@
 #include "grid/document.h"
 
+#include "grid/history.h"
 #include "grid/imageformat.h"
 #include "grid/observer.h"
+#include "grid/picturecodec.h"
 
 #include <string_view>
 
@@ -56,9 +58,25 @@ void Document::setState(SaveState s)
         observer_->saveStateChanged();
 }
 
+ImageRead Document::read(const std::string& fileName) const
+{
+    if (isPictureFileName(fileName))
+        return readPicture(folder_->readBytes(fileName), codec_);
+    return folder_->read(fileName);
+}
+
+WriteResult Document::writeImage(const std::string& fileName, const CellGrid& grid) const
+{
+    if (grid.size().isTextSize())
+        return folder_->write(fileName, encodeImage(grid));
+    if (!codec_)
+        return AbstractImageFolder::writeFailure(folder_->pathOf(fileName), "Pictures can't be written here");
+    return folder_->write(fileName, codec_->encodePng(edgeCellsOf(grid)));
+}
+
 WriteResult Document::save(const CellGrid& grid)
 {
-    if (WriteResult r = folder_->write(fileName_ + ".txt", encodeImage(grid)); !r)
+    if (WriteResult r = writeImage(fileName_ + ".txt", grid); !r)
         return r; // the image keeps its save state
     markSaved();
     return recordName();
@@ -66,7 +84,7 @@ WriteResult Document::save(const CellGrid& grid)
 
 WriteResult Document::saveTo(const std::string& fileName, const CellGrid& grid)
 {
-    if (WriteResult r = folder_->write(fileName, encodeImage(grid)); !r)
+    if (WriteResult r = writeImage(fileName, grid); !r)
         return r;
     return recordName();
 }

@@ -9,6 +9,7 @@ namespace disctrace {
 
 class CellGrid;
 class ImageObserver;
+class PictureCodec;
 
 enum class SaveState { Initial, Saved, Unsaved };
 
@@ -38,6 +39,18 @@ public:
 
     const AbstractImageFolder& folder() const { return *folder_; }
 
+    // Reads and writes the pictures; none: no picture can be read or
+    // written, and such a read or save fails with the reason.
+    void setCodec(const PictureCodec* codec) { codec_ = codec; }
+    const PictureCodec* codec() const { return codec_; }
+
+    // A file of the folder as a reload reads it: a picture by its suffix
+    // (any case), the text format otherwise.
+    ImageRead read(const std::string& fileName) const;
+    // Writes the image's edge cells to a file of the folder in the form of
+    // its size: the text format at 20 x 20, a PNG at any other.
+    WriteResult writeImage(const std::string& fileName, const CellGrid& grid) const;
+
     const std::string& fileName() const { return fileName_; }
     void setFileName(const std::string& name);
 
@@ -63,6 +76,7 @@ private:
     void setState(SaveState s);
 
     std::unique_ptr<AbstractImageFolder> folder_;
+    const PictureCodec* codec_ = nullptr;
     std::string fileName_;
     SaveState state_ = SaveState::Initial;
     ImageObserver* observer_ = nullptr;

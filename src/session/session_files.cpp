@@ -1,7 +1,5 @@
 #include "session/session.h"
 
-#include "grid/imageformat.h"
-
 namespace disctrace {
 
 bool Session::maybeSave()
@@ -53,7 +51,7 @@ bool Session::askNameAndSave()
 
 WriteResult Session::saveUnder(const std::string& name)
 {
-    if (WriteResult r = tracer_.document().folder().write(name + ".txt", encodeImage(tracer_.grid())); !r)
+    if (WriteResult r = tracer_.document().writeImage(name + ".txt", tracer_.grid()); !r)
         return r;
     tracer_.document().setFileName(name);
     tracer_.document().markSaved();

@@ -2,8 +2,6 @@
 // reported ones, the autosaves a stroke puts off, and the boxes that end it.
 #include "session/session.h"
 
-#include "grid/imageformat.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -103,7 +101,7 @@ WriteResult Session::writeAutosave()
                              && doc.folder().readFirstLine(lastNameFileName) == doc.fileName();
     if (!recordHolds)
         return tracer_.saveTo(autosaveFileName);
-    return doc.folder().write(autosaveFileName, encodeImage(tracer_.grid()));
+    return doc.writeImage(autosaveFileName, tracer_.grid());
 }
 
 Dialogs::Answer Session::StrokeEndingDialogs::message(const std::string& text, Buttons buttons)

@@ -100,9 +100,10 @@ const QString MainWindow::caption = QStringLiteral("Draw Blue with 'Left Click d
                               + QStringLiteral("Once started, Press/Hold Esc to advance");
 
 MainWindow::MainWindow(const QString& folder, Dialogs& dialogs, Clock& clock, EventPump& pump, FolderLock* lock,
-                       QWidget* parent, std::optional<QRect> screenArea)
+                       QWidget* parent, std::optional<QRect> screenArea, const PictureCodec* codec)
     : QWidget(parent), session_(QFile::encodeName(folder).toStdString(), dialogs, clock, pump), lock_(lock)
 {
+    session_.tracer().document().setCodec(codec);
     setWindowTitle(caption);
     const QRect available = screenArea ? *screenArea : screen()->availableGeometry();
     scale_ = scaleToFit(available.size());

@@ -75,9 +75,11 @@ public:
     // offers at start-up the drawing of a window that ended without closing.
     // The window opens on the screen's available area (that of its own
     // screen when none is given), scaled down as a whole where it does not
-    // fit there.
+    // fit there. codec: reads and writes the pictures; none, and no picture
+    // opens or saves.
     MainWindow(const QString& folder, Dialogs& dialogs, Clock& clock, EventPump& pump, FolderLock* lock = nullptr,
-               QWidget* parent = nullptr, std::optional<QRect> screenArea = std::nullopt);
+               QWidget* parent = nullptr, std::optional<QRect> screenArea = std::nullopt,
+               const PictureCodec* codec = nullptr);
     ~MainWindow() override;
 
     Session& session() { return session_; }
