@@ -7,6 +7,7 @@
 #include "grid/document.h"
 #include "grid/history.h"
 #include "grid/memoryimagefolder.h"
+#include "session/session.h"
 
 #include <gtest/gtest.h>
 
@@ -73,6 +74,190 @@ TEST(PictureCodecSeam, WithoutACodecNoPictureIsReadOrWrittenAndTheTextFormatNeed
     EXPECT_EQ(folder.bytes("c.png"), FakePictureCodec::picture(small));
     // A .txt name is read as text whatever it holds.
     EXPECT_EQ(document.read("d.txt").cells, (std::vector<int>{0, 399}));
+}
+
+// ---- A session over a folder in memory, with the test codec -----------------
+
+struct PictureSession : ::testing::Test {
+    MemoryImageFolder folder;
+    ScriptedDialogs dialogs;
+    FakeClock clock;
+    FakePump pump{clock};
+    FakePictureCodec codec;
+    std::unique_ptr<Session> owned = makeSession();
+    Session& session = *owned;
+    Tracer& tracer = session.tracer();
+
+    std::unique_ptr<Session> makeSession()
+    {
+        auto s = std::make_unique<Session>(std::make_unique<MemoryImageFolder>(folder), dialogs, clock, pump);
+        s->tracer().document().setCodec(&codec);
+        return s;
+    }
+    void SetUp() override { session.startUp(); }
+
+    void put(const std::string& name, const EdgeCells& image, bool foreign = false)
+    {
+        ASSERT_TRUE(folder.write(name, FakePictureCodec::picture(image, foreign)));
+    }
+    // The picture a file holds, or an image of no cells when it holds none.
+    EdgeCells pictureIn(const std::string& name) const
+    {
+        const std::optional<std::string> bytes = folder.bytes(name);
+        const PictureRead read = codec.decode(bytes.value_or(""));
+        return read.ok ? read.cells : EdgeCells(GridSize{1, 1});
+    }
+    EdgeCells shown() const { return edgeCellsOf(tracer.grid()); }
+    // A click with the left button on the cell, at the grid's geometry.
+    void click(int row, int col)
+    {
+        const CellGrid& g = tracer.grid();
+        const double half = g.cellSize() / 2.0;
+        session.mousePress(Qt::LeftButton, g.gridLeft() + g.cellSize() * col + half, g.gridTop() + g.cellSize() * row + half);
+        session.mouseRelease();
+    }
+};
+
+// ---- The file of an image ---------------------------------------------------
+
+TEST_F(PictureSession, TheSizeAloneChoosesTheFileAndTheSaveReloadsFromIt)
+{
+    const GridSize sizes[] = {{20, 20}, {40, 30}, {1, 1}, {20, 37}, {37, 20}, {20, 19}};
+    for (const GridSize size : sizes) {
+        SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+        const EdgeCells image = cellsOf(size, {0, size.cellCount() - 1});
+        put("drawn.bmp", image);
+        session.openListedFile("drawn.bmp");
+        ASSERT_EQ(shown(), image);
+        dialogs.inputs = {"out"};
+        ASSERT_TRUE(session.saveAs());
+
+        const bool text = size.isTextSize();
+        EXPECT_EQ(folder.exists("out.txt"), text);
+        EXPECT_EQ(folder.exists("out.png"), !text);
+        if (text)
+            EXPECT_EQ(folder.bytes("out.txt"), " 0 \r\n 399 \r\n");
+        else
+            EXPECT_EQ(pictureIn("out.png"), image);
+        EXPECT_EQ(tracer.document().fileName(), "out");
+        EXPECT_EQ(folder.bytes(lastNameFileName), "out\r\n");
+        EXPECT_EQ(tracer.document().saveState(), SaveState::Saved);
+
+        // Saved, Redraw reads the file written, no longer the one opened.
+        put("drawn.bmp", EdgeCells(size));
+        session.reload();
+        EXPECT_EQ(shown(), image);
+        folder.remove("out.txt");
+        folder.remove("out.png");
+    }
+}
+
+struct ListedPicture {
+    const char* file;
+    const char* name;
+};
+
+TEST_F(PictureSession, APictureFromTheListTakesItsNameLessTheSuffixAndReloadsFromItUntilSaved)
+{
+    const ListedPicture table[] = {
+        {"photo.jpg", "photo"}, {"Scan.PNG", "Scan"}, {"a.b.bmp", "a.b"}, {"x.ppm", "x"},
+        {"y.png", "y"},         {".png.png", ".png"}, {"v.txt.Jpg", "v.txt"},
+    };
+    for (const ListedPicture& p : table) {
+        SCOPED_TRACE(p.file);
+        const EdgeCells first = cellsOf({40, 30}, {0, 41});
+        const EdgeCells second = cellsOf({40, 30}, {1199});
+        put(p.file, first);
+        session.openListedFile(p.file);
+        EXPECT_EQ(tracer.document().fileName(), p.name);
+        EXPECT_EQ(tracer.document().saveState(), SaveState::Saved);
+        EXPECT_EQ(folder.bytes(lastNameFileName), std::string(p.name) + "\r\n");
+        EXPECT_EQ(shown(), first);
+
+        // Redraw and Start/Next read the picture itself.
+        put(p.file, second);
+        session.reload();
+        EXPECT_EQ(shown(), second);
+        put(p.file, first);
+        session.startNext();
+        EXPECT_TRUE(tracer.grid().isEdgeCell(0)) << "the run began from the picture read again";
+
+        // Saved, the image is NAME.png: the picture it came from is left as it was.
+        session.reload();
+        session.save();
+        EXPECT_EQ(pictureIn(std::string(p.name) + ".png"), first);
+        put(p.file, second);
+        session.reload();
+        EXPECT_EQ(shown(), std::string(p.file) == std::string(p.name) + ".png" ? second : first);
+        folder.remove(p.file);
+        folder.remove(std::string(p.name) + ".png");
+    }
+}
+
+struct LastNameCase {
+    const char* name;
+    std::vector<std::string> files; // each a picture of a size of its own, or a 20 x 20 text image
+    const char* opened;             // the file shown at start-up, "" for none
+};
+
+void PrintTo(const LastNameCase& c, std::ostream* os) { *os << c.name; }
+
+class LastImage : public PictureSession, public ::testing::WithParamInterface<LastNameCase> {
+public:
+    void SetUp() override {}
+};
+
+// Each file holds an image of a size that tells it from the others.
+GridSize sizeOf(const std::string& file)
+{
+    const std::size_t h = std::hash<std::string>{}(file);
+    return {int(21 + h % 50), int(21 + (h / 50) % 50)};
+}
+
+TEST_P(LastImage, OpensTheTxtFirstThenThePngThenAnotherPictureOfTheName)
+{
+    const LastNameCase& c = GetParam();
+    ASSERT_TRUE(folder.write(lastNameFileName, "pic\r\n"));
+    for (const std::string& file : c.files) {
+        if (file.ends_with(".txt"))
+            ASSERT_TRUE(folder.write(file, " 7 \r\n"));
+        else
+            put(file, cellsOf(sizeOf(file), {0}));
+    }
+    session.startUp();
+    EXPECT_EQ(tracer.document().fileName(), "pic");
+    EXPECT_EQ(tracer.document().saveState(), SaveState::Saved);
+    EXPECT_TRUE(dialogs.messages.empty());
+    const std::string opened = c.opened;
+    if (opened.empty())
+        EXPECT_EQ(shown(), EdgeCells()) << "a white 20 x 20 image";
+    else if (opened.ends_with(".txt"))
+        EXPECT_EQ(shown(), cellsOf({}, {7}));
+    else
+        EXPECT_EQ(shown(), cellsOf(sizeOf(opened), {0}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, LastImage,
+    ::testing::Values(LastNameCase{"TxtBeforePng", {"pic.png", "pic.txt"}, "pic.txt"},
+                      LastNameCase{"PngAlone", {"pic.png", "other.txt"}, "pic.png"},
+                      LastNameCase{"PngBeforeOtherPictures", {"pic.bmp", "pic.jpg", "pic.png", "pic.PNG"}, "pic.png"},
+                      LastNameCase{"JpgBeforeBmpAndPpm", {"pic.ppm", "pic.bmp", "pic.jpg"}, "pic.jpg"},
+                      LastNameCase{"BmpBeforePpm", {"pic.ppm", "pic.bmp"}, "pic.bmp"},
+                      LastNameCase{"LowerCaseFirst", {"pic.JPG", "pic.jpg"}, "pic.jpg"},
+                      LastNameCase{"AnyCase", {"pic.Ppm"}, "pic.Ppm"},
+                      LastNameCase{"OnlyPicturesOfThatName", {"pic.b.png", "picture.png", "pic.gif"}, ""},
+                      LastNameCase{"None", {}, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PictureSession, TheAutosaveIsNoImageOfTheNameUnsaved)
+{
+    ASSERT_TRUE(folder.write(lastNameFileName, "unsaved\r\n"));
+    put(autosavePictureName, cellsOf({40, 30}, {5}));
+    session.startUp();
+    EXPECT_EQ(tracer.document().fileName(), "unsaved");
+    EXPECT_EQ(shown(), EdgeCells());
+    EXPECT_EQ(tracer.document().imageFile(), "unsaved.txt");
 }
 
 } // namespace

@@ -122,7 +122,7 @@ StartOutcome Tracer::reload()
     if (document_.isUnsaved()) {
         file = autosaveFileName;
     } else {
-        file = document_.fileName() + ".txt";
+        file = document_.imageFile();
         document_.markSaved();
     }
     return reloadShowing(document_.read(file), document_.folder().pathOf(file));

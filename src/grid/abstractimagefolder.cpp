@@ -1,6 +1,8 @@
 #include "grid/abstractimagefolder.h"
 
+#include "grid/document.h"
 #include "grid/imagefolder.h"
+#include "grid/picturecodec.h"
 
 #include <QDir>
 #include <QString>
@@ -23,6 +25,17 @@ bool AbstractImageFolder::isNameInFolder(const std::string& fileName)
 {
     return !fileName.empty() && fileName != "." && fileName != ".." && fileName.find('/') == std::string::npos
            && fileName.find('\0') == std::string::npos;
+}
+
+bool AbstractImageFolder::isListedName(const std::string& fileName)
+{
+    // Exactly the files that choosing opens: a name, then ".txt" as Save As
+    // writes it (case counts: UP.TXT would open UP.txt), or a picture, which
+    // opens itself. A name that begins with a dot is a name like any other.
+    constexpr std::string_view text = ".txt";
+    if (fileName.size() > text.size() && fileName.ends_with(text))
+        return true;
+    return isPictureFileName(fileName) && fileName != autosavePictureName;
 }
 
 WriteResult AbstractImageFolder::writeFailure(const std::string& path, const std::string& reason)

@@ -38,7 +38,8 @@ public:
     virtual bool exists(const std::string& fileName) const = 0;
     // A regular file itself, not a link to one.
     virtual bool isPlainFile(const std::string& fileName) const = 0;
-    // NAME.txt with a name that is not empty, sorted by name.
+    // The images: NAME.txt with a name that is not empty, and the pictures
+    // (isPictureFileName) but the autosave, sorted by name.
     virtual std::vector<std::string> imageFiles() const = 0;
 
     // A name is short: a first line longer than this is no record we wrote,
@@ -53,6 +54,8 @@ public:
     // A name that stays in the folder: not empty, no "." or "..", no "/",
     // no NUL that would end it early.
     static bool isNameInFolder(const std::string& fileName);
+    // Whether the list shows a file of that name.
+    static bool isListedName(const std::string& fileName);
     // The writer's sentence for a file not written, and for a name refused.
     static WriteResult writeFailure(const std::string& path, const std::string& reason);
     static WriteResult notANameFailure(const std::string& path);

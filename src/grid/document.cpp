@@ -5,6 +5,9 @@
 #include "grid/observer.h"
 #include "grid/picturecodec.h"
 
+#include <algorithm>
+#include <cctype>
+#include <iterator>
 #include <string_view>
 
 namespace disctrace {
@@ -40,13 +43,85 @@ bool recordedNameUsable(const std::string& name)
            && name.find('/') == std::string::npos && !hasControlCharacter(name);
 }
 
+namespace {
+
+// A picture suffix's place in the order a name's pictures are looked for.
+int pictureRank(std::string_view suffix)
+{
+    const auto lower = [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; };
+    for (std::size_t k = 0; k < std::size(pictureSuffixes); ++k) {
+        const std::string_view known = pictureSuffixes[k];
+        if (suffix == known)
+            return int(2 * k);
+        if (std::equal(suffix.begin(), suffix.end(), known.begin(), known.end(), lower))
+            return int(2 * k + 1);
+    }
+    return int(2 * std::size(pictureSuffixes));
+}
+
+} // namespace
+
+std::string imageFileName(const std::string& name, GridSize size)
+{
+    return name + (size.isTextSize() ? ".txt" : ".png");
+}
+
+std::string imageNameOf(const std::string& fileName)
+{
+    constexpr std::string_view text = ".txt";
+    if (fileName.size() > text.size() && fileName.ends_with(text))
+        return fileName.substr(0, fileName.size() - text.size());
+    // Every picture suffix has four characters, the dot included.
+    if (isPictureFileName(fileName))
+        return fileName.substr(0, fileName.size() - pictureSuffixes[0].size());
+    return fileName;
+}
+
 void Document::setFileName(const std::string& name)
 {
     if (fileName_ == name)
         return;
     fileName_ = name;
+    imageFile_.clear();
     if (observer_)
         observer_->fileNameChanged();
+}
+
+void Document::open(const std::string& fileName)
+{
+    const std::string name = imageNameOf(fileName);
+    setFileName(name);
+    // A name that is no image file's opens the file of that name, as any name.
+    imageFile_ = name != fileName ? fileName : std::string();
+}
+
+std::string Document::imageFile() const { return imageFile_.empty() ? fileOfName(fileName_) : imageFile_; }
+
+std::string Document::fileOfName(const std::string& name) const
+{
+    const std::string text = name + ".txt";
+    // An empty name is no name: its file is ".txt", as ever.
+    if (name.empty() || folder_->exists(text))
+        return text;
+    const std::string picture = name + ".png";
+    if (picture == autosavePictureName)
+        return text; // the autosave is no image of that name
+    if (folder_->exists(picture))
+        return picture;
+    // A picture the list opened under this name: by the suffixes' order,
+    // each in lower case first, then the list's order.
+    std::string found;
+    int foundRank = 0;
+    for (const std::string& file : folder_->imageFiles()) {
+        if (!isPictureFileName(file) || imageNameOf(file) != name)
+            continue;
+        const int rank = pictureRank(std::string_view(file).substr(name.size()));
+        if (found.empty() || rank < foundRank) {
+            found = file;
+            foundRank = rank;
+        }
+    }
+    return found.empty() ? text : found;
 }
 
 void Document::setState(SaveState s)
@@ -74,11 +149,15 @@ WriteResult Document::writeImage(const std::string& fileName, const CellGrid& gr
     return folder_->write(fileName, codec_->encodePng(edgeCellsOf(grid)));
 }
 
-WriteResult Document::save(const CellGrid& grid)
+WriteResult Document::saveUnder(const std::string& name, const CellGrid& grid)
 {
-    if (WriteResult r = writeImage(fileName_ + ".txt", grid); !r)
-        return r; // the image keeps its save state
+    const std::string file = imageFileName(name, grid.size());
+    if (WriteResult r = writeImage(file, grid); !r)
+        return r; // the image keeps its name and its save state
+    setFileName(name);
+    imageFile_ = file;
     markSaved();
+    // The image is saved even if its name can't be recorded.
     return recordName();
 }
 

@@ -86,7 +86,7 @@ std::vector<std::string> MemoryImageFolder::imageFiles() const
     QStringList list;
     for (const auto& [name, bytes] : files_->bytes) {
         const QString text = QString::fromStdString(name);
-        if (text.endsWith(QLatin1String(".txt")) && text.size() > 4 && text.toStdString() == name)
+        if (isListedName(name) && text.toStdString() == name)
             list.append(text);
     }
     list.sort(Qt::CaseSensitive);

@@ -183,9 +183,6 @@ private:
     // Asks for a name until one is valid, then saves under it; the answer's
     // outcome, as maybeSave() and saveAs() give it.
     bool askNameAndSave();
-    // Writes the image under a new name; only once it is written does the
-    // image take the name, so a failed save changes nothing.
-    WriteResult saveUnder(const std::string& name);
     // Ends the stroke under way as a step of the history, if it changed a cell.
     void endStroke();
     // The release: the pen up, the stroke recorded, its autosave written.

@@ -32,11 +32,11 @@ bool Session::askNameAndSave()
         if (isValidName(answer)) {
             // The name is the image's only once its file is written: a name
             // refused here, or a save that fails, leaves the old one.
-            if (exists(answer + ".txt")
+            if (exists(imageFileName(answer, tracer_.grid().size()))
                 && tracer_.dialogs().message("File " + answer + " exists, OverWrite?", Dialogs::Buttons::YesNo)
                        == Dialogs::Answer::No)
                 continue;
-            const WriteResult r = saveUnder(answer);
+            const WriteResult r = tracer_.document().saveUnder(answer, tracer_.grid());
             // A save that failed is no reason to go on: the close or load it
             // guards would lose the image.
             if (!r)
@@ -47,16 +47,6 @@ bool Session::askNameAndSave()
             return false;
         // A refused character: ask again, without a message.
     }
-}
-
-WriteResult Session::saveUnder(const std::string& name)
-{
-    if (WriteResult r = tracer_.document().writeImage(name + ".txt", tracer_.grid()); !r)
-        return r;
-    tracer_.document().setFileName(name);
-    tracer_.document().markSaved();
-    // The image is saved even if its name can't be recorded.
-    return tracer_.document().recordName();
 }
 
 void Session::startUpOfferingRestore()
@@ -84,10 +74,9 @@ void Session::openListedFile(const std::string& listedName)
     // Another image: its history starts here.
     strokeChanged_ = false;
     history_.clear();
-    // The name less its final ".txt": every name opens its own file.
-    const std::string suffix = ".txt";
-    const bool listed = listedName.size() > suffix.size() && listedName.ends_with(suffix);
-    tracer_.document().setFileName(listed ? listedName.substr(0, listedName.size() - suffix.size()) : listedName);
+    // The name less its final ".txt", or a picture's suffix; the image reloads
+    // from that file until it is saved.
+    tracer_.document().open(listedName);
     tracer_.document().markSaved();
     tracer_.requireStart();
     report(tracer_.document().recordName());

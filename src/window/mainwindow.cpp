@@ -491,7 +491,7 @@ void MainWindow::fileListChanged()
             fileList_->addItem(text(name));
         // The keyboard starts on the open image's file: Return reloads it.
         const QList<QListWidgetItem*> open =
-            fileList_->findItems(text(tracer().document().fileName() + ".txt"), Qt::MatchExactly);
+            fileList_->findItems(text(tracer().document().imageFile()), Qt::MatchExactly);
         fileList_->setCurrentRow(open.isEmpty() ? 0 : fileList_->row(open.first()));
         fileListFrame_->raise();
     }
