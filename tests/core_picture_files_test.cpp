@@ -260,4 +260,134 @@ TEST_F(PictureSession, TheAutosaveIsNoImageOfTheNameUnsaved)
     EXPECT_EQ(tracer.document().imageFile(), "unsaved.txt");
 }
 
+// ---- Save As's names and the overwrite question ----------------------------
+
+TEST_F(PictureSession, SaveAsAsksAgainForANameEndingInTxtOrPngAndAtOtherSizesForUnsaved)
+{
+    for (const GridSize size : {GridSize{20, 20}, GridSize{40, 30}}) {
+        SCOPED_TRACE(size.width);
+        put("drawn.bmp", cellsOf(size, {0}));
+        session.openListedFile("drawn.bmp");
+        dialogs.prompts.clear();
+        std::vector<std::string> refused = {"a.txt", "b.png", "C.TXT", "d.Png", ".txt", "e.txt.png"};
+        if (!size.isTextSize())
+            refused.push_back("unsaved"); // its picture would be the autosave
+        dialogs.inputs = {refused.begin(), refused.end()};
+        dialogs.inputs.push_back("good");
+        ASSERT_TRUE(session.saveAs());
+        EXPECT_EQ(dialogs.prompts.size(), refused.size() + 1);
+        EXPECT_TRUE(dialogs.messages.empty());
+        EXPECT_EQ(tracer.document().fileName(), "good");
+        for (const std::string& name : refused)
+            for (const char* suffix : {"", ".txt", ".png"})
+                EXPECT_FALSE(folder.exists(name + suffix)) << name + suffix;
+        folder.remove("good.txt");
+        folder.remove("good.png");
+    }
+    // Names that only hold such a suffix, and unsaved at 20 x 20, are names.
+    put("drawn.bmp", cellsOf({}, {0}));
+    session.openListedFile("drawn.bmp");
+    for (const char* name : {"a.txt.x", "b.pngs", "c.jpg", "unsaved"}) {
+        dialogs.inputs = {name};
+        EXPECT_TRUE(session.saveAs()) << name;
+        EXPECT_TRUE(folder.exists(name + std::string(".txt"))) << name;
+    }
+}
+
+TEST_F(PictureSession, SaveOfAnImageNamedUnsavedAtAnotherSizeAsksForAName)
+{
+    put("unsaved.jpg", cellsOf({40, 30}, {0}));
+    session.openListedFile("unsaved.jpg");
+    ASSERT_EQ(tracer.document().fileName(), "unsaved");
+    dialogs.inputs = {"kept"};
+    session.save();
+    EXPECT_EQ(dialogs.prompts.size(), 1u);
+    EXPECT_EQ(pictureIn("kept.png"), cellsOf({40, 30}, {0}));
+    EXPECT_FALSE(folder.exists(autosavePictureName));
+}
+
+// What stands where a 40 x 30 image named pic is saved.
+struct OverwriteCase {
+    const char* name;
+    const char* file;   // "" for nothing
+    std::string bytes;
+    bool saveAsks;      // Save asks; Save As always asks when a file is there
+};
+
+void PrintTo(const OverwriteCase& c, std::ostream* os) { *os << c.name; }
+
+class Overwrite : public PictureSession, public ::testing::WithParamInterface<OverwriteCase> {};
+
+TEST_P(Overwrite, ASavedOverPictureTheProgramDidNotWriteIsAskedAbout)
+{
+    const OverwriteCase& c = GetParam();
+    const std::string file = c.file;
+    for (const bool saveAs : {false, true}) {
+        for (const Dialogs::Answer answer : {Dialogs::Answer::No, Dialogs::Answer::Yes}) {
+            SCOPED_TRACE(saveAs ? "Save As" : "Save");
+            SCOPED_TRACE(answer == Dialogs::Answer::No ? "No" : "Yes");
+            folder.remove("pic.png");
+            folder.remove("pic.txt");
+            put("pic.bmp", cellsOf({40, 30}, {3}));
+            session.openListedFile("pic.bmp");
+            if (!file.empty())
+                ASSERT_TRUE(folder.write(file, c.bytes));
+            click(0, 5);
+            const EdgeCells drawn = shown();
+            dialogs.messages.clear();
+            dialogs.prompts.clear();
+            dialogs.answers = {answer};
+            dialogs.inputs = {"pic", ""};
+            saveAs ? (void)session.saveAs() : session.save();
+
+            const bool asks = !file.empty() && (saveAs || c.saveAsks);
+            EXPECT_EQ(dialogs.messages, asks ? std::vector<std::string>{"File pic exists, OverWrite?"}
+                                             : std::vector<std::string>{});
+            if (asks)
+                EXPECT_EQ(dialogs.buttons.back(), Dialogs::Buttons::YesNo);
+            const bool saved = !asks || answer == Dialogs::Answer::Yes;
+            EXPECT_EQ(tracer.document().isUnsaved(), !saved);
+            if (saved) {
+                EXPECT_EQ(pictureIn("pic.png"), drawn);
+                EXPECT_FALSE(folder.exists("pic.txt")) << "it would open in the picture's place";
+            } else {
+                EXPECT_EQ(folder.bytes(file), c.bytes);
+            }
+            // Save As's No asks for a name again; Save asks for none.
+            EXPECT_EQ(dialogs.prompts.size(), saveAs ? (saved ? 1u : 2u) : 0u);
+            dialogs.answers.clear();
+            dialogs.inputs.clear();
+        }
+    }
+}
+
+const EdgeCells ours = cellsOf({40, 30}, {3, 4});
+
+INSTANTIATE_TEST_SUITE_P(
+    Targets, Overwrite,
+    ::testing::Values(OverwriteCase{"Nothing", "", "", false},
+                      OverwriteCase{"OurOwnPicture", "pic.png", FakePictureCodec::picture(ours), false},
+                      OverwriteCase{"OurPictureOfAnotherSize", "pic.png",
+                                    FakePictureCodec::picture(cellsOf({30, 40}, {3})), true},
+                      OverwriteCase{"AForeignPicture", "pic.png", FakePictureCodec::picture(ours, true), true},
+                      OverwriteCase{"NoPicture", "pic.png", "just text", true},
+                      OverwriteCase{"TheTextImageOfTheName", "pic.txt", " 5 \r\n", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PictureSession, WithoutACodecASavedOverPictureIsAskedAboutAndTheSaveFailsWithTheReason)
+{
+    put("pic.bmp", cellsOf({40, 30}, {3}));
+    session.openListedFile("pic.bmp");
+    put("pic.png", cellsOf({40, 30}, {3}));
+    click(0, 5);
+    tracer.document().setCodec(nullptr);
+    dialogs.answers = {Dialogs::Answer::Yes};
+    session.save();
+    ASSERT_EQ(dialogs.messages.size(), 2u);
+    EXPECT_EQ(dialogs.messages[0], "File pic exists, OverWrite?");
+    EXPECT_EQ(dialogs.messages[1], "Could not write the file \"images/pic.png\": Pictures can't be written here");
+    EXPECT_TRUE(tracer.document().isUnsaved());
+    EXPECT_EQ(pictureIn("pic.png"), cellsOf({40, 30}, {3}));
+}
+
 } // namespace

@@ -44,9 +44,15 @@ WriteResult AbstractImageFolder::writeFailure(const std::string& path, const std
                        + "\": " + reason};
 }
 
+WriteResult AbstractImageFolder::removeFailure(const std::string& path, const std::string& reason)
+{
+    return {false, "Could not remove the file \"" + QDir::toNativeSeparators(QString::fromStdString(path)).toStdString()
+                       + "\": " + reason};
+}
+
 WriteResult AbstractImageFolder::notANameFailure(const std::string& path)
 {
-    return writeFailure(path, "It is not a file name in the image folder");
+    return writeFailure(path, notANameReason);
 }
 
 } // namespace disctrace

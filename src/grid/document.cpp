@@ -157,8 +157,23 @@ WriteResult Document::saveUnder(const std::string& name, const CellGrid& grid)
     setFileName(name);
     imageFile_ = file;
     markSaved();
+    WriteResult removed;
+    if (!grid.size().isTextSize() && folder_->exists(name + ".txt"))
+        removed = folder_->remove(name + ".txt");
     // The image is saved even if its name can't be recorded.
-    return recordName();
+    const WriteResult recorded = recordName();
+    return removed ? recorded : removed;
+}
+
+bool Document::isOwnPicture(const std::string& fileName, GridSize size) const
+{
+    if (!codec_)
+        return false;
+    const FileBytes file = folder_->readBytes(fileName);
+    if (!file.opened || !file.error.empty())
+        return false;
+    const PictureRead picture = codec_->decode(file.bytes);
+    return picture.ok && picture.plainBlueOnWhite && picture.cells.size() == size;
 }
 
 WriteResult Document::saveTo(const std::string& fileName, const CellGrid& grid)

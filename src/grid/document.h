@@ -82,8 +82,12 @@ public:
     // then records the name.
     WriteResult save(const CellGrid& grid) { return saveUnder(fileName_, grid); }
     // The same under a new name, which the image takes only once its file is
-    // written, so a failed save changes nothing.
+    // written, so a failed save changes nothing. A picture saved removes
+    // NAME.txt, which would otherwise open in its place.
     WriteResult saveUnder(const std::string& name, const CellGrid& grid);
+    // A picture such as the program writes, of that size: every pixel blue
+    // or white. A file that is no picture, or can't be read, is none.
+    bool isOwnPicture(const std::string& fileName, GridSize size) const;
     // Writes the edge cells to another file of the folder, such as the
     // autosave file, then records the name; the save state stays.
     WriteResult saveTo(const std::string& fileName, const CellGrid& grid);

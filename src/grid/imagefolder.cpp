@@ -513,6 +513,26 @@ std::optional<std::string> ImageFolder::readFirstLine(const std::string& fileNam
     return firstLineOf(head);
 }
 
+WriteResult ImageFolder::remove(const std::string& fileName) const
+{
+    const std::string shown = pathOf(fileName);
+    if (!isNameInFolder(fileName) || cutShort(folder_))
+        return removeFailure(shown, notANameReason);
+    Fd dir(::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir)
+        return removeFailure(shown, reasonOf(errno));
+    struct stat st {};
+    if (::fstatat(dir.get(), fileName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? WriteResult{} : removeFailure(shown, reasonOf(errno));
+    if (const char* why = notRegularReason(st))
+        return removeFailure(shown, why);
+    // Should the name change hands meanwhile, unlinkat still follows no
+    // link and removes no folder.
+    if (::unlinkat(dir.get(), fileName.c_str(), 0) != 0 && errno != ENOENT)
+        return removeFailure(shown, reasonOf(errno));
+    return {};
+}
+
 bool ImageFolder::exists(const std::string& fileName) const
 {
     if (fileName.empty())

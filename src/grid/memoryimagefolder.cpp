@@ -104,7 +104,13 @@ std::optional<std::string> MemoryImageFolder::bytes(const std::string& fileName)
     return file->second;
 }
 
-bool MemoryImageFolder::remove(const std::string& fileName) const { return files_->bytes.erase(fileName) == 1; }
+WriteResult MemoryImageFolder::remove(const std::string& fileName) const
+{
+    if (!isNameInFolder(fileName))
+        return removeFailure(pathOf(fileName), notANameReason);
+    files_->bytes.erase(fileName);
+    return {};
+}
 
 void MemoryImageFolder::setWriteFault(ImageFolder::WriteFault fault) { files_->fault = std::move(fault); }
 

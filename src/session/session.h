@@ -183,6 +183,10 @@ private:
     // Asks for a name until one is valid, then saves under it; the answer's
     // outcome, as maybeSave() and saveAs() give it.
     bool askNameAndSave();
+    // Asks the overwrite question where saving under the name would replace
+    // what the user may want to keep; false: the answer was No. nameAsked:
+    // the name was just given (Save As), not the image's own (Save).
+    bool mayOverwrite(const std::string& name, bool nameAsked);
     // Ends the stroke under way as a step of the history, if it changed a cell.
     void endStroke();
     // The release: the pen up, the stroke recorded, its autosave written.

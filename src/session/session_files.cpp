@@ -1,6 +1,32 @@
 #include "session/session.h"
 
+#include <algorithm>
+#include <cctype>
+#include <string_view>
+
 namespace disctrace {
+
+namespace {
+
+// A name that reads as a file's: the image would be NAME.txt.txt, or a
+// picture NAME.png.png. Any case, for that is how the user reads it.
+bool endsInImageSuffix(const std::string& name)
+{
+    for (const std::string_view suffix : {std::string_view(".txt"), std::string_view(".png")}) {
+        if (name.size() >= suffix.size()
+            && std::equal(suffix.begin(), suffix.end(), name.end() - std::ptrdiff_t(suffix.size()), [](char s, char c) {
+                   return s == std::tolower(static_cast<unsigned char>(c));
+               }))
+            return true;
+    }
+    return false;
+}
+
+// A name whose file at that size would be the autosave (unsaved.png) has
+// none.
+bool hasFileAt(const std::string& name, GridSize size) { return imageFileName(name, size) != autosavePictureName; }
+
+} // namespace
 
 bool Session::maybeSave()
 {
@@ -29,12 +55,10 @@ bool Session::askNameAndSave()
 {
     for (;;) {
         const std::string answer = tracer_.dialogs().input("What filename to save it as?", "");
-        if (isValidName(answer)) {
+        if (isValidName(answer) && !endsInImageSuffix(answer) && hasFileAt(answer, tracer_.grid().size())) {
             // The name is the image's only once its file is written: a name
             // refused here, or a save that fails, leaves the old one.
-            if (exists(imageFileName(answer, tracer_.grid().size()))
-                && tracer_.dialogs().message("File " + answer + " exists, OverWrite?", Dialogs::Buttons::YesNo)
-                       == Dialogs::Answer::No)
+            if (!mayOverwrite(answer, true))
                 continue;
             const WriteResult r = tracer_.document().saveUnder(answer, tracer_.grid());
             // A save that failed is no reason to go on: the close or load it
@@ -45,8 +69,24 @@ bool Session::askNameAndSave()
         }
         if (answer.empty())
             return false;
-        // A refused character: ask again, without a message.
+        // A refused character or suffix: ask again, without a message.
     }
+}
+
+bool Session::mayOverwrite(const std::string& name, bool nameAsked)
+{
+    const GridSize size = tracer_.grid().size();
+    const std::string file = imageFileName(name, size);
+    // Save As asks whenever the file is there; Save, which writes the
+    // image's own file, never did.
+    bool ask = nameAsked && exists(file);
+    // A picture the program did not write is the user's own; NAME.txt would
+    // open in the saved picture's place, so the save removes it.
+    if (!size.isTextSize())
+        ask = ask || exists(name + ".txt") || (exists(file) && !tracer_.document().isOwnPicture(file, size));
+    return !ask
+           || tracer_.dialogs().message("File " + name + " exists, OverWrite?", Dialogs::Buttons::YesNo)
+                  != Dialogs::Answer::No;
 }
 
 void Session::startUpOfferingRestore()
@@ -88,11 +128,13 @@ void Session::dismissFileList() { setFileListVisible(false); }
 
 void Session::save()
 {
-    if (tracer_.document().fileName().empty()) {
+    const std::string& name = tracer_.document().fileName();
+    if (name.empty() || !hasFileAt(name, tracer_.grid().size())) {
         saveAs();
         return;
     }
-    report(tracer_.save());
+    if (mayOverwrite(name, false))
+        report(tracer_.save());
 }
 
 } // namespace disctrace
