@@ -7,8 +7,13 @@
 #include "grid/document.h"
 #include "grid/history.h"
 #include "grid/memoryimagefolder.h"
+#include "lock_holder.h"
+#include "session/folderlock.h"
 #include "session/session.h"
+#include "special_files.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <initializer_list>
@@ -388,6 +393,178 @@ TEST_F(PictureSession, WithoutACodecASavedOverPictureIsAskedAboutAndTheSaveFails
     EXPECT_EQ(dialogs.messages[1], "Could not write the file \"images/pic.png\": Pictures can't be written here");
     EXPECT_TRUE(tracer.document().isUnsaved());
     EXPECT_EQ(pictureIn("pic.png"), cellsOf({40, 30}, {3}));
+}
+
+// ---- The autosave of each size ----------------------------------------------
+
+TEST_F(PictureSession, TheAutosaveIsUnsavedDatAt20x20ElseUnsavedPngAndTheOtherGoesOnceTheSizeChanges)
+{
+    put(autosavePictureName, cellsOf({3, 3}, {0})); // left by an earlier run
+    const GridSize sizes[] = {{20, 20}, {40, 30}, {40, 30}, {30, 40}, {20, 20}};
+    for (const GridSize size : sizes) {
+        SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+        put("drawn.bmp", cellsOf(size, {0}));
+        session.openListedFile("drawn.bmp");
+        click(0, 1);
+        const bool text = size.isTextSize();
+        if (text)
+            EXPECT_EQ(folder.bytes(autosaveFileName), " 0 \r\n 1 \r\n");
+        else
+            EXPECT_EQ(pictureIn(autosavePictureName), cellsOf(size, {0, 1}));
+        EXPECT_FALSE(folder.exists(text ? autosavePictureName : autosaveFileName));
+        // Neither is an image of the list.
+        EXPECT_EQ(session.listedFiles(), std::vector<std::string>{"drawn.bmp"});
+    }
+}
+
+TEST_F(PictureSession, WhileUnsavedRedrawAndStartNextReadTheAutosaveOfTheImagesSize)
+{
+    put("drawn.bmp", cellsOf({40, 30}, {0}));
+    session.openListedFile("drawn.bmp");
+    click(0, 1);
+    ASSERT_TRUE(tracer.document().isUnsaved());
+    ASSERT_TRUE(folder.write(autosaveFileName, " 9 \r\n")); // of a 20 x 20 image: not this one's
+    put(autosavePictureName, cellsOf({40, 30}, {0, 7}));
+    session.reload();
+    EXPECT_EQ(shown(), cellsOf({40, 30}, {0, 7}));
+    EXPECT_TRUE(tracer.document().isUnsaved());
+    put(autosavePictureName, cellsOf({40, 30}, {0, 8}));
+    session.startNext();
+    EXPECT_TRUE(tracer.grid().isEdgeCell(8));
+    EXPECT_FALSE(tracer.grid().isEdgeCell(7));
+}
+
+struct RemoveCase {
+    const char* name;
+    bool removed;   // ok, and nothing left by that name
+    char kindAfter; // as kindOf tells it
+    const char* reason;
+};
+
+TEST(FolderRemove, RemovesARegularFileOfItsOwnAndNeitherFollowsNorRemovesAnythingElse)
+{
+    QTemporaryDir dir, outside;
+    ASSERT_TRUE(dir.isValid() && outside.isValid());
+    const std::string at = localPath(dir.path()) + "/";
+    const std::string kept = localPath(outside.path()) + "/kept.png";
+    const ImageFolder disk(localPath(dir.path()));
+    for (const std::string& file : {at + "plain.png", at + "target.png", kept})
+        ASSERT_TRUE(ImageFolder::writeFile(file, "bytes"));
+    ASSERT_EQ(::symlink(kept.c_str(), (at + "out.png").c_str()), 0);
+    ASSERT_EQ(::symlink("target.png", (at + "in.png").c_str()), 0);
+    ASSERT_EQ(::symlink("nowhere.png", (at + "dangling.png").c_str()), 0);
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.png")));
+    ASSERT_EQ(::mkfifo((at + "fifo.png").c_str(), 0644), 0);
+
+    const RemoveCase table[] = {
+        {"plain.png", true, '-', ""},
+        {"missing.png", true, '-', ""},
+        {"out.png", false, 'l', "It is not a regular file"},
+        {"in.png", false, 'l', "It is not a regular file"},
+        {"dangling.png", false, 'l', "It is not a regular file"},
+        {"folder.png", false, 'd', "It is a folder"},
+        {"fifo.png", false, 'p', "It is not a regular file"},
+        {"../kept.png", false, '?', "It is not a file name in the image folder"},
+        {"..", false, '?', "It is not a file name in the image folder"},
+    };
+    for (const RemoveCase& c : table) {
+        SCOPED_TRACE(c.name);
+        const WriteResult r = disk.remove(c.name);
+        EXPECT_EQ(r.ok, c.removed);
+        if (!c.removed)
+            EXPECT_EQ(r.error, "Could not remove the file \"" + at + c.name + "\": " + c.reason);
+        if (c.kindAfter != '?')
+            EXPECT_EQ(kindOf(at + c.name), c.kindAfter);
+    }
+    // What the links name stays.
+    EXPECT_EQ(kindOf(kept), 'f');
+    EXPECT_EQ(kindOf(at + "target.png"), 'f');
+
+    // The folder in memory removes and refuses alike.
+    const MemoryImageFolder memory(localPath(dir.path()));
+    ASSERT_TRUE(memory.write("plain.png", "bytes"));
+    for (const RemoveCase& c : {table[0], table[1], table[7], table[8]}) {
+        SCOPED_TRACE(c.name);
+        const WriteResult r = memory.remove(c.name);
+        EXPECT_EQ(r.ok, c.removed);
+        EXPECT_EQ(r.error, disk.remove(c.name).error);
+    }
+    EXPECT_FALSE(memory.exists("plain.png"));
+}
+
+// ---- The restore after a crash ----------------------------------------------
+
+struct StateLine {
+    const char* line;
+    const char* restored; // the autosave file offered back, "" for none
+};
+
+TEST(RestoreAtAnotherSize, TheStateFileNamesTheAutosaveInUse)
+{
+    const StateLine table[] = {
+        {"unsaved", "unsaved.dat"},       {"unsaved unsaved.png", "unsaved.png"},
+        {"unsaved unsaved.jpg", ""},      {"unsaved unsaved.dat", ""},
+        {"unsaved.png", ""},              {"saved", ""},
+        {"closed", ""},
+    };
+    for (const StateLine& s : table) {
+        SCOPED_TRACE(s.line);
+        QTemporaryDir dir;
+        const std::string folder = localPath(dir.path());
+        // What a window that died leaves: its lock file and its last word.
+        ASSERT_TRUE(ImageFolder::writeFile(folder + "/" + folderLockFileName, ""));
+        ASSERT_TRUE(ImageFolder::writeFile(folder + "/" + windowStateFileName, s.line + std::string("\r\n")));
+        FolderLock lock(folder);
+        ASSERT_EQ(lock.acquire(), FolderLock::Outcome::Held);
+        EXPECT_EQ(lock.endedUnsaved(), *s.restored != '\0');
+        EXPECT_EQ(lock.restoreFile(), s.restored);
+    }
+
+    // Written as it is read.
+    QTemporaryDir dir;
+    const std::string folder = localPath(dir.path());
+    FolderLock lock(folder);
+    ASSERT_EQ(lock.acquire(), FolderLock::Outcome::Held);
+    for (const auto& [file, line] : {std::pair{autosavePictureName, "unsaved unsaved.png\r\n"},
+                                     std::pair{autosaveFileName, "unsaved\r\n"}}) {
+        ASSERT_TRUE(lock.recordUnsaved(true, file));
+        EXPECT_EQ(ImageFolder::readFileBytes(folder + "/" + windowStateFileName).bytes, line);
+    }
+}
+
+TEST(RestoreAtAnotherSize, AfterAKillTheRestoreShowsThePictureAutosaveUnsavedUnderTheLastName)
+{
+    QTemporaryDir dir;
+    const std::string folder = localPath(dir.path());
+    const EdgeCells drawing = cellsOf({40, 30}, {5, 6, 1199});
+    for (const auto& [name, bytes] : {std::pair{std::string("lastopened.dat"), std::string("named\r\n")},
+                                      std::pair{std::string("named.png"), FakePictureCodec::picture(cellsOf({40, 30}, {9}))},
+                                      std::pair{std::string("unsaved.dat"), std::string(" 1 \r\n")},
+                                      std::pair{autosavePictureName, FakePictureCodec::picture(drawing)}})
+        ASSERT_TRUE(ImageFolder::writeFile(folder + "/" + name, bytes));
+    {
+        LockHolder killed(folder, autosavePictureName);
+        ASSERT_EQ(killed.line(), "held");
+        killed.kill9();
+    }
+    FolderLock lock(folder);
+    ASSERT_EQ(lock.acquire(), FolderLock::Outcome::Held);
+    ASSERT_EQ(lock.restoreFile(), autosavePictureName);
+
+    ScriptedDialogs dialogs;
+    FakeClock clock;
+    FakePump pump{clock};
+    const FakePictureCodec codec;
+    Session session(folder, dialogs, clock, pump);
+    session.tracer().document().setCodec(&codec);
+    dialogs.answers = {Dialogs::Answer::Yes};
+    session.startUpOfferingRestore(lock.restoreFile());
+    EXPECT_EQ(dialogs.messages, std::vector<std::string>{restoreQuestion});
+    EXPECT_EQ(edgeCellsOf(session.tracer().grid()), drawing);
+    EXPECT_TRUE(session.tracer().document().isUnsaved());
+    EXPECT_EQ(session.tracer().document().fileName(), "named");
+    session.reload();
+    EXPECT_EQ(edgeCellsOf(session.tracer().grid()), drawing);
 }
 
 } // namespace

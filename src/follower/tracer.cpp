@@ -107,25 +107,33 @@ void Tracer::setStart(std::int16_t row, Cell centre)
     startCentre_ = centre;
 }
 
-void Tracer::startUp()
+void Tracer::startUp(const std::optional<std::string>& restoring)
 {
     setPauseCaption("1");
     requireStart();
     disc_.setUpRings();
     document_.setFileName(document_.lastName());
-    reload();
+    if (restoring)
+        reloadFile(*restoring);
+    else
+        reload();
 }
 
 StartOutcome Tracer::reload()
 {
     std::string file;
     if (document_.isUnsaved()) {
-        file = autosaveFileName;
+        file = autosaveFileFor(grid_.size());
     } else {
         file = document_.imageFile();
         document_.markSaved();
     }
-    return reloadShowing(document_.read(file), document_.folder().pathOf(file));
+    return reloadFile(file);
+}
+
+StartOutcome Tracer::reloadFile(const std::string& fileName)
+{
+    return reloadShowing(document_.read(fileName), document_.folder().pathOf(fileName));
 }
 
 StartOutcome Tracer::reloadFrom(const std::string& path) { return reloadShowing(ImageFolder::readImage(path), path); }

@@ -129,11 +129,15 @@ public:
     void setPauseCaption(const std::string& caption);
 
     // Everything the window's start-up does to the model, in its order.
-    void startUp();
+    // restoring: the autosave file to show, the image being unsaved, in
+    // place of the last image's file.
+    void startUp(const std::optional<std::string>& restoring = std::nullopt);
 
-    // Reads the image again, the autosave file while it is unsaved, then
-    // places the disc at the start when one is due.
+    // Reads the image again, the autosave file of its size while it is
+    // unsaved, then places the disc at the start when one is due.
     StartOutcome reload();
+    // The reload from that file of the folder.
+    StartOutcome reloadFile(const std::string& fileName);
     // The reload from an explicit path. A file that is there but can't be
     // read is said in a box naming it; a missing one is a new image, quietly.
     StartOutcome reloadFrom(const std::string& path);

@@ -19,6 +19,11 @@ inline const std::string autosaveFileName = "unsaved.dat";
 inline const std::string autosavePictureName = "unsaved.png";
 inline const std::string lastNameFileName = "lastopened.dat";
 
+inline const std::string& autosaveFileFor(GridSize size)
+{
+    return size.isTextSize() ? autosaveFileName : autosavePictureName;
+}
+
 // The file of the image of that name at that size: NAME.txt at 20 x 20,
 // NAME.png at any other size.
 std::string imageFileName(const std::string& name, GridSize size);

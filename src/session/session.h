@@ -106,11 +106,13 @@ public:
     Dialogs& dialogs() { return tracer_.dialogs(); }
 
     // Start-up: the model's start-up, then the image folder's list.
-    void startUp();
+    // restoring: as Tracer::startUp.
+    void startUp(const std::optional<std::string>& restoring = std::nullopt);
     // Start-up after the last window on this folder ended without closing
     // while its image was unsaved: asks whether to restore that drawing.
-    // Yes shows the autosave, unsaved, under the last name; No is startUp().
-    void startUpOfferingRestore();
+    // Yes shows that window's autosave file, unsaved, under the last name;
+    // No is startUp().
+    void startUpOfferingRestore(const std::string& autosaveFile = autosaveFileName);
 
     // The mouse on the canvas, at a position in twips: the left button
     // paints blue, the right one white; any other keeps the pen.
@@ -213,6 +215,7 @@ private:
     EdgeCells strokeBefore_;
     std::optional<Position> lastPosition_; // the stroke's last reported position
     std::optional<std::int64_t> pendingSinceMs_; // the oldest change not autosaved
+    std::string autosaveInUse_; // the autosave file last written, once the other is gone
     std::uint64_t hitTests_ = 0;
     SessionObserver* observer_ = nullptr;
 };

@@ -89,13 +89,16 @@ bool Session::mayOverwrite(const std::string& name, bool nameAsked)
                   != Dialogs::Answer::No;
 }
 
-void Session::startUpOfferingRestore()
+void Session::startUpOfferingRestore(const std::string& autosaveFile)
 {
     // Unsaved before the start-up's reload, which then reads the autosave
     // file and leaves the state unsaved.
-    if (tracer_.dialogs().message(restoreQuestion, Dialogs::Buttons::YesNoDefaultYes) == Dialogs::Answer::Yes)
-        tracer_.document().markUnsaved();
-    startUp();
+    if (tracer_.dialogs().message(restoreQuestion, Dialogs::Buttons::YesNoDefaultYes) != Dialogs::Answer::Yes) {
+        startUp();
+        return;
+    }
+    tracer_.document().markUnsaved();
+    startUp(autosaveFile);
 }
 
 void Session::load()

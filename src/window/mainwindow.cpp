@@ -308,7 +308,7 @@ void MainWindow::startUp()
     session_.setObservers(this, this, this);
     session_.tracer().setRunObserver(this);
     if (lock_ && lock_->held() && lock_->endedUnsaved())
-        session_.startUpOfferingRestore();
+        session_.startUpOfferingRestore(lock_->restoreFile());
     else
         session_.startUp();
     fileNameChanged();
@@ -457,7 +457,7 @@ void MainWindow::recordSaveState()
     stateRecordDue_ = unsaved && session_.autosavePending();
     if (stateRecordDue_)
         return;
-    const WriteResult r = lock_->recordUnsaved(unsaved);
+    const WriteResult r = lock_->recordUnsaved(unsaved, autosaveFileFor(tracer().grid().size()));
     // Once is enough: the file stays what it is, and every write after it
     // would fail the same way.
     if (!r && !stateFailureShown_) {
@@ -468,8 +468,9 @@ void MainWindow::recordSaveState()
 
 void MainWindow::autosaveWritten()
 {
-    if (stateRecordDue_)
-        recordSaveState();
+    // Also when the image is unsaved already: the autosave may now be that
+    // of another size.
+    recordSaveState();
 }
 
 void MainWindow::fileNameChanged()
