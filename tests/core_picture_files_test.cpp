@@ -492,6 +492,108 @@ TEST(FolderRemove, RemovesARegularFileOfItsOwnAndNeitherFollowsNorRemovesAnythin
     EXPECT_FALSE(memory.exists("plain.png"));
 }
 
+// ---- The list ------------------------------------------------------------------
+
+TEST(PictureList, ShowsTheTextImagesAndThePicturesButNeitherAutosaveNorAnyOtherFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const ImageFolder disk(localPath(dir.path()));
+    const MemoryImageFolder memory(localPath(dir.path()));
+    const std::vector<std::string> listed = {".hidden.png", "A.JPG", "UNSAVED.PNG", "a.b.ppm", "b.Bmp", "c.png",
+                                             "d.txt",       "e.jpg", "f.bmp",       "g.ppm",   "png.png"};
+    const std::vector<std::string> unlisted = {"unsaved.png", "unsaved.dat", "lastopened.dat", "x.gif", "x.jpeg",
+                                               "x.png.bak",   ".png",        ".jpg",           "x.TXT", "xpng",
+                                               ".disctrace-Ab3dE9.tmp"};
+    for (const std::vector<std::string>& names : {listed, unlisted})
+        for (const std::string& name : names) {
+            ASSERT_TRUE(disk.write(name, "bytes"));
+            ASSERT_TRUE(memory.write(name, "bytes"));
+        }
+    // Only files: a folder of a picture's name is none.
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.png")));
+    EXPECT_EQ(disk.imageFiles(), listed);
+    EXPECT_EQ(memory.imageFiles(), listed);
+}
+
+TEST_F(PictureSession, ChoosingAPictureOpensItAtItsSize)
+{
+    for (const GridSize size : {GridSize{40, 30}, GridSize{1, 1}, GridSize{128, 128}, GridSize{20, 20}}) {
+        SCOPED_TRACE(size.width);
+        const EdgeCells image = cellsOf(size, {0, size.cellCount() - 1});
+        put("pic.png", image);
+        session.load();
+        ASSERT_TRUE(session.fileListVisible());
+        session.openListedFile("pic.png");
+        EXPECT_EQ(tracer.grid().size(), size);
+        EXPECT_EQ(shown(), image);
+        EXPECT_EQ(tracer.startRow(), size.height - 1) << "the disc placed at the start";
+    }
+}
+
+// ---- The window's limit ---------------------------------------------------------
+
+TEST_F(PictureSession, AnImageLargerThanTheLimitIsRefusedWithABoxAndChangesNothing)
+{
+    tracer.setMaxOpenSide(128);
+    put("here.png", cellsOf({40, 30}, {0}));
+    session.openListedFile("here.png");
+    click(0, 2);
+    const EdgeCells before = shown();
+    const std::string record = folder.bytes(lastNameFileName).value_or("");
+    for (const GridSize size : {GridSize{300, 200}, GridSize{129, 128}, GridSize{128, 129}, GridSize{4096, 1}}) {
+        SCOPED_TRACE(size.width);
+        put("big.png", cellsOf(size, {0}));
+        dialogs.answers = {Dialogs::Answer::No}; // not saved first
+        session.load();
+        ASSERT_TRUE(session.fileListVisible());
+        dialogs.messages.clear();
+        session.openListedFile("big.png");
+        EXPECT_EQ(dialogs.messages,
+                  std::vector<std::string>{"The image \"images/big.png\" is " + std::to_string(size.width) + " x "
+                                           + std::to_string(size.height)
+                                           + " cells; the window opens images up to 128 x 128."});
+        EXPECT_FALSE(session.fileListVisible());
+        EXPECT_EQ(shown(), before);
+        EXPECT_EQ(tracer.document().fileName(), "here");
+        EXPECT_TRUE(tracer.document().isUnsaved());
+        EXPECT_EQ(session.history().undoSteps(), 1u);
+        EXPECT_EQ(folder.bytes(lastNameFileName), record);
+    }
+    // Saved again, its Redraw of a file grown too large refuses it too.
+    dialogs.answers = {Dialogs::Answer::Yes}; // overwrite: here.png is ours, but Save As asks
+    dialogs.inputs = {"here"};
+    ASSERT_TRUE(session.saveAs());
+    put("here.png", cellsOf({200, 2}, {0}));
+    dialogs.messages.clear();
+    session.reload();
+    EXPECT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(shown(), before);
+}
+
+TEST_F(PictureSession, ALastImageLargerThanTheLimitIsRefusedAtStartUpLeavingAWhiteUnnamedImage)
+{
+    ASSERT_TRUE(folder.write(lastNameFileName, "big\r\n"));
+    put("big.png", cellsOf({300, 200}, {0}));
+    auto limited = makeSession();
+    limited->tracer().setMaxOpenSide(128);
+    limited->startUp();
+    EXPECT_EQ(dialogs.messages, std::vector<std::string>{"The image \"images/big.png\" is 300 x 200 cells; the "
+                                                         "window opens images up to 128 x 128."});
+    EXPECT_EQ(limited->tracer().document().fileName(), "");
+    EXPECT_EQ(edgeCellsOf(limited->tracer().grid()), EdgeCells());
+    EXPECT_EQ(limited->tracer().document().saveState(), SaveState::Saved);
+    EXPECT_EQ(folder.bytes(lastNameFileName), "big\r\n");
+
+    // Without the window's limit it opens.
+    dialogs.messages.clear();
+    auto unlimited = makeSession();
+    unlimited->startUp();
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(unlimited->tracer().grid().size(), (GridSize{300, 200}));
+    EXPECT_EQ(unlimited->tracer().document().fileName(), "big");
+}
+
 // ---- The restore after a crash ----------------------------------------------
 
 struct StateLine {

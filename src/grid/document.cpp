@@ -95,6 +95,11 @@ void Document::open(const std::string& fileName)
     imageFile_ = name != fileName ? fileName : std::string();
 }
 
+std::string Document::fileToOpen(const std::string& fileName) const
+{
+    return imageNameOf(fileName) != fileName ? fileName : fileOfName(fileName);
+}
+
 std::string Document::imageFile() const { return imageFile_.empty() ? fileOfName(fileName_) : imageFile_; }
 
 std::string Document::fileOfName(const std::string& name) const

@@ -71,6 +71,9 @@ public:
     void setFileName(const std::string& name);
     // The image of a file: its name less the suffix, read from that file.
     void open(const std::string& fileName);
+    // The file that open(fileName) then reads: that one, or for a name that
+    // is no image file's, the file of that name.
+    std::string fileToOpen(const std::string& fileName) const;
     // The file a reload reads while the image is saved: the one it was
     // opened from or last saved to; for a name alone, NAME.txt or NAME.png,
     // the one that exists (.txt first), else another picture of that name

@@ -114,16 +114,24 @@ void Session::load()
 void Session::openListedFile(const std::string& listedName)
 {
     setFileListVisible(false);
+    // Read first: an image larger than the window opens leaves everything
+    // as it was.
+    Document& document = tracer_.document();
+    const std::string file = document.fileToOpen(listedName);
+    const ImageRead read = document.read(file);
+    const std::string path = document.folder().pathOf(file);
+    if (tracer_.refuseTooLarge(read, path))
+        return;
     // Another image: its history starts here.
     strokeChanged_ = false;
     history_.clear();
     // The name less its final ".txt", or a picture's suffix; the image reloads
     // from that file until it is saved.
-    tracer_.document().open(listedName);
-    tracer_.document().markSaved();
+    document.open(listedName);
+    document.markSaved();
     tracer_.requireStart();
-    report(tracer_.document().recordName());
-    tracer_.reload();
+    report(document.recordName());
+    tracer_.reloadFrom(read, path);
     tracer_.clearRunStatus();
 }
 

@@ -104,6 +104,7 @@ MainWindow::MainWindow(const QString& folder, Dialogs& dialogs, Clock& clock, Ev
     : QWidget(parent), session_(QFile::encodeName(folder).toStdString(), dialogs, clock, pump), lock_(lock)
 {
     session_.tracer().document().setCodec(codec);
+    session_.tracer().setMaxOpenSide(maxImageSide);
     setWindowTitle(caption);
     const QRect available = screenArea ? *screenArea : screen()->availableGeometry();
     scale_ = scaleToFit(available.size());

@@ -64,6 +64,8 @@ public:
     // What the desktop's title bar and borders are taken to add to the
     // client area: the frame is not known before the window is shown.
     static constexpr QMargins frameAllowance{4, 40, 4, 4};
+    // The largest side of an image the window opens: 6 pixels a cell.
+    static constexpr int maxImageSide = 128;
 
     // The window's scale on a screen whose available area has this size: 1
     // where the window with its frame fits, else the largest that fits, in
