@@ -42,8 +42,7 @@ public:
     virtual bool exists(const std::string& fileName) const = 0;
     // A regular file itself, not a link to one.
     virtual bool isPlainFile(const std::string& fileName) const = 0;
-    // The images: NAME.txt with a name that is not empty, and the pictures
-    // (isPictureFileName) but the autosave, sorted by name.
+    // The images (isListedName), sorted by name.
     virtual std::vector<std::string> imageFiles() const = 0;
 
     // A name is short: a first line longer than this is no record we wrote,
@@ -58,7 +57,8 @@ public:
     // A name that stays in the folder: not empty, no "." or "..", no "/",
     // no NUL that would end it early.
     static bool isNameInFolder(const std::string& fileName);
-    // Whether the list shows a file of that name.
+    // Whether the list shows a file of that name: NAME.txt with a name that
+    // is not empty, or a picture (isPictureFileName) but the autosave.
     static bool isListedName(const std::string& fileName);
     // Why a name that leaves the folder, or names nothing, is refused.
     static constexpr const char* notANameReason = "It is not a file name in the image folder";

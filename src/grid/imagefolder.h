@@ -86,8 +86,7 @@ public:
     WriteResult remove(const std::string& fileName) const override;
     bool exists(const std::string& fileName) const override;
     bool isPlainFile(const std::string& fileName) const override;
-    // The folder's image files, NAME.txt with a name that is not empty,
-    // sorted by name.
+    // The folder's image files (isListedName), sorted by name.
     std::vector<std::string> imageFiles() const override;
 
     // Removes the writer's temporary files left in the folder by a program
