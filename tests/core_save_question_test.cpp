@@ -280,7 +280,7 @@ TEST_F(SaveFixture, TheListShowsExactlyTheFilesThatChoosingOpens)
 TEST_F(SaveFixture, EveryNameSaveAsWritesOpensItselfFromTheList)
 {
     // Each saved with a cell of its own; each then chosen from the list.
-    const std::vector<std::string> names{"v1", "v1.2", "a.b.c", ".hidden", "x.txt", "UP", "..", " dots. "};
+    const std::vector<std::string> names{"v1", "v1.2", "a.b.c", ".hidden", "x.txt.bak", "UP", "..", " dots. "};
     for (std::size_t k = 0; k < names.size(); ++k) {
         click(0, int(k));
         dialogs.inputs = {names[k]};

@@ -2,7 +2,7 @@
 // window does and holds it until its standard input ends, then releases it
 // as a window that closes. Killed, it leaves the lock stale.
 //
-//   lock_holder FOLDER [unsaved|saved]
+//   lock_holder FOLDER [unsaved|unsaved.png|saved]
 //
 // Prints "held" once it holds the lock (after recording the save state, if
 // given), or what stopped it, and exits 1 then.
@@ -14,7 +14,7 @@
 int main(int argc, char** argv)
 {
     if (argc < 2 || argc > 3) {
-        std::cerr << "usage: lock_holder FOLDER [unsaved|saved]\n";
+        std::cerr << "usage: lock_holder FOLDER [unsaved|unsaved.png|saved]\n";
         return 2;
     }
     disctrace::FolderLock lock(argv[1]);
@@ -28,7 +28,12 @@ int main(int argc, char** argv)
         std::cout << "unavailable " << lock.problem() << std::endl;
         return 1;
     }
-    if (argc == 3 && !lock.recordUnsaved(std::string(argv[2]) == "unsaved")) {
+    // unsaved.png: unsaved, in the autosave of an image of another size.
+    const std::string state = argc == 3 ? argv[2] : "";
+    const bool picture = state == disctrace::autosavePictureName;
+    if (argc == 3
+        && !lock.recordUnsaved(state == "unsaved" || picture,
+                               picture ? disctrace::autosavePictureName : disctrace::autosaveFileName)) {
         std::cout << "state not recorded" << std::endl;
         return 1;
     }

@@ -28,9 +28,12 @@ QByteArray bytesOf(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
-QStringList txtFiles(const QString& folder)
+// The images: the text ones and the pictures.
+QStringList imageFiles(const QString& folder)
 {
-    return QDir(folder).entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name);
+    return QDir(folder).entryList({QStringLiteral("*.txt"), QStringLiteral("*.png"), QStringLiteral("*.jpg"),
+                                   QStringLiteral("*.bmp"), QStringLiteral("*.ppm")},
+                                  QDir::Files, QDir::Name);
 }
 
 QString shown(const QString& folder) { return QDir::toNativeSeparators(folder); }
@@ -64,9 +67,10 @@ private:
 TEST(ImageHome, BuiltInSamplesAreTheExamples)
 {
     const QString examples = QStringLiteral(DISCTRACE_EXAMPLES);
-    ASSERT_FALSE(txtFiles(examples).isEmpty());
-    EXPECT_EQ(txtFiles(builtInSamples), txtFiles(examples));
-    for (const QString& name : txtFiles(examples)) {
+    ASSERT_FALSE(imageFiles(examples).isEmpty());
+    EXPECT_FALSE(imageFiles(examples).filter(QStringLiteral(".png")).isEmpty()) << "pictures among them";
+    EXPECT_EQ(imageFiles(builtInSamples), imageFiles(examples));
+    for (const QString& name : imageFiles(examples)) {
         SCOPED_TRACE(name.toStdString());
         EXPECT_EQ(bytesOf(builtInSamples + '/' + name), bytesOf(examples + '/' + name));
     }
@@ -113,7 +117,7 @@ TEST(ImageHome, AnUnwritableOwnFolderSetsUpTheDataFolderAndTellsOnce)
         SCOPED_TRACE(own.toStdString());
         QTemporaryDir home;
         const QString data = home.filePath(QStringLiteral("local/share/disctrace")); // parents missing too
-        const QStringList samples = txtFiles(builtInSamples);
+        const QStringList samples = imageFiles(builtInSamples);
         ASSERT_GE(samples.size(), 2);
 
         ScriptedDialogs first;
@@ -125,7 +129,7 @@ TEST(ImageHome, AnUnwritableOwnFolderSetsUpTheDataFolderAndTellsOnce)
         EXPECT_EQ(first.messages.front(), ("disctrace keeps its images in " + shown(data)
                                            + ", because its own folder " + shown(own) + " cannot be written.")
                                               .toStdString());
-        EXPECT_EQ(txtFiles(data), samples);
+        EXPECT_EQ(imageFiles(data), samples);
         for (const QString& name : samples) {
             SCOPED_TRACE(name.toStdString());
             EXPECT_EQ(bytesOf(data + '/' + name), bytesOf(builtInSamples + '/' + name));
@@ -169,11 +173,11 @@ TEST(ImageHome, AnInstalledProgramKeepsItsImagesInTheDataFolderAlsoWhereItsFolde
     const ImageHome chosen = chooseImageHome(bin, std::nullopt, data);
     tellImageHome(chosen, dialogs);
     EXPECT_EQ(chosen.folder, data);
-    EXPECT_EQ(txtFiles(data), txtFiles(builtInSamples));
+    EXPECT_EQ(imageFiles(data), imageFiles(builtInSamples));
     EXPECT_EQ(dialogs.messages, std::vector<std::string>{("disctrace keeps its images in " + shown(data)
                                                           + ", not beside the installed program in " + shown(bin) + ".")
                                                              .toStdString()});
-    EXPECT_EQ(txtFiles(bin), QStringList());
+    EXPECT_EQ(imageFiles(bin), QStringList());
     // --folder still wins.
     EXPECT_EQ(chooseImageHome(bin, std::optional(home.path()), data).folder, home.path());
 }
@@ -218,7 +222,7 @@ TEST(ImageHome, AnUnusableDataFolderLeavesTheOwnFolderAndIsToldAtEachStart)
 TEST(ImageHome, PlacingSamplesLeavesEveryNameThatIsTaken)
 {
     QTemporaryDir folder;
-    const QStringList samples = txtFiles(builtInSamples);
+    const QStringList samples = imageFiles(builtInSamples);
     ASSERT_GE(samples.size(), 3);
     {
         QFile mine(folder.filePath(samples[0]));

@@ -9,6 +9,13 @@ std::string unreadableMessage(const std::string& path, const std::string& reason
     return "Could not open the file \"" + path + "\": " + reason;
 }
 
+std::string tooLargeMessage(const std::string& path, GridSize size, int maxSide)
+{
+    const std::string limit = std::to_string(maxSide);
+    return "The image \"" + path + "\" is " + std::to_string(size.width) + " x " + std::to_string(size.height)
+           + " cells; the window opens images up to " + limit + " x " + limit + ".";
+}
+
 const char* runEndName(RunEnd end)
 {
     switch (end) {
@@ -31,6 +38,7 @@ const char* startOutcomeName(StartOutcome start)
     case StartOutcome::None: return "none";
     case StartOutcome::Skipped: return "skipped";
     case StartOutcome::NotOpened: return "unopened";
+    case StartOutcome::TooLarge: return "too large";
     }
     return "?";
 }
@@ -107,31 +115,49 @@ void Tracer::setStart(std::int16_t row, Cell centre)
     startCentre_ = centre;
 }
 
-void Tracer::startUp()
+void Tracer::startUp(const std::optional<std::string>& restoring)
 {
     setPauseCaption("1");
     requireStart();
     disc_.setUpRings();
     document_.setFileName(document_.lastName());
-    reload();
+    if (restoring)
+        reloadFile(*restoring);
+    else if (reload() == StartOutcome::TooLarge)
+        document_.setFileName(""); // the window stays on its white image, unnamed
 }
 
 StartOutcome Tracer::reload()
 {
     std::string file;
     if (document_.isUnsaved()) {
-        file = autosaveFileName;
+        file = autosaveFileFor(grid_.size());
     } else {
-        file = document_.fileName() + ".txt";
+        file = document_.imageFile();
         document_.markSaved();
     }
-    return reloadShowing(document_.folder().read(file), document_.folder().pathOf(file));
+    return reloadFile(file);
 }
 
-StartOutcome Tracer::reloadFrom(const std::string& path) { return reloadShowing(ImageFolder::readImage(path), path); }
-
-StartOutcome Tracer::reloadShowing(const ImageRead& read, const std::string& path)
+StartOutcome Tracer::reloadFile(const std::string& fileName)
 {
+    return reloadFrom(document_.read(fileName), document_.folder().pathOf(fileName));
+}
+
+StartOutcome Tracer::reloadFrom(const std::string& path) { return reloadFrom(ImageFolder::readImage(path), path); }
+
+bool Tracer::refuseTooLarge(const ImageRead& read, const std::string& path)
+{
+    if (!read.opened || (read.size.width <= maxOpenSide_ && read.size.height <= maxOpenSide_))
+        return false;
+    dialogs_.message(tooLargeMessage(path, read.size, maxOpenSide_), Dialogs::Buttons::Ok);
+    return true;
+}
+
+StartOutcome Tracer::reloadFrom(const ImageRead& read, const std::string& path)
+{
+    if (refuseTooLarge(read, path))
+        return StartOutcome::TooLarge;
     const StartOutcome outcome = reloadFrom(read);
     // Shown over the white grid, which has no other way of saying why.
     if (!read.opened && !read.missing)

@@ -25,7 +25,9 @@ enum class StartOutcome {
     None,     // a start was due, no blue border cell: the message was shown
     Skipped,  // the reading stopped at a value outside the image or at a read
               // error, no placement tried
-    NotOpened // the file could not be opened, no placement tried
+    NotOpened, // the file could not be opened, no placement tried
+    TooLarge   // larger than the images opened here: the box was shown, and
+               // the grid and the disc are as they were
 };
 
 // How a following run ended.
@@ -122,6 +124,14 @@ public:
     // the image; the outer limit ends only a run that has.
     bool hasBeenInside() const { return beenInside_; }
 
+    // The largest side of an image that a reload of a file opens, at most
+    // GridSize::maxSide: the window takes a limit of its own.
+    int maxOpenSide() const { return maxOpenSide_; }
+    void setMaxOpenSide(int side) { maxOpenSide_ = side; }
+    // When the image read is larger than that: the box that says so, and
+    // true.
+    bool refuseTooLarge(const ImageRead& read, const std::string& path);
+
     // The pause after each step; its caption and its value change together.
     float pauseSecs() const { return pauseSecs_; }
     const std::string& pauseCaption() const { return pauseCaption_; }
@@ -129,13 +139,20 @@ public:
     void setPauseCaption(const std::string& caption);
 
     // Everything the window's start-up does to the model, in its order.
-    void startUp();
+    // restoring: the autosave file to show, the image being unsaved, in
+    // place of the last image's file.
+    void startUp(const std::optional<std::string>& restoring = std::nullopt);
 
-    // Reads the image again, the autosave file while it is unsaved, then
-    // places the disc at the start when one is due.
+    // Reads the image again, the autosave file of its size while it is
+    // unsaved, then places the disc at the start when one is due.
     StartOutcome reload();
-    // The reload from an explicit path. A file that is there but can't be
-    // read is said in a box naming it; a missing one is a new image, quietly.
+    // The reload from that file of the folder.
+    StartOutcome reloadFile(const std::string& fileName);
+    // The reload from what was read from the file at path. A file that is
+    // there but can't be read is said in a box naming it, as is an image
+    // larger than maxOpenSide(); a missing one is a new image, quietly.
+    StartOutcome reloadFrom(const ImageRead& read, const std::string& path);
+    // The reload from an explicit path, as above.
     StartOutcome reloadFrom(const std::string& path);
     // The reload from what was read before, as the headless trace repeats it.
     StartOutcome reloadFrom(const ImageRead& read);
@@ -195,8 +212,6 @@ private:
     std::optional<RunEnd> step();
     // After a step without a pause: the stop key, at most every stopLookMs.
     void lookForStop();
-    // The reload from what was read from the file at path.
-    StartOutcome reloadShowing(const ImageRead& read, const std::string& path);
     // Why no run may start now, if one may not.
     std::optional<RunEnd> refusal() const;
     RunResult refuse(RunEnd why);
@@ -218,6 +233,7 @@ private:
     Cell startCentre_{};
     bool beenInside_ = false;
     bool endPauseRequested_ = false;
+    int maxOpenSide_ = GridSize::maxSide;
     float pauseSecs_ = 0;
     std::string pauseCaption_;
     int depth_ = 0;
@@ -234,6 +250,8 @@ private:
 
 // The box for an image file that is there but can't be read.
 std::string unreadableMessage(const std::string& path, const std::string& reason);
+// The box for an image larger than the window opens.
+std::string tooLargeMessage(const std::string& path, GridSize size, int maxSide);
 
 inline constexpr const char* noStartMessage =
     "You should have at least 2 blue edge pixels with a semi-continuous path between them.";

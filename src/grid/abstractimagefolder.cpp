@@ -1,6 +1,8 @@
 #include "grid/abstractimagefolder.h"
 
+#include "grid/document.h"
 #include "grid/imagefolder.h"
+#include "grid/picturecodec.h"
 
 #include <QDir>
 #include <QString>
@@ -25,15 +27,32 @@ bool AbstractImageFolder::isNameInFolder(const std::string& fileName)
            && fileName.find('\0') == std::string::npos;
 }
 
+bool AbstractImageFolder::isListedName(const std::string& fileName)
+{
+    // Exactly the files that choosing opens: a name, then ".txt" as Save As
+    // writes it (case counts: UP.TXT would open UP.txt), or a picture, which
+    // opens itself. A name that begins with a dot is a name like any other.
+    constexpr std::string_view text = ".txt";
+    if (fileName.size() > text.size() && fileName.ends_with(text))
+        return true;
+    return isPictureFileName(fileName) && fileName != autosavePictureName;
+}
+
 WriteResult AbstractImageFolder::writeFailure(const std::string& path, const std::string& reason)
 {
     return {false, "Could not write the file \"" + QDir::toNativeSeparators(QString::fromStdString(path)).toStdString()
                        + "\": " + reason};
 }
 
+WriteResult AbstractImageFolder::removeFailure(const std::string& path, const std::string& reason)
+{
+    return {false, "Could not remove the file \"" + QDir::toNativeSeparators(QString::fromStdString(path)).toStdString()
+                       + "\": " + reason};
+}
+
 WriteResult AbstractImageFolder::notANameFailure(const std::string& path)
 {
-    return writeFailure(path, "It is not a file name in the image folder");
+    return writeFailure(path, notANameReason);
 }
 
 } // namespace disctrace

@@ -34,11 +34,15 @@ public:
     // opened (or is no regular file), holds no line at all, or begins with a
     // line longer than maxFirstLine.
     virtual std::optional<std::string> readFirstLine(const std::string& fileName) const = 0;
+    // Removes a regular file that the name itself holds, and nothing else:
+    // a link is neither followed nor removed, nor is a folder, a FIFO or a
+    // device. No file by that name is nothing to do.
+    virtual WriteResult remove(const std::string& fileName) const = 0;
     // Anything by that name, a folder or a FIFO too.
     virtual bool exists(const std::string& fileName) const = 0;
     // A regular file itself, not a link to one.
     virtual bool isPlainFile(const std::string& fileName) const = 0;
-    // NAME.txt with a name that is not empty, sorted by name.
+    // The images (isListedName), sorted by name.
     virtual std::vector<std::string> imageFiles() const = 0;
 
     // A name is short: a first line longer than this is no record we wrote,
@@ -53,9 +57,16 @@ public:
     // A name that stays in the folder: not empty, no "." or "..", no "/",
     // no NUL that would end it early.
     static bool isNameInFolder(const std::string& fileName);
+    // Whether the list shows a file of that name: NAME.txt with a name that
+    // is not empty, or a picture (isPictureFileName) but the autosave.
+    static bool isListedName(const std::string& fileName);
+    // Why a name that leaves the folder, or names nothing, is refused.
+    static constexpr const char* notANameReason = "It is not a file name in the image folder";
     // The writer's sentence for a file not written, and for a name refused.
     static WriteResult writeFailure(const std::string& path, const std::string& reason);
     static WriteResult notANameFailure(const std::string& path);
+    // The sentence for a file not removed.
+    static WriteResult removeFailure(const std::string& path, const std::string& reason);
 };
 
 } // namespace disctrace

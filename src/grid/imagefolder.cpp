@@ -1,6 +1,7 @@
 #include "grid/imagefolder.h"
 
 #include "grid/imagetextreader.h"
+#include "grid/picturecodec.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -512,6 +513,26 @@ std::optional<std::string> ImageFolder::readFirstLine(const std::string& fileNam
     return firstLineOf(head);
 }
 
+WriteResult ImageFolder::remove(const std::string& fileName) const
+{
+    const std::string shown = pathOf(fileName);
+    if (!isNameInFolder(fileName) || cutShort(folder_))
+        return removeFailure(shown, notANameReason);
+    Fd dir(::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir)
+        return removeFailure(shown, reasonOf(errno));
+    struct stat st {};
+    if (::fstatat(dir.get(), fileName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? WriteResult{} : removeFailure(shown, reasonOf(errno));
+    if (const char* why = notRegularReason(st))
+        return removeFailure(shown, why);
+    // Should the name change hands meanwhile, unlinkat still follows no
+    // link and removes no folder.
+    if (::unlinkat(dir.get(), fileName.c_str(), 0) != 0 && errno != ENOENT)
+        return removeFailure(shown, reasonOf(errno));
+    return {};
+}
+
 bool ImageFolder::exists(const std::string& fileName) const
 {
     if (fileName.empty())
@@ -527,15 +548,15 @@ bool ImageFolder::isPlainFile(const std::string& fileName) const
 
 std::vector<std::string> ImageFolder::imageFiles() const
 {
-    // Exactly the files that choosing opens: a name, then ".txt" as Save As
-    // writes it. Case counts (UP.TXT would open UP.txt), and a name that
-    // begins with a dot is a name like any other.
     std::vector<std::string> names;
-    const QStringList list = QDir(qpath(folder_)).entryList({QStringLiteral("*.txt")},
-                                                            QDir::Files | QDir::Hidden | QDir::CaseSensitive, QDir::Name);
+    QStringList patterns{QStringLiteral("*.txt")};
+    for (std::string_view suffix : pictureSuffixes)
+        patterns << QLatin1Char('*') + QString::fromLatin1(suffix.data(), qsizetype(suffix.size()));
+    // The suffixes' case is tested below: *.txt in its own, the pictures' in any.
+    const QStringList list = QDir(qpath(folder_)).entryList(patterns, QDir::Files | QDir::Hidden, QDir::Name);
     for (const QString& name : list)
-        if (name.endsWith(QLatin1String(".txt")) && name.size() > 4)
-            names.push_back(name.toStdString());
+        if (std::string file = name.toStdString(); isListedName(file))
+            names.push_back(std::move(file));
     return names;
 }
 

@@ -83,10 +83,10 @@ public:
     // The first line without its line end; nullopt when the file can't be
     // opened (or is no regular file) or holds no line at all.
     std::optional<std::string> readFirstLine(const std::string& fileName) const override;
+    WriteResult remove(const std::string& fileName) const override;
     bool exists(const std::string& fileName) const override;
     bool isPlainFile(const std::string& fileName) const override;
-    // The folder's image files, NAME.txt with a name that is not empty,
-    // sorted by name.
+    // The folder's image files (isListedName), sorted by name.
     std::vector<std::string> imageFiles() const override;
 
     // Removes the writer's temporary files left in the folder by a program

@@ -86,7 +86,7 @@ std::vector<std::string> MemoryImageFolder::imageFiles() const
     QStringList list;
     for (const auto& [name, bytes] : files_->bytes) {
         const QString text = QString::fromStdString(name);
-        if (text.endsWith(QLatin1String(".txt")) && text.size() > 4 && text.toStdString() == name)
+        if (isListedName(name) && text.toStdString() == name)
             list.append(text);
     }
     list.sort(Qt::CaseSensitive);
@@ -104,7 +104,13 @@ std::optional<std::string> MemoryImageFolder::bytes(const std::string& fileName)
     return file->second;
 }
 
-bool MemoryImageFolder::remove(const std::string& fileName) const { return files_->bytes.erase(fileName) == 1; }
+WriteResult MemoryImageFolder::remove(const std::string& fileName) const
+{
+    if (!isNameInFolder(fileName))
+        return removeFailure(pathOf(fileName), notANameReason);
+    files_->bytes.erase(fileName);
+    return {};
+}
 
 void MemoryImageFolder::setWriteFault(ImageFolder::WriteFault fault) { files_->fault = std::move(fault); }
 

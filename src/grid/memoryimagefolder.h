@@ -31,8 +31,7 @@ public:
 
     // The file's bytes; nullopt when there is no such file.
     std::optional<std::string> bytes(const std::string& fileName) const;
-    // false when there was no such file.
-    bool remove(const std::string& fileName) const;
+    WriteResult remove(const std::string& fileName) const override;
 
     // Makes the folder's writes fail, through every handle on it, as
     // ImageFolder::setWriteFault makes the disk's: a fault that gives a

@@ -1,5 +1,6 @@
 #pragma once
 #include "follower/platform.h"
+#include "grid/document.h"
 #include "grid/imagefolder.h"
 
 #include <QLockFile>
@@ -36,15 +37,16 @@ public:
     bool held() const { return lock_.isLocked(); }
     long long holderPid() const { return holderPid_; }
     // After acquire(): the window before ended without closing while its
-    // image was unsaved.
-    bool endedUnsaved() const { return endedUnsaved_; }
+    // image was unsaved, and the autosave file that then held it.
+    bool endedUnsaved() const { return !restoreFile_.empty(); }
+    const std::string& restoreFile() const { return restoreFile_; }
     // After acquire(): why the lock's own files could not be used, naming
     // the file; empty when there was no such problem.
     const std::string& problem() const { return problem_; }
 
-    // Keeps on disk whether the window's image is unsaved; nothing without
-    // the lock.
-    WriteResult recordUnsaved(bool unsaved);
+    // Keeps on disk whether the window's image is unsaved, and in which
+    // autosave file; nothing without the lock.
+    WriteResult recordUnsaved(bool unsaved, const std::string& autosaveFile = autosaveFileName);
     // The window closed: nothing to restore at the next start, and the lock
     // is given up.
     void release();
@@ -56,7 +58,7 @@ private:
     ImageFolder folder_;
     QLockFile lock_;
     long long holderPid_ = 0;
-    bool endedUnsaved_ = false;
+    std::string restoreFile_; // empty: nothing to restore
     std::string problem_;
     std::string recorded_; // what the state file holds, as this process wrote it
 };

@@ -1,5 +1,7 @@
 #include "session/imagehome.h"
 
+#include "grid/abstractimagefolder.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -34,7 +36,9 @@ QStringList placeMissingSamples(const QString& samples, const QString& folder)
     QStringList placed;
     const QDir from(samples);
     const QDir to(folder);
-    for (const QString& name : from.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name)) {
+    for (const QString& name : from.entryList(QDir::Files, QDir::Name)) {
+        if (!AbstractImageFolder::isListedName(name.toStdString()))
+            continue;
         QFile source(from.filePath(name));
         if (!source.open(QIODevice::ReadOnly))
             continue;

@@ -13,7 +13,8 @@ struct ImageHome {
     QString notice; // for one OK box; empty when there is nothing to tell
 };
 
-// The samples built into the program: the repository's examples/*.txt.
+// The samples built into the program: the repository's examples, its .txt
+// images and its pictures.
 inline const QString builtInSamples = QStringLiteral(":/samples");
 
 // Whether this process can create files in the folder. The permission bits
@@ -21,7 +22,8 @@ inline const QString builtInSamples = QStringLiteral(":/samples");
 // mount, so a file is made and removed. reason, when given, gets why not.
 bool canCreateFilesIn(const QString& folder, QString* reason = nullptr);
 
-// Copies each *.txt of samples into folder unless that name is there already:
+// Copies each image of samples (the text images and the pictures, as the
+// folder's list shows them) into folder unless that name is there already:
 // a sample the user changed is kept, one the user deleted comes back. The
 // copies can be written by their owner, so a sample can be saved over.
 // Returns the names placed.

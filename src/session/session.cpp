@@ -181,9 +181,9 @@ void Session::setObservers(SessionObserver* session, ImageObserver* image, DiscO
     tracer_.setObservers(image, disc);
 }
 
-void Session::startUp()
+void Session::startUp(const std::optional<std::string>& restoring)
 {
-    tracer_.startUp();
+    tracer_.startUp(restoring);
     if (observer_)
         observer_->pauseChanged();
 }
@@ -379,6 +379,15 @@ void Session::autosave()
     if (!r && !reportedThisStroke_) {
         reportedThisStroke_ = true;
         report(r);
+    }
+    // The autosave of another size is of no more use once this one is
+    // written and, through the observer, named as the one to restore. Left
+    // behind where it can't be removed, it does no harm: an image of its
+    // size writes it again before reading it.
+    const std::string& file = autosaveFileFor(tracer_.grid().size());
+    if (r && file != autosaveInUse_) {
+        autosaveInUse_ = file;
+        tracer_.document().folder().remove(file == autosaveFileName ? autosavePictureName : autosaveFileName);
     }
 }
 

@@ -114,11 +114,13 @@ public:
     Dialogs& dialogs() { return tracer_.dialogs(); }
 
     // Start-up: the model's start-up, then the image folder's list.
-    void startUp();
+    // restoring: as Tracer::startUp.
+    void startUp(const std::optional<std::string>& restoring = std::nullopt);
     // Start-up after the last window on this folder ended without closing
     // while its image was unsaved: asks whether to restore that drawing.
-    // Yes shows the autosave, unsaved, under the last name; No is startUp().
-    void startUpOfferingRestore();
+    // Yes shows that window's autosave file, unsaved, under the last name;
+    // No is startUp().
+    void startUpOfferingRestore(const std::string& autosaveFile = autosaveFileName);
 
     // The mouse on the canvas, at a position in twips: the left button
     // paints blue, the right one white; any other keeps the pen.
@@ -204,9 +206,10 @@ private:
     // Asks for a name until one is valid, then saves under it; the answer's
     // outcome, as maybeSave() and saveAs() give it.
     bool askNameAndSave();
-    // Writes the image under a new name; only once it is written does the
-    // image take the name, so a failed save changes nothing.
-    WriteResult saveUnder(const std::string& name);
+    // Asks the overwrite question where saving under the name would replace
+    // what the user may want to keep; false: the answer was No. nameAsked:
+    // the name was just given (Save As), not the image's own (Save).
+    bool mayOverwrite(const std::string& name, bool nameAsked);
     // Ends the stroke under way as a step of the history, if it changed a cell.
     void endStroke();
     // The release: the pen up, the stroke recorded, its autosave written.
@@ -233,6 +236,7 @@ private:
     EdgeCells strokeBefore_;
     std::optional<Position> lastPosition_; // the stroke's last reported position
     std::optional<std::int64_t> pendingSinceMs_; // the oldest change not autosaved
+    std::string autosaveInUse_; // the autosave file last written, once the other is gone
     std::uint64_t hitTests_ = 0;
     SessionObserver* observer_ = nullptr;
 };

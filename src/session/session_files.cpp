@@ -1,8 +1,32 @@
 #include "session/session.h"
 
-#include "grid/imageformat.h"
+#include <algorithm>
+#include <cctype>
+#include <string_view>
 
 namespace disctrace {
+
+namespace {
+
+// A name that reads as a file's: the image would be NAME.txt.txt, or a
+// picture NAME.png.png. Any case, for that is how the user reads it.
+bool endsInImageSuffix(const std::string& name)
+{
+    for (const std::string_view suffix : {std::string_view(".txt"), std::string_view(".png")}) {
+        if (name.size() >= suffix.size()
+            && std::equal(suffix.begin(), suffix.end(), name.end() - std::ptrdiff_t(suffix.size()), [](char s, char c) {
+                   return s == std::tolower(static_cast<unsigned char>(c));
+               }))
+            return true;
+    }
+    return false;
+}
+
+// A name whose file at that size would be the autosave (unsaved.png) has
+// none.
+bool hasFileAt(const std::string& name, GridSize size) { return imageFileName(name, size) != autosavePictureName; }
+
+} // namespace
 
 bool Session::maybeSave()
 {
@@ -31,14 +55,12 @@ bool Session::askNameAndSave()
 {
     for (;;) {
         const std::string answer = tracer_.dialogs().input("What filename to save it as?", "");
-        if (isValidName(answer)) {
+        if (isValidName(answer) && !endsInImageSuffix(answer) && hasFileAt(answer, tracer_.grid().size())) {
             // The name is the image's only once its file is written: a name
             // refused here, or a save that fails, leaves the old one.
-            if (exists(answer + ".txt")
-                && tracer_.dialogs().message("File " + answer + " exists, OverWrite?", Dialogs::Buttons::YesNo)
-                       == Dialogs::Answer::No)
+            if (!mayOverwrite(answer, true))
                 continue;
-            const WriteResult r = saveUnder(answer);
+            const WriteResult r = tracer_.document().saveUnder(answer, tracer_.grid());
             // A save that failed is no reason to go on: the close or load it
             // guards would lose the image.
             if (!r)
@@ -47,27 +69,36 @@ bool Session::askNameAndSave()
         }
         if (answer.empty())
             return false;
-        // A refused character: ask again, without a message.
+        // A refused character or suffix: ask again, without a message.
     }
 }
 
-WriteResult Session::saveUnder(const std::string& name)
+bool Session::mayOverwrite(const std::string& name, bool nameAsked)
 {
-    if (WriteResult r = tracer_.document().folder().write(name + ".txt", encodeImage(tracer_.grid())); !r)
-        return r;
-    tracer_.document().setFileName(name);
-    tracer_.document().markSaved();
-    // The image is saved even if its name can't be recorded.
-    return tracer_.document().recordName();
+    const GridSize size = tracer_.grid().size();
+    const std::string file = imageFileName(name, size);
+    // Save As asks whenever the file is there; Save, which writes the
+    // image's own file, never did.
+    bool ask = nameAsked && exists(file);
+    // A picture the program did not write is the user's own; NAME.txt would
+    // open in the saved picture's place, so the save removes it.
+    if (!size.isTextSize())
+        ask = ask || exists(name + ".txt") || (exists(file) && !tracer_.document().isOwnPicture(file, size));
+    return !ask
+           || tracer_.dialogs().message("File " + name + " exists, OverWrite?", Dialogs::Buttons::YesNo)
+                  != Dialogs::Answer::No;
 }
 
-void Session::startUpOfferingRestore()
+void Session::startUpOfferingRestore(const std::string& autosaveFile)
 {
     // Unsaved before the start-up's reload, which then reads the autosave
     // file and leaves the state unsaved.
-    if (tracer_.dialogs().message(restoreQuestion, Dialogs::Buttons::YesNoDefaultYes) == Dialogs::Answer::Yes)
-        tracer_.document().markUnsaved();
-    startUp();
+    if (tracer_.dialogs().message(restoreQuestion, Dialogs::Buttons::YesNoDefaultYes) != Dialogs::Answer::Yes) {
+        startUp();
+        return;
+    }
+    tracer_.document().markUnsaved();
+    startUp(autosaveFile);
 }
 
 void Session::load()
@@ -83,17 +114,24 @@ void Session::load()
 void Session::openListedFile(const std::string& listedName)
 {
     setFileListVisible(false);
+    // Read first: an image larger than the window opens leaves everything
+    // as it was.
+    Document& document = tracer_.document();
+    const std::string file = document.fileToOpen(listedName);
+    const ImageRead read = document.read(file);
+    const std::string path = document.folder().pathOf(file);
+    if (tracer_.refuseTooLarge(read, path))
+        return;
     // Another image: its history starts here.
     strokeChanged_ = false;
     history_.clear();
-    // The name less its final ".txt": every name opens its own file.
-    const std::string suffix = ".txt";
-    const bool listed = listedName.size() > suffix.size() && listedName.ends_with(suffix);
-    tracer_.document().setFileName(listed ? listedName.substr(0, listedName.size() - suffix.size()) : listedName);
-    tracer_.document().markSaved();
+    // The name less its final ".txt", or a picture's suffix; the image reloads
+    // from that file until it is saved.
+    document.open(listedName);
+    document.markSaved();
     tracer_.requireStart();
-    report(tracer_.document().recordName());
-    tracer_.reload();
+    report(document.recordName());
+    tracer_.reloadFrom(read, path);
     tracer_.clearRunStatus();
 }
 
@@ -101,11 +139,13 @@ void Session::dismissFileList() { setFileListVisible(false); }
 
 void Session::save()
 {
-    if (tracer_.document().fileName().empty()) {
+    const std::string& name = tracer_.document().fileName();
+    if (name.empty() || !hasFileAt(name, tracer_.grid().size())) {
         saveAs();
         return;
     }
-    report(tracer_.save());
+    if (mayOverwrite(name, false))
+        report(tracer_.save());
 }
 
 } // namespace disctrace

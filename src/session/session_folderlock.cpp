@@ -14,7 +14,8 @@ namespace disctrace {
 
 namespace {
 
-// The state file's one line.
+// The state file's one line. An unsaved image in the picture autosave
+// names it after the word; the line of the text one is the word alone.
 const std::string unsavedLine = "unsaved";
 const std::string savedLine = "saved";
 const std::string closedLine = "closed"; // the window closed: nothing to restore
@@ -77,7 +78,14 @@ FolderLock::Outcome FolderLock::acquire()
             // the last word of the window that left the lock behind. Read
             // before the lock was taken, it could still change: that window
             // might have been closing just then.
-            endedUnsaved_ = leftBehind && readState() == unsavedLine;
+            restoreFile_.clear();
+            if (leftBehind) {
+                const std::string state = readState();
+                if (state == unsavedLine)
+                    restoreFile_ = autosaveFileName;
+                else if (state == unsavedLine + " " + autosavePictureName)
+                    restoreFile_ = autosavePictureName;
+            }
             recorded_.clear();
             return Outcome::Held;
         }
@@ -119,7 +127,12 @@ WriteResult FolderLock::record(const std::string& line)
     return r;
 }
 
-WriteResult FolderLock::recordUnsaved(bool unsaved) { return record(unsaved ? unsavedLine : savedLine); }
+WriteResult FolderLock::recordUnsaved(bool unsaved, const std::string& autosaveFile)
+{
+    if (!unsaved)
+        return record(savedLine);
+    return record(autosaveFile == autosaveFileName ? unsavedLine : unsavedLine + " " + autosaveFile);
+}
 
 void FolderLock::release()
 {

@@ -2,8 +2,6 @@
 // reported ones, the autosaves a stroke puts off, and the boxes that end it.
 #include "session/session.h"
 
-#include "grid/imageformat.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -99,11 +97,12 @@ WriteResult Session::writeAutosave()
     // not a link; anything else is written, and so refused as the writer
     // refuses it, with its box.
     const Document& doc = tracer_.document();
+    const std::string& file = autosaveFileFor(tracer_.grid().size());
     const bool recordHolds = doc.folder().isPlainFile(lastNameFileName)
                              && doc.folder().readFirstLine(lastNameFileName) == doc.fileName();
     if (!recordHolds)
-        return tracer_.saveTo(autosaveFileName);
-    return doc.folder().write(autosaveFileName, encodeImage(tracer_.grid()));
+        return tracer_.saveTo(file);
+    return doc.writeImage(file, tracer_.grid());
 }
 
 Dialogs::Answer Session::StrokeEndingDialogs::message(const std::string& text, Buttons buttons)

@@ -100,9 +100,11 @@ const QString MainWindow::caption = QStringLiteral("Draw Blue with 'Left Click d
                               + QStringLiteral("Once started, Press/Hold Esc to advance");
 
 MainWindow::MainWindow(const QString& folder, Dialogs& dialogs, Clock& clock, EventPump& pump, FolderLock* lock,
-                       QWidget* parent, std::optional<QRect> screenArea)
+                       QWidget* parent, std::optional<QRect> screenArea, const PictureCodec* codec)
     : QWidget(parent), session_(QFile::encodeName(folder).toStdString(), dialogs, clock, pump), lock_(lock)
 {
+    session_.tracer().document().setCodec(codec);
+    session_.tracer().setMaxOpenSide(maxImageSide);
     setWindowTitle(caption);
     const QRect available = screenArea ? *screenArea : screen()->availableGeometry();
     scale_ = scaleToFit(available.size());
@@ -311,7 +313,7 @@ void MainWindow::startUp()
     session_.setObservers(this, this, this);
     session_.tracer().setRunObserver(this);
     if (lock_ && lock_->held() && lock_->endedUnsaved())
-        session_.startUpOfferingRestore();
+        session_.startUpOfferingRestore(lock_->restoreFile());
     else
         session_.startUp();
     fileNameChanged();
@@ -460,7 +462,7 @@ void MainWindow::recordSaveState()
     stateRecordDue_ = unsaved && session_.autosavePending();
     if (stateRecordDue_)
         return;
-    const WriteResult r = lock_->recordUnsaved(unsaved);
+    const WriteResult r = lock_->recordUnsaved(unsaved, autosaveFileFor(tracer().grid().size()));
     // Once is enough: the file stays what it is, and every write after it
     // would fail the same way.
     if (!r && !stateFailureShown_) {
@@ -471,8 +473,9 @@ void MainWindow::recordSaveState()
 
 void MainWindow::autosaveWritten()
 {
-    if (stateRecordDue_)
-        recordSaveState();
+    // Also when the image is unsaved already: the autosave may now be that
+    // of another size.
+    recordSaveState();
 }
 
 void MainWindow::fileNameChanged()
@@ -494,7 +497,7 @@ void MainWindow::fileListChanged()
             fileList_->addItem(text(name));
         // The keyboard starts on the open image's file: Return reloads it.
         const QList<QListWidgetItem*> open =
-            fileList_->findItems(text(tracer().document().fileName() + ".txt"), Qt::MatchExactly);
+            fileList_->findItems(text(tracer().document().imageFile()), Qt::MatchExactly);
         fileList_->setCurrentRow(open.isEmpty() ? 0 : fileList_->row(open.first()));
         fileListFrame_->raise();
     }

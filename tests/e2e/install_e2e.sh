@@ -146,11 +146,12 @@ timeout 10 xdotool windowfocus --sync "$box" || fail "could not give the keyboar
 xdotool key Return
 wait_until 20 no_dialog || fail "the box did not go away on Return"
 
-for sample in "$examples"/*.txt; do
+for sample in "$examples"/*.txt "$examples"/*.png; do
   name=$(basename "$sample")
   cmp -s "$sample" "$data/$name" || fail "$name was not placed in ~/.local/share/disctrace"
 done
-[ "$(find "$data" -maxdepth 1 -name '*.txt' | wc -l)" = "$(find "$examples" -maxdepth 1 -name '*.txt' | wc -l)" ] ||
+images() { find "$1" -maxdepth 1 \( -name '*.txt' -o -name '*.png' \) | wc -l; }
+[ "$(images "$data")" = "$(images "$examples")" ] ||
   fail "~/.local/share/disctrace holds other images than the samples: $(ls "$data")"
 [ "$(stat -c %U "$data")" = "$(stat -c %U "$home")" ] || fail "the data folder does not belong to the user"
 close_app

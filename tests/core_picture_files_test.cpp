@@ -1,0 +1,672 @@
+// Images of other sizes than 20 x 20 in their files: the codec the model is
+// given, the file a size chooses, the names of pictures, the question before
+// a picture the program did not write is saved over, the autosave of each
+// size, the folder's list, the window's limit and the restore after a crash.
+#include "fake_codec.h"
+#include "fakes.h"
+#include "grid/document.h"
+#include "grid/history.h"
+#include "grid/memoryimagefolder.h"
+#include "lock_holder.h"
+#include "session/folderlock.h"
+#include "session/session.h"
+#include "special_files.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace disctrace;
+using namespace disctrace::testing;
+
+namespace {
+
+EdgeCells cellsOf(GridSize size, std::initializer_list<int> cells)
+{
+    EdgeCells image(size);
+    for (int cell : cells)
+        image.set(cell);
+    return image;
+}
+
+CellGrid gridOf(const EdgeCells& image)
+{
+    CellGrid grid;
+    drawEdgeCells(grid, image);
+    return grid;
+}
+
+// ---- The codec --------------------------------------------------------------
+
+TEST(PictureCodecSeam, WithoutACodecNoPictureIsReadOrWrittenAndTheTextFormatNeedsNone)
+{
+    const MemoryImageFolder folder;
+    Document document(std::make_unique<MemoryImageFolder>(folder));
+    const EdgeCells small = cellsOf({3, 2}, {1, 4});
+    ASSERT_TRUE(folder.write("a.png", FakePictureCodec::picture(small)));
+    ASSERT_TRUE(folder.write("b.JPG", FakePictureCodec::picture(small)));
+
+    for (const char* name : {"a.png", "b.JPG"}) {
+        SCOPED_TRACE(name);
+        const ImageRead read = document.read(name);
+        EXPECT_FALSE(read.opened);
+        EXPECT_FALSE(read.missing);
+        EXPECT_EQ(read.error, "Pictures can't be read here");
+    }
+    const WriteResult refused = document.writeImage("c.png", gridOf(small));
+    EXPECT_FALSE(refused);
+    EXPECT_EQ(refused.error, "Could not write the file \"images/c.png\": Pictures can't be written here");
+    EXPECT_FALSE(folder.exists("c.png"));
+    // The 20 x 20 image is text, with or without a codec.
+    ASSERT_TRUE(document.writeImage("d.txt", gridOf(cellsOf({}, {0, 399}))));
+    EXPECT_EQ(folder.bytes("d.txt"), " 0 \r\n 399 \r\n");
+
+    const FakePictureCodec codec;
+    document.setCodec(&codec);
+    for (const char* name : {"a.png", "b.JPG"}) {
+        SCOPED_TRACE(name);
+        const ImageRead read = document.read(name);
+        EXPECT_TRUE(read.opened);
+        EXPECT_EQ(read.size, (GridSize{3, 2}));
+        EXPECT_EQ(read.cells, (std::vector<int>{1, 4}));
+    }
+    ASSERT_TRUE(document.writeImage("c.png", gridOf(small)));
+    EXPECT_EQ(folder.bytes("c.png"), FakePictureCodec::picture(small));
+    // A .txt name is read as text whatever it holds.
+    EXPECT_EQ(document.read("d.txt").cells, (std::vector<int>{0, 399}));
+}
+
+// ---- A session over a folder in memory, with the test codec -----------------
+
+struct PictureSession : ::testing::Test {
+    MemoryImageFolder folder;
+    ScriptedDialogs dialogs;
+    FakeClock clock;
+    FakePump pump{clock};
+    FakePictureCodec codec;
+    std::unique_ptr<Session> owned = makeSession();
+    Session& session = *owned;
+    Tracer& tracer = session.tracer();
+
+    std::unique_ptr<Session> makeSession()
+    {
+        auto s = std::make_unique<Session>(std::make_unique<MemoryImageFolder>(folder), dialogs, clock, pump);
+        s->tracer().document().setCodec(&codec);
+        return s;
+    }
+    void SetUp() override { session.startUp(); }
+
+    void put(const std::string& name, const EdgeCells& image, bool foreign = false)
+    {
+        ASSERT_TRUE(folder.write(name, FakePictureCodec::picture(image, foreign)));
+    }
+    // The picture a file holds, or an image of no cells when it holds none.
+    EdgeCells pictureIn(const std::string& name) const
+    {
+        const std::optional<std::string> bytes = folder.bytes(name);
+        const PictureRead read = codec.decode(bytes.value_or(""));
+        return read.ok ? read.cells : EdgeCells(GridSize{1, 1});
+    }
+    EdgeCells shown() const { return edgeCellsOf(tracer.grid()); }
+    // A click with the left button on the cell, at the grid's geometry.
+    void click(int row, int col)
+    {
+        const CellGrid& g = tracer.grid();
+        const double half = g.cellSize() / 2.0;
+        session.mousePress(Qt::LeftButton, g.gridLeft() + g.cellSize() * col + half, g.gridTop() + g.cellSize() * row + half);
+        session.mouseRelease();
+    }
+};
+
+// ---- The file of an image ---------------------------------------------------
+
+TEST_F(PictureSession, TheSizeAloneChoosesTheFileAndTheSaveReloadsFromIt)
+{
+    const GridSize sizes[] = {{20, 20}, {40, 30}, {1, 1}, {20, 37}, {37, 20}, {20, 19}};
+    for (const GridSize size : sizes) {
+        SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+        const EdgeCells image = cellsOf(size, {0, size.cellCount() - 1});
+        put("drawn.bmp", image);
+        session.openListedFile("drawn.bmp");
+        ASSERT_EQ(shown(), image);
+        dialogs.inputs = {"out"};
+        ASSERT_TRUE(session.saveAs());
+
+        const bool text = size.isTextSize();
+        EXPECT_EQ(folder.exists("out.txt"), text);
+        EXPECT_EQ(folder.exists("out.png"), !text);
+        if (text)
+            EXPECT_EQ(folder.bytes("out.txt"), " 0 \r\n 399 \r\n");
+        else
+            EXPECT_EQ(pictureIn("out.png"), image);
+        EXPECT_EQ(tracer.document().fileName(), "out");
+        EXPECT_EQ(folder.bytes(lastNameFileName), "out\r\n");
+        EXPECT_EQ(tracer.document().saveState(), SaveState::Saved);
+
+        // Saved, Redraw reads the file written, no longer the one opened.
+        put("drawn.bmp", EdgeCells(size));
+        session.reload();
+        EXPECT_EQ(shown(), image);
+        folder.remove("out.txt");
+        folder.remove("out.png");
+    }
+}
+
+struct ListedPicture {
+    const char* file;
+    const char* name;
+};
+
+TEST_F(PictureSession, APictureFromTheListTakesItsNameLessTheSuffixAndReloadsFromItUntilSaved)
+{
+    const ListedPicture table[] = {
+        {"photo.jpg", "photo"}, {"Scan.PNG", "Scan"}, {"a.b.bmp", "a.b"}, {"x.ppm", "x"},
+        {"y.png", "y"},         {".png.png", ".png"}, {"v.txt.Jpg", "v.txt"},
+    };
+    for (const ListedPicture& p : table) {
+        SCOPED_TRACE(p.file);
+        const EdgeCells first = cellsOf({40, 30}, {0, 41});
+        const EdgeCells second = cellsOf({40, 30}, {1199});
+        put(p.file, first);
+        session.openListedFile(p.file);
+        EXPECT_EQ(tracer.document().fileName(), p.name);
+        EXPECT_EQ(tracer.document().saveState(), SaveState::Saved);
+        EXPECT_EQ(folder.bytes(lastNameFileName), std::string(p.name) + "\r\n");
+        EXPECT_EQ(shown(), first);
+
+        // Redraw and Start/Next read the picture itself.
+        put(p.file, second);
+        session.reload();
+        EXPECT_EQ(shown(), second);
+        put(p.file, first);
+        session.startNext();
+        EXPECT_TRUE(tracer.grid().isEdgeCell(0)) << "the run began from the picture read again";
+
+        // Saved, the image is NAME.png: the picture it came from is left as it was.
+        session.reload();
+        session.save();
+        EXPECT_EQ(pictureIn(std::string(p.name) + ".png"), first);
+        put(p.file, second);
+        session.reload();
+        EXPECT_EQ(shown(), std::string(p.file) == std::string(p.name) + ".png" ? second : first);
+        folder.remove(p.file);
+        folder.remove(std::string(p.name) + ".png");
+    }
+}
+
+struct LastNameCase {
+    const char* name;
+    std::vector<std::string> files; // each a picture of a size of its own, or a 20 x 20 text image
+    const char* opened;             // the file shown at start-up, "" for none
+};
+
+void PrintTo(const LastNameCase& c, std::ostream* os) { *os << c.name; }
+
+class LastImage : public PictureSession, public ::testing::WithParamInterface<LastNameCase> {
+public:
+    void SetUp() override {}
+};
+
+// Each file holds an image of a size that tells it from the others.
+GridSize sizeOf(const std::string& file)
+{
+    const std::size_t h = std::hash<std::string>{}(file);
+    return {int(21 + h % 50), int(21 + (h / 50) % 50)};
+}
+
+TEST_P(LastImage, OpensTheTxtFirstThenThePngThenAnotherPictureOfTheName)
+{
+    const LastNameCase& c = GetParam();
+    ASSERT_TRUE(folder.write(lastNameFileName, "pic\r\n"));
+    for (const std::string& file : c.files) {
+        if (file.ends_with(".txt"))
+            ASSERT_TRUE(folder.write(file, " 7 \r\n"));
+        else
+            put(file, cellsOf(sizeOf(file), {0}));
+    }
+    session.startUp();
+    EXPECT_EQ(tracer.document().fileName(), "pic");
+    EXPECT_EQ(tracer.document().saveState(), SaveState::Saved);
+    EXPECT_TRUE(dialogs.messages.empty());
+    const std::string opened = c.opened;
+    if (opened.empty())
+        EXPECT_EQ(shown(), EdgeCells()) << "a white 20 x 20 image";
+    else if (opened.ends_with(".txt"))
+        EXPECT_EQ(shown(), cellsOf({}, {7}));
+    else
+        EXPECT_EQ(shown(), cellsOf(sizeOf(opened), {0}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, LastImage,
+    ::testing::Values(LastNameCase{"TxtBeforePng", {"pic.png", "pic.txt"}, "pic.txt"},
+                      LastNameCase{"PngAlone", {"pic.png", "other.txt"}, "pic.png"},
+                      LastNameCase{"PngBeforeOtherPictures", {"pic.bmp", "pic.jpg", "pic.png", "pic.PNG"}, "pic.png"},
+                      LastNameCase{"JpgBeforeBmpAndPpm", {"pic.ppm", "pic.bmp", "pic.jpg"}, "pic.jpg"},
+                      LastNameCase{"BmpBeforePpm", {"pic.ppm", "pic.bmp"}, "pic.bmp"},
+                      LastNameCase{"LowerCaseFirst", {"pic.JPG", "pic.jpg"}, "pic.jpg"},
+                      LastNameCase{"AnyCase", {"pic.Ppm"}, "pic.Ppm"},
+                      LastNameCase{"OnlyPicturesOfThatName", {"pic.b.png", "picture.png", "pic.gif"}, ""},
+                      LastNameCase{"None", {}, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PictureSession, TheAutosaveIsNoImageOfTheNameUnsaved)
+{
+    ASSERT_TRUE(folder.write(lastNameFileName, "unsaved\r\n"));
+    put(autosavePictureName, cellsOf({40, 30}, {5}));
+    session.startUp();
+    EXPECT_EQ(tracer.document().fileName(), "unsaved");
+    EXPECT_EQ(shown(), EdgeCells());
+    EXPECT_EQ(tracer.document().imageFile(), "unsaved.txt");
+}
+
+// ---- Save As's names and the overwrite question ----------------------------
+
+TEST_F(PictureSession, SaveAsAsksAgainForANameEndingInTxtOrPngAndAtOtherSizesForUnsaved)
+{
+    for (const GridSize size : {GridSize{20, 20}, GridSize{40, 30}}) {
+        SCOPED_TRACE(size.width);
+        put("drawn.bmp", cellsOf(size, {0}));
+        session.openListedFile("drawn.bmp");
+        dialogs.prompts.clear();
+        std::vector<std::string> refused = {"a.txt", "b.png", "C.TXT", "d.Png", ".txt", "e.txt.png"};
+        if (!size.isTextSize())
+            refused.push_back("unsaved"); // its picture would be the autosave
+        dialogs.inputs = {refused.begin(), refused.end()};
+        dialogs.inputs.push_back("good");
+        ASSERT_TRUE(session.saveAs());
+        EXPECT_EQ(dialogs.prompts.size(), refused.size() + 1);
+        EXPECT_TRUE(dialogs.messages.empty());
+        EXPECT_EQ(tracer.document().fileName(), "good");
+        for (const std::string& name : refused)
+            for (const char* suffix : {"", ".txt", ".png"})
+                EXPECT_FALSE(folder.exists(name + suffix)) << name + suffix;
+        folder.remove("good.txt");
+        folder.remove("good.png");
+    }
+    // Names that only hold such a suffix, and unsaved at 20 x 20, are names.
+    put("drawn.bmp", cellsOf({}, {0}));
+    session.openListedFile("drawn.bmp");
+    for (const char* name : {"a.txt.x", "b.pngs", "c.jpg", "unsaved"}) {
+        dialogs.inputs = {name};
+        EXPECT_TRUE(session.saveAs()) << name;
+        EXPECT_TRUE(folder.exists(name + std::string(".txt"))) << name;
+    }
+}
+
+TEST_F(PictureSession, SaveOfAnImageNamedUnsavedAtAnotherSizeAsksForAName)
+{
+    put("unsaved.jpg", cellsOf({40, 30}, {0}));
+    session.openListedFile("unsaved.jpg");
+    ASSERT_EQ(tracer.document().fileName(), "unsaved");
+    dialogs.inputs = {"kept"};
+    session.save();
+    EXPECT_EQ(dialogs.prompts.size(), 1u);
+    EXPECT_EQ(pictureIn("kept.png"), cellsOf({40, 30}, {0}));
+    EXPECT_FALSE(folder.exists(autosavePictureName));
+}
+
+// What stands where a 40 x 30 image named pic is saved.
+struct OverwriteCase {
+    const char* name;
+    const char* file;   // "" for nothing
+    std::string bytes;
+    bool saveAsks;      // Save asks; Save As always asks when a file is there
+};
+
+void PrintTo(const OverwriteCase& c, std::ostream* os) { *os << c.name; }
+
+class Overwrite : public PictureSession, public ::testing::WithParamInterface<OverwriteCase> {};
+
+TEST_P(Overwrite, ASavedOverPictureTheProgramDidNotWriteIsAskedAbout)
+{
+    const OverwriteCase& c = GetParam();
+    const std::string file = c.file;
+    for (const bool saveAs : {false, true}) {
+        for (const Dialogs::Answer answer : {Dialogs::Answer::No, Dialogs::Answer::Yes}) {
+            SCOPED_TRACE(saveAs ? "Save As" : "Save");
+            SCOPED_TRACE(answer == Dialogs::Answer::No ? "No" : "Yes");
+            folder.remove("pic.png");
+            folder.remove("pic.txt");
+            put("pic.bmp", cellsOf({40, 30}, {3}));
+            session.openListedFile("pic.bmp");
+            if (!file.empty())
+                ASSERT_TRUE(folder.write(file, c.bytes));
+            click(0, 5);
+            const EdgeCells drawn = shown();
+            dialogs.messages.clear();
+            dialogs.prompts.clear();
+            dialogs.answers = {answer};
+            dialogs.inputs = {"pic", ""};
+            saveAs ? (void)session.saveAs() : session.save();
+
+            const bool asks = !file.empty() && (saveAs || c.saveAsks);
+            EXPECT_EQ(dialogs.messages, asks ? std::vector<std::string>{"File pic exists, OverWrite?"}
+                                             : std::vector<std::string>{});
+            if (asks)
+                EXPECT_EQ(dialogs.buttons.back(), Dialogs::Buttons::YesNo);
+            const bool saved = !asks || answer == Dialogs::Answer::Yes;
+            EXPECT_EQ(tracer.document().isUnsaved(), !saved);
+            if (saved) {
+                EXPECT_EQ(pictureIn("pic.png"), drawn);
+                EXPECT_FALSE(folder.exists("pic.txt")) << "it would open in the picture's place";
+            } else {
+                EXPECT_EQ(folder.bytes(file), c.bytes);
+            }
+            // Save As's No asks for a name again; Save asks for none.
+            EXPECT_EQ(dialogs.prompts.size(), saveAs ? (saved ? 1u : 2u) : 0u);
+            dialogs.answers.clear();
+            dialogs.inputs.clear();
+        }
+    }
+}
+
+const EdgeCells ours = cellsOf({40, 30}, {3, 4});
+
+INSTANTIATE_TEST_SUITE_P(
+    Targets, Overwrite,
+    ::testing::Values(OverwriteCase{"Nothing", "", "", false},
+                      OverwriteCase{"OurOwnPicture", "pic.png", FakePictureCodec::picture(ours), false},
+                      OverwriteCase{"OurPictureOfAnotherSize", "pic.png",
+                                    FakePictureCodec::picture(cellsOf({30, 40}, {3})), true},
+                      OverwriteCase{"AForeignPicture", "pic.png", FakePictureCodec::picture(ours, true), true},
+                      OverwriteCase{"NoPicture", "pic.png", "just text", true},
+                      OverwriteCase{"TheTextImageOfTheName", "pic.txt", " 5 \r\n", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PictureSession, WithoutACodecASavedOverPictureIsAskedAboutAndTheSaveFailsWithTheReason)
+{
+    put("pic.bmp", cellsOf({40, 30}, {3}));
+    session.openListedFile("pic.bmp");
+    put("pic.png", cellsOf({40, 30}, {3}));
+    click(0, 5);
+    tracer.document().setCodec(nullptr);
+    dialogs.answers = {Dialogs::Answer::Yes};
+    session.save();
+    ASSERT_EQ(dialogs.messages.size(), 2u);
+    EXPECT_EQ(dialogs.messages[0], "File pic exists, OverWrite?");
+    EXPECT_EQ(dialogs.messages[1], "Could not write the file \"images/pic.png\": Pictures can't be written here");
+    EXPECT_TRUE(tracer.document().isUnsaved());
+    EXPECT_EQ(pictureIn("pic.png"), cellsOf({40, 30}, {3}));
+}
+
+// ---- The autosave of each size ----------------------------------------------
+
+TEST_F(PictureSession, TheAutosaveIsUnsavedDatAt20x20ElseUnsavedPngAndTheOtherGoesOnceTheSizeChanges)
+{
+    put(autosavePictureName, cellsOf({3, 3}, {0})); // left by an earlier run
+    const GridSize sizes[] = {{20, 20}, {40, 30}, {40, 30}, {30, 40}, {20, 20}};
+    for (const GridSize size : sizes) {
+        SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+        put("drawn.bmp", cellsOf(size, {0}));
+        session.openListedFile("drawn.bmp");
+        click(0, 1);
+        const bool text = size.isTextSize();
+        if (text)
+            EXPECT_EQ(folder.bytes(autosaveFileName), " 0 \r\n 1 \r\n");
+        else
+            EXPECT_EQ(pictureIn(autosavePictureName), cellsOf(size, {0, 1}));
+        EXPECT_FALSE(folder.exists(text ? autosavePictureName : autosaveFileName));
+        // Neither is an image of the list.
+        EXPECT_EQ(session.listedFiles(), std::vector<std::string>{"drawn.bmp"});
+    }
+}
+
+TEST_F(PictureSession, WhileUnsavedRedrawAndStartNextReadTheAutosaveOfTheImagesSize)
+{
+    put("drawn.bmp", cellsOf({40, 30}, {0}));
+    session.openListedFile("drawn.bmp");
+    click(0, 1);
+    ASSERT_TRUE(tracer.document().isUnsaved());
+    ASSERT_TRUE(folder.write(autosaveFileName, " 9 \r\n")); // of a 20 x 20 image: not this one's
+    put(autosavePictureName, cellsOf({40, 30}, {0, 7}));
+    session.reload();
+    EXPECT_EQ(shown(), cellsOf({40, 30}, {0, 7}));
+    EXPECT_TRUE(tracer.document().isUnsaved());
+    put(autosavePictureName, cellsOf({40, 30}, {0, 8}));
+    session.startNext();
+    EXPECT_TRUE(tracer.grid().isEdgeCell(8));
+    EXPECT_FALSE(tracer.grid().isEdgeCell(7));
+}
+
+struct RemoveCase {
+    const char* name;
+    bool removed;   // ok, and nothing left by that name
+    char kindAfter; // as kindOf tells it
+    const char* reason;
+};
+
+TEST(FolderRemove, RemovesARegularFileOfItsOwnAndNeitherFollowsNorRemovesAnythingElse)
+{
+    QTemporaryDir dir, outside;
+    ASSERT_TRUE(dir.isValid() && outside.isValid());
+    const std::string at = localPath(dir.path()) + "/";
+    const std::string kept = localPath(outside.path()) + "/kept.png";
+    const ImageFolder disk(localPath(dir.path()));
+    for (const std::string& file : {at + "plain.png", at + "target.png", kept})
+        ASSERT_TRUE(ImageFolder::writeFile(file, "bytes"));
+    ASSERT_EQ(::symlink(kept.c_str(), (at + "out.png").c_str()), 0);
+    ASSERT_EQ(::symlink("target.png", (at + "in.png").c_str()), 0);
+    ASSERT_EQ(::symlink("nowhere.png", (at + "dangling.png").c_str()), 0);
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.png")));
+    ASSERT_EQ(::mkfifo((at + "fifo.png").c_str(), 0644), 0);
+
+    const RemoveCase table[] = {
+        {"plain.png", true, '-', ""},
+        {"missing.png", true, '-', ""},
+        {"out.png", false, 'l', "It is not a regular file"},
+        {"in.png", false, 'l', "It is not a regular file"},
+        {"dangling.png", false, 'l', "It is not a regular file"},
+        {"folder.png", false, 'd', "It is a folder"},
+        {"fifo.png", false, 'p', "It is not a regular file"},
+        {"../kept.png", false, '?', "It is not a file name in the image folder"},
+        {"..", false, '?', "It is not a file name in the image folder"},
+    };
+    for (const RemoveCase& c : table) {
+        SCOPED_TRACE(c.name);
+        const WriteResult r = disk.remove(c.name);
+        EXPECT_EQ(r.ok, c.removed);
+        if (!c.removed)
+            EXPECT_EQ(r.error, "Could not remove the file \"" + at + c.name + "\": " + c.reason);
+        if (c.kindAfter != '?')
+            EXPECT_EQ(kindOf(at + c.name), c.kindAfter);
+    }
+    // What the links name stays.
+    EXPECT_EQ(kindOf(kept), 'f');
+    EXPECT_EQ(kindOf(at + "target.png"), 'f');
+
+    // The folder in memory removes and refuses alike.
+    const MemoryImageFolder memory(localPath(dir.path()));
+    ASSERT_TRUE(memory.write("plain.png", "bytes"));
+    for (const RemoveCase& c : {table[0], table[1], table[7], table[8]}) {
+        SCOPED_TRACE(c.name);
+        const WriteResult r = memory.remove(c.name);
+        EXPECT_EQ(r.ok, c.removed);
+        EXPECT_EQ(r.error, disk.remove(c.name).error);
+    }
+    EXPECT_FALSE(memory.exists("plain.png"));
+}
+
+// ---- The list ------------------------------------------------------------------
+
+TEST(PictureList, ShowsTheTextImagesAndThePicturesButNeitherAutosaveNorAnyOtherFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const ImageFolder disk(localPath(dir.path()));
+    const MemoryImageFolder memory(localPath(dir.path()));
+    const std::vector<std::string> listed = {".hidden.png", "A.JPG", "UNSAVED.PNG", "a.b.ppm", "b.Bmp", "c.png",
+                                             "d.txt",       "e.jpg", "f.bmp",       "g.ppm",   "png.png"};
+    const std::vector<std::string> unlisted = {"unsaved.png", "unsaved.dat", "lastopened.dat", "x.gif", "x.jpeg",
+                                               "x.png.bak",   ".png",        ".jpg",           "x.TXT", "xpng",
+                                               ".disctrace-Ab3dE9.tmp"};
+    for (const std::vector<std::string>& names : {listed, unlisted})
+        for (const std::string& name : names) {
+            ASSERT_TRUE(disk.write(name, "bytes"));
+            ASSERT_TRUE(memory.write(name, "bytes"));
+        }
+    // Only files: a folder of a picture's name is none.
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.png")));
+    EXPECT_EQ(disk.imageFiles(), listed);
+    EXPECT_EQ(memory.imageFiles(), listed);
+}
+
+TEST_F(PictureSession, ChoosingAPictureOpensItAtItsSize)
+{
+    for (const GridSize size : {GridSize{40, 30}, GridSize{1, 1}, GridSize{128, 128}, GridSize{20, 20}}) {
+        SCOPED_TRACE(size.width);
+        const EdgeCells image = cellsOf(size, {0, size.cellCount() - 1});
+        put("pic.png", image);
+        session.load();
+        ASSERT_TRUE(session.fileListVisible());
+        session.openListedFile("pic.png");
+        EXPECT_EQ(tracer.grid().size(), size);
+        EXPECT_EQ(shown(), image);
+        EXPECT_EQ(tracer.startRow(), size.height - 1) << "the disc placed at the start";
+    }
+}
+
+// ---- The window's limit ---------------------------------------------------------
+
+TEST_F(PictureSession, AnImageLargerThanTheLimitIsRefusedWithABoxAndChangesNothing)
+{
+    tracer.setMaxOpenSide(128);
+    put("here.png", cellsOf({40, 30}, {0}));
+    session.openListedFile("here.png");
+    click(0, 2);
+    const EdgeCells before = shown();
+    const std::string record = folder.bytes(lastNameFileName).value_or("");
+    for (const GridSize size : {GridSize{300, 200}, GridSize{129, 128}, GridSize{128, 129}, GridSize{4096, 1}}) {
+        SCOPED_TRACE(size.width);
+        put("big.png", cellsOf(size, {0}));
+        dialogs.answers = {Dialogs::Answer::No}; // not saved first
+        session.load();
+        ASSERT_TRUE(session.fileListVisible());
+        dialogs.messages.clear();
+        session.openListedFile("big.png");
+        EXPECT_EQ(dialogs.messages,
+                  std::vector<std::string>{"The image \"images/big.png\" is " + std::to_string(size.width) + " x "
+                                           + std::to_string(size.height)
+                                           + " cells; the window opens images up to 128 x 128."});
+        EXPECT_FALSE(session.fileListVisible());
+        EXPECT_EQ(shown(), before);
+        EXPECT_EQ(tracer.document().fileName(), "here");
+        EXPECT_TRUE(tracer.document().isUnsaved());
+        EXPECT_EQ(session.history().undoSteps(), 1u);
+        EXPECT_EQ(folder.bytes(lastNameFileName), record);
+    }
+    // Saved again, its Redraw of a file grown too large refuses it too.
+    dialogs.answers = {Dialogs::Answer::Yes}; // overwrite: here.png is ours, but Save As asks
+    dialogs.inputs = {"here"};
+    ASSERT_TRUE(session.saveAs());
+    put("here.png", cellsOf({200, 2}, {0}));
+    dialogs.messages.clear();
+    session.reload();
+    EXPECT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(shown(), before);
+}
+
+TEST_F(PictureSession, ALastImageLargerThanTheLimitIsRefusedAtStartUpLeavingAWhiteUnnamedImage)
+{
+    ASSERT_TRUE(folder.write(lastNameFileName, "big\r\n"));
+    put("big.png", cellsOf({300, 200}, {0}));
+    auto limited = makeSession();
+    limited->tracer().setMaxOpenSide(128);
+    limited->startUp();
+    EXPECT_EQ(dialogs.messages, std::vector<std::string>{"The image \"images/big.png\" is 300 x 200 cells; the "
+                                                         "window opens images up to 128 x 128."});
+    EXPECT_EQ(limited->tracer().document().fileName(), "");
+    EXPECT_EQ(edgeCellsOf(limited->tracer().grid()), EdgeCells());
+    EXPECT_EQ(limited->tracer().document().saveState(), SaveState::Saved);
+    EXPECT_EQ(folder.bytes(lastNameFileName), "big\r\n");
+
+    // Without the window's limit it opens.
+    dialogs.messages.clear();
+    auto unlimited = makeSession();
+    unlimited->startUp();
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(unlimited->tracer().grid().size(), (GridSize{300, 200}));
+    EXPECT_EQ(unlimited->tracer().document().fileName(), "big");
+}
+
+// ---- The restore after a crash ----------------------------------------------
+
+struct StateLine {
+    const char* line;
+    const char* restored; // the autosave file offered back, "" for none
+};
+
+TEST(RestoreAtAnotherSize, TheStateFileNamesTheAutosaveInUse)
+{
+    const StateLine table[] = {
+        {"unsaved", "unsaved.dat"},       {"unsaved unsaved.png", "unsaved.png"},
+        {"unsaved unsaved.jpg", ""},      {"unsaved unsaved.dat", ""},
+        {"unsaved.png", ""},              {"saved", ""},
+        {"closed", ""},
+    };
+    for (const StateLine& s : table) {
+        SCOPED_TRACE(s.line);
+        QTemporaryDir dir;
+        const std::string folder = localPath(dir.path());
+        // What a window that died leaves: its lock file and its last word.
+        ASSERT_TRUE(ImageFolder::writeFile(folder + "/" + folderLockFileName, ""));
+        ASSERT_TRUE(ImageFolder::writeFile(folder + "/" + windowStateFileName, s.line + std::string("\r\n")));
+        FolderLock lock(folder);
+        ASSERT_EQ(lock.acquire(), FolderLock::Outcome::Held);
+        EXPECT_EQ(lock.endedUnsaved(), *s.restored != '\0');
+        EXPECT_EQ(lock.restoreFile(), s.restored);
+    }
+
+    // Written as it is read.
+    QTemporaryDir dir;
+    const std::string folder = localPath(dir.path());
+    FolderLock lock(folder);
+    ASSERT_EQ(lock.acquire(), FolderLock::Outcome::Held);
+    for (const auto& [file, line] : {std::pair{autosavePictureName, "unsaved unsaved.png\r\n"},
+                                     std::pair{autosaveFileName, "unsaved\r\n"}}) {
+        ASSERT_TRUE(lock.recordUnsaved(true, file));
+        EXPECT_EQ(ImageFolder::readFileBytes(folder + "/" + windowStateFileName).bytes, line);
+    }
+}
+
+TEST(RestoreAtAnotherSize, AfterAKillTheRestoreShowsThePictureAutosaveUnsavedUnderTheLastName)
+{
+    QTemporaryDir dir;
+    const std::string folder = localPath(dir.path());
+    const EdgeCells drawing = cellsOf({40, 30}, {5, 6, 1199});
+    for (const auto& [name, bytes] : {std::pair{std::string("lastopened.dat"), std::string("named\r\n")},
+                                      std::pair{std::string("named.png"), FakePictureCodec::picture(cellsOf({40, 30}, {9}))},
+                                      std::pair{std::string("unsaved.dat"), std::string(" 1 \r\n")},
+                                      std::pair{autosavePictureName, FakePictureCodec::picture(drawing)}})
+        ASSERT_TRUE(ImageFolder::writeFile(folder + "/" + name, bytes));
+    {
+        LockHolder killed(folder, autosavePictureName);
+        ASSERT_EQ(killed.line(), "held");
+        killed.kill9();
+    }
+    FolderLock lock(folder);
+    ASSERT_EQ(lock.acquire(), FolderLock::Outcome::Held);
+    ASSERT_EQ(lock.restoreFile(), autosavePictureName);
+
+    ScriptedDialogs dialogs;
+    FakeClock clock;
+    FakePump pump{clock};
+    const FakePictureCodec codec;
+    Session session(folder, dialogs, clock, pump);
+    session.tracer().document().setCodec(&codec);
+    dialogs.answers = {Dialogs::Answer::Yes};
+    session.startUpOfferingRestore(lock.restoreFile());
+    EXPECT_EQ(dialogs.messages, std::vector<std::string>{restoreQuestion});
+    EXPECT_EQ(edgeCellsOf(session.tracer().grid()), drawing);
+    EXPECT_TRUE(session.tracer().document().isUnsaved());
+    EXPECT_EQ(session.tracer().document().fileName(), "named");
+    session.reload();
+    EXPECT_EQ(edgeCellsOf(session.tracer().grid()), drawing);
+}
+
+} // namespace

@@ -1,0 +1,163 @@
+// Pictures in the window: the list that shows them, the box for one larger
+// than the window opens, and the restore of a drawing of another size.
+#include "fake_codec.h"
+#include "grid/history.h"
+#include "lock_holder.h"
+#include "session/folderlock.h"
+#include "window_fixture.h"
+
+#include <QListWidget>
+
+#include <vector>
+
+namespace disctrace::testing {
+namespace {
+
+using Answer = Dialogs::Answer;
+
+QByteArray picture(GridSize size, std::initializer_list<int> cells, bool foreign = false)
+{
+    EdgeCells image(size);
+    for (int cell : cells)
+        image.set(cell);
+    return QByteArray::fromStdString(FakePictureCodec::picture(image, foreign));
+}
+
+class Pictures : public WindowTest {
+protected:
+    FakePictureCodec codec;
+    std::unique_ptr<FolderLock> lock;
+
+    void TearDown() override { window.reset(); }
+
+    void openWithCodec(FolderLock* folderLock = nullptr)
+    {
+        window = std::make_unique<MainWindow>(dir.path(), dialogs, clock, pump, folderLock, nullptr, std::nullopt,
+                                              &codec);
+        window->show();
+    }
+    QStringList listed()
+    {
+        QStringList names;
+        auto* list = control<QListWidget>("fileList");
+        for (int k = 0; k < list->count(); ++k)
+            names << list->item(k)->text();
+        return names;
+    }
+    void choose(const QString& name)
+    {
+        auto* list = control<QListWidget>("fileList");
+        const QList<QListWidgetItem*> items = list->findItems(name, Qt::MatchExactly);
+        ASSERT_EQ(items.size(), 1) << name.toStdString();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(items[0]).center());
+    }
+    // A cell's centre on the canvas, in pixels, at the image's size.
+    QPoint centreOf(int row, int col)
+    {
+        const CellGrid& g = tracer().grid();
+        return {(g.gridLeft() + g.cellSize() * col + g.cellSize() / 2) / CellGrid::twipsPerPixel,
+                (g.gridTop() + g.cellSize() * row + g.cellSize() / 2) / CellGrid::twipsPerPixel};
+    }
+    EdgeCells shownImage() { return edgeCellsOf(tracer().grid()); }
+};
+
+TEST_F(Pictures, TheListShowsTheTextImagesAndThePicturesAndOpensAPictureAtItsSize)
+{
+    recordImage("a", {1});
+    writeFile("b.png", picture({40, 30}, {0, 1199}));
+    writeFile("C.JPG", picture({3, 2}, {5}));
+    writeFile("unsaved.png", picture({40, 30}, {7}));
+    writeFile("unsaved.dat", imageBytes({2}));
+    writeFile("notes.gif", "GIF89a");
+    openWithCodec();
+    click("load");
+    ASSERT_TRUE(control<QWidget>("fileListFrame")->isVisible());
+    EXPECT_EQ(listed(), (QStringList{"C.JPG", "a.txt", "b.png"}));
+    EXPECT_EQ(control<QListWidget>("fileList")->currentItem()->text(), "a.txt");
+
+    choose("b.png");
+    EXPECT_FALSE(control<QWidget>("fileListFrame")->isVisible());
+    EXPECT_EQ(tracer().grid().size(), (GridSize{40, 30}));
+    EXPECT_TRUE(tracer().grid().isEdgeCell(1199));
+    EXPECT_EQ(caption("imageName"), "b");
+    EXPECT_EQ(background("imageName"), QColor(0, 255, 0));
+    EXPECT_EQ(readFile("lastopened.dat"), "b\r\n");
+    EXPECT_TRUE(discShown());
+
+    // Load again: the keyboard starts on the picture's own line.
+    click("load");
+    EXPECT_EQ(control<QListWidget>("fileList")->currentItem()->text(), "b.png");
+}
+
+TEST_F(Pictures, APictureLargerThan128ASideIsRefusedWithABoxAndTheWindowStaysAsItWas)
+{
+    recordImage("a", {1});
+    writeFile("wide.png", picture({300, 200}, {0}));
+    writeFile("most.ppm", picture({128, 128}, {0}));
+    openWithCodec();
+    click("load");
+    choose("wide.png");
+    const std::string path = tracer().document().folder().pathOf("wide.png");
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0],
+              "The image \"" + path + "\" is 300 x 200 cells; the window opens images up to 128 x 128.");
+    EXPECT_EQ(dialogs.buttons[0], Dialogs::Buttons::Ok);
+    EXPECT_EQ(caption("imageName"), "a");
+    EXPECT_EQ(tracer().grid().size(), (GridSize{20, 20}));
+    EXPECT_EQ(cell(0, 1), Blue);
+    EXPECT_EQ(readFile("lastopened.dat"), "a\r\n");
+
+    click("load");
+    choose("most.ppm");
+    EXPECT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(tracer().grid().size(), (GridSize{128, 128}));
+    EXPECT_EQ(caption("imageName"), "most");
+}
+
+TEST_F(Pictures, ALastImageLargerThan128IsRefusedAtStartUp)
+{
+    writeFile("wide.png", picture({129, 3}, {0}));
+    writeFile("lastopened.dat", "wide\r\n");
+    openWithCodec();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0], "The image \"" + tracer().document().folder().pathOf("wide.png")
+                                       + "\" is 129 x 3 cells; the window opens images up to 128 x 128.");
+    EXPECT_EQ(caption("imageName"), "");
+    EXPECT_EQ(shownImage(), EdgeCells());
+}
+
+TEST_F(Pictures, ADrawingOfAnotherSizeIsRecordedInItsAutosaveAndRestoredFromItAfterAKill)
+{
+    writeFile("wide.png", picture({40, 30}, {0}));
+    writeFile("lastopened.dat", "wide\r\n");
+    lock = std::make_unique<FolderLock>(QFile::encodeName(dir.path()).toStdString());
+    ASSERT_EQ(lock->acquire(), FolderLock::Outcome::Held);
+    openWithCodec(lock.get());
+    press(Qt::LeftButton, centreOf(0, 2));
+    release(Qt::LeftButton, centreOf(0, 2));
+    EXPECT_EQ(readFile("windowstate.dat"), "unsaved unsaved.png\r\n");
+    EXPECT_EQ(readFile("unsaved.png"), picture({40, 30}, {0, 2}));
+    window.reset();
+    lock.reset(); // closed: nothing to restore
+
+    // A window killed while it held the drawing in the picture autosave.
+    {
+        LockHolder killed(dir.path().toStdString(), "unsaved.png");
+        ASSERT_EQ(killed.line(), "held");
+        killed.kill9();
+    }
+    lock = std::make_unique<FolderLock>(QFile::encodeName(dir.path()).toStdString());
+    ASSERT_EQ(lock->acquire(), FolderLock::Outcome::Held);
+    dialogs.answers = {Answer::Yes};
+    openWithCodec(lock.get());
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0], restoreQuestion);
+    EXPECT_EQ(tracer().grid().size(), (GridSize{40, 30}));
+    EXPECT_EQ(shownImage().indices(), (std::vector<int>{0, 2}));
+    EXPECT_EQ(caption("imageName"), "wide");
+    EXPECT_EQ(background("imageName"), QColor(255, 0, 0));
+    EXPECT_EQ(readFile("windowstate.dat"), "unsaved unsaved.png\r\n");
+}
+
+} // namespace
+} // namespace disctrace::testing
