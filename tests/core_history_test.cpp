@@ -426,7 +426,7 @@ TEST_F(History, ANewImageIsAStepThatUndoesToTheImageItsSizeAndItsName)
     EXPECT_EQ(edgeCellsOf(grid).count(), 0u);
     EXPECT_EQ(tracer.document().fileName(), "");
     EXPECT_EQ(tracer.document().saveState(), SaveState::Unsaved);
-    EXPECT_EQ(file("unsaved.dat"), "");
+    EXPECT_EQ(file("unsaved.png"), FakePictureCodec::picture(EdgeCells({40, 30})));
     EXPECT_TRUE(tracer.startDue());
     for (const RingShape& s : tracer.disc().shapes())
         EXPECT_FALSE(s.visible);

@@ -1,6 +1,7 @@
 #pragma once
 // A session in a fresh temporary image folder, with scripted dialogs and time.
 #include "session/session.h"
+#include "fake_codec.h"
 #include "fakes.h"
 
 #include <QFile>
@@ -23,8 +24,13 @@ struct SessionFixture : ::testing::Test {
     FakePump pump{clock};
     Session session{dir.path().toStdString(), dialogs, clock, pump};
     Tracer& tracer = session.tracer();
+    FakePictureCodec codec;
 
-    void SetUp() override { session.startUp(); }
+    void SetUp() override
+    {
+        tracer.document().setCodec(&codec);
+        session.startUp();
+    }
     void TearDown() override { ImageFolder::setWriteFault(nullptr); }
 
     std::string path(const std::string& name) const { return tracer.document().folder().pathOf(name); }

@@ -100,9 +100,7 @@ int main(int argc, char** argv)
         disctrace::ImageFolder(lock.folder()).removeStaleTemporaries();
     // The window outlives every run: a run that was pausing when the window
     // closed unwinds before exec() returns.
-    // The pictures' codec. None yet: no picture opens or saves.
-    const disctrace::PictureCodec* const pictureCodec = nullptr;
-    disctrace::MainWindow window(home.folder, dialogs, clock, pump, &lock, nullptr, std::nullopt, pictureCodec);
+    disctrace::MainWindow window(home.folder, dialogs, clock, pump, &lock);
     dialogs.setParentWidget(&window);
     window.show();
     // Told before the event loop starts: the window takes no input until the

@@ -5,6 +5,7 @@
 #include "session/folderlock.h"
 #include "window/canvas.h"
 #include "window/clicklabel.h"
+#include "window/qtpicturecodec.h"
 #include "window/gif.h"
 #include "window/picture.h"
 #include "window/wrapbutton.h"
@@ -103,8 +104,9 @@ MainWindow::MainWindow(const QString& folder, Dialogs& dialogs, Clock& clock, Ev
                        QWidget* parent, std::optional<QRect> screenArea, const PictureCodec* codec)
     : QWidget(parent), session_(QFile::encodeName(folder).toStdString(), dialogs, clock, pump), lock_(lock)
 {
-    session_.tracer().document().setCodec(codec);
-    session_.tracer().setMaxOpenSide(maxImageSide);
+    static const QtPictureCodec qtCodec;
+    session_.tracer().document().setCodec(codec ? codec : &qtCodec);
+    session_.tracer().setMaxOpenSide(Session::maxWindowSide);
     setWindowTitle(caption);
     const QRect available = screenArea ? *screenArea : screen()->availableGeometry();
     scale_ = scaleToFit(available.size());

@@ -64,9 +64,6 @@ public:
     // What the desktop's title bar and borders are taken to add to the
     // client area: the frame is not known before the window is shown.
     static constexpr QMargins frameAllowance{4, 40, 4, 4};
-    // The largest side of an image the window opens: 6 pixels a cell.
-    static constexpr int maxImageSide = 128;
-
     // The window's scale on a screen whose available area has this size: 1
     // where the window with its frame fits, else the largest that fits, in
     // steps of 1/24 so that a cell keeps a whole number of pixels.
@@ -77,8 +74,7 @@ public:
     // offers at start-up the drawing of a window that ended without closing.
     // The window opens on the screen's available area (that of its own
     // screen when none is given), scaled down as a whole where it does not
-    // fit there. codec: reads and writes the pictures; none, and no picture
-    // opens or saves.
+    // fit there. codec: reads and writes the pictures; by default Qt's.
     MainWindow(const QString& folder, Dialogs& dialogs, Clock& clock, EventPump& pump, FolderLock* lock = nullptr,
                QWidget* parent = nullptr, std::optional<QRect> screenArea = std::nullopt,
                const PictureCodec* codec = nullptr);
