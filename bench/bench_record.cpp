@@ -78,4 +78,24 @@ void BM_StepBoundNotRecorded(benchmark::State& s) { stepBound(s, false); }
 BENCHMARK(BM_StepBoundNotRecorded)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StepBoundRecorded)->Unit(benchmark::kMicrosecond);
 
+// Playback's cost: rebuilding every frame of the step bound's record, one
+// after another, as the window steps through it.
+void BM_StepBoundRebuildEachFrame(benchmark::State& state)
+{
+    RecordBench b(true);
+    b.tracer.grid().clear();
+    b.tracer.disc().moveTo({10, 10});
+    b.tracer.disc().setHeading(Heading::facing(East));
+    b.tracer.setStart(7, {9, 11});
+    b.tracer.run();
+    const RunRecord& record = b.tracer.record();
+    for (auto _ : state)
+        for (int k = 0; k < record.frameCount(); ++k) {
+            const RunFrame frame = record.stateAt(k);
+            benchmark::DoNotOptimize(frame);
+        }
+    state.SetItemsProcessed(state.iterations() * record.frameCount());
+}
+BENCHMARK(BM_StepBoundRebuildEachFrame)->Unit(benchmark::kMillisecond);
+
 } // namespace
