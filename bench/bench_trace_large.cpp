@@ -16,19 +16,6 @@ using namespace disctrace::testing;
 
 namespace {
 
-ImageRead largeImage()
-{
-    ImageRead read;
-    read.opened = true;
-    read.size = bench::largeSize;
-    for (int row = 0; row < read.size.height; ++row)
-        for (int col = 0; col < read.size.width; ++col)
-            if (bench::onLargePath(row, col))
-                read.cells.push_back(row * read.size.width + col);
-    read.lines = int(read.cells.size());
-    return read;
-}
-
 struct LargeBench {
     SilentDialogs dialogs;
     StillClock clock;

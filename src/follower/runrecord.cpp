@@ -17,6 +17,17 @@ void CellArea::include(int row, int col)
     right = std::max(right, col);
 }
 
+namespace {
+
+// Empties v and gives its room back; assigning {} would keep the room.
+template <class T>
+void release(std::vector<T>& v)
+{
+    std::vector<T>().swap(v);
+}
+
+} // namespace
+
 RunRecord::RunRecord(std::size_t capBytes) : capBytes_(capBytes) {}
 
 std::size_t RunRecord::byteCount() const
@@ -48,12 +59,12 @@ void RunRecord::begin(const CellGrid& grid, const Disc& disc)
 {
     // What an earlier record held goes, room included: a record of a large
     // image must not leave the next one without room.
-    frames_ = {};
-    changes_ = {};
-    looks_ = {};
-    pending_ = {};
-    copies_ = {};
-    copyFrames_ = {};
+    release(frames_);
+    release(changes_);
+    release(looks_);
+    release(pending_);
+    release(copies_);
+    release(copyFrames_);
     paletteSize_ = 0;
     lastCode_ = 0;
     repeats_ = 0;
@@ -103,7 +114,7 @@ void RunRecord::finish()
     looks_.shrink_to_fit();
     copies_.shrink_to_fit();
     copyFrames_.shrink_to_fit();
-    pending_ = {};
+    release(pending_);
 }
 
 void RunRecord::stop()
