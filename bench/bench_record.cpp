@@ -58,15 +58,20 @@ BENCHMARK(BM_GappedSquareNotRecorded);
 BENCHMARK(BM_GappedSquareRecorded);
 
 // The disc circling the empty image, painting its track, to the step bound.
+RunResult circleToTheStepBound(Tracer& tracer)
+{
+    tracer.grid().clear();
+    tracer.disc().moveTo({10, 10});
+    tracer.disc().setHeading(Heading::facing(East));
+    tracer.setStart(7, {9, 11});
+    return tracer.run();
+}
+
 void stepBound(benchmark::State& state, bool recording)
 {
     RecordBench b(recording);
     for (auto _ : state) {
-        b.tracer.grid().clear();
-        b.tracer.disc().moveTo({10, 10});
-        b.tracer.disc().setHeading(Heading::facing(East));
-        b.tracer.setStart(7, {9, 11});
-        const RunResult r = b.tracer.run();
+        const RunResult r = circleToTheStepBound(b.tracer);
         benchmark::DoNotOptimize(r);
     }
     state.counters["frames"] = b.tracer.record().frameCount();
@@ -83,11 +88,7 @@ BENCHMARK(BM_StepBoundRecorded)->Unit(benchmark::kMicrosecond);
 void BM_StepBoundRebuildEachFrame(benchmark::State& state)
 {
     RecordBench b(true);
-    b.tracer.grid().clear();
-    b.tracer.disc().moveTo({10, 10});
-    b.tracer.disc().setHeading(Heading::facing(East));
-    b.tracer.setStart(7, {9, 11});
-    b.tracer.run();
+    circleToTheStepBound(b.tracer);
     const RunRecord& record = b.tracer.record();
     for (auto _ : state)
         for (int k = 0; k < record.frameCount(); ++k) {

@@ -2,10 +2,7 @@
 // sides apart: the border walk for the start, each corner going to the
 // first side that meets it; the outer limit four cells out on every side;
 // the bound of 25 steps a cell.
-#include "fakes.h"
-#include "follower/tracer.h"
-#include "grid/memoryimagefolder.h"
-#include "worked_images.h"
+#include "tracer_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -22,17 +19,7 @@ std::string named(GridSize size)
     return std::to_string(size.width) + " x " + std::to_string(size.height);
 }
 
-struct SizeFixture : ::testing::Test {
-    ScriptedDialogs dialogs;
-    FakeClock clock;
-    FakePump pump{clock};
-    Tracer tracer{std::make_unique<MemoryImageFolder>(), dialogs, clock, pump};
-
-    void SetUp() override
-    {
-        tracer.disc().setUpRings();
-        tracer.setPauseCaption("0");
-    }
+struct SizeFixture : MemoryTracerFixture {
     void image(GridSize size, const Cells& blue)
     {
         tracer.grid().resize(size);
