@@ -1,7 +1,11 @@
 // The whole "trace --summary" of a 2048 x 2048 PNG whose path runs a few
 // thousand steps, reading and decoding the file included, beside the time Qt
-// takes only to read that PNG, and the codec's decoding alone.
+// takes only to read that PNG, and the codec's decoding alone. And one frame
+// of "trace --gif" of that image, which is drawn whole after every step.
+#include "fakes.h"
+#include "follower/headless.h"
 #include "follower/trace.h"
+#include "follower/tracer.h"
 #include "grid/imagefolder.h"
 #include "grid/picturecodec.h"
 #include "large_image.h"
@@ -118,5 +122,19 @@ void BM_TraceSummaryOfTheLargePng(benchmark::State& state)
     state.SetLabel(report.substr(0, report.find('\n')));
 }
 BENCHMARK(BM_TraceSummaryOfTheLargePng)->Unit(benchmark::kMillisecond);
+
+void BM_TraceGifFrameOfTheLargeImage(benchmark::State& state)
+{
+    SilentDialogs dialogs;
+    StillClock clock;
+    NoEvents pump;
+    Tracer tracer(std::string(), dialogs, clock, pump);
+    tracer.disc().setUpRings();
+    tracer.reloadFrom(largeImage());
+    const std::unique_ptr<AnimationWriter> gif = makeTraceGif(100);
+    for (auto _ : state)
+        gif->addFrame(tracer);
+}
+BENCHMARK(BM_TraceGifFrameOfTheLargeImage)->Unit(benchmark::kMillisecond);
 
 } // namespace
