@@ -19,6 +19,7 @@
 #include "session/session.h"
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <unordered_set>
 
@@ -32,12 +33,22 @@ struct CellWatch : ImageObserver {
     explicit CellWatch(const CellGrid& g) : grid(g), cells(edgeCellsOf(g)) {}
     void cellChanged(int i) override
     {
-        cells[std::size_t(i)] = grid.isEdgeCell(i);
+        cells.set(i, grid.isEdgeCell(i));
         changed = true;
     }
     const CellGrid& grid;
     EdgeCells cells;
     bool changed = true;
+};
+
+struct EdgeCellsHash {
+    std::size_t operator()(const EdgeCells& cells) const
+    {
+        std::size_t h = std::hash<int>()(cells.width() * 4099 + cells.height());
+        for (int i : cells.indices())
+            h = h * 1000003 ^ std::hash<int>()(i);
+        return h;
+    }
 };
 
 struct Harness {
@@ -52,7 +63,7 @@ struct Harness {
     std::size_t size;
     std::size_t pos = 0;
     int depth = 0;
-    std::unordered_set<EdgeCells> seen; // every image the grid has held
+    std::unordered_set<EdgeCells, EdgeCellsHash> seen; // every image the grid has held
     CellWatch watch{session.tracer().grid()};
 
     // Only the image is watched: the disc would report each of its shapes on
@@ -74,14 +85,14 @@ struct Harness {
         FUZZ_CHECK(edgeCellsOf(t.grid()) == image);
         FUZZ_CHECK(watch.cells == image); // every change was reported
         for (int i = 0; i < GridSize::textCellCount; ++i)
-            FUZZ_CHECK(t.grid().colour(i) == (image[std::size_t(i)] ? Blue : White));
+            FUZZ_CHECK(t.grid().colour(i) == (image.test(i) ? Blue : White));
         FUZZ_CHECK(seen.count(image) == 1);
         FUZZ_CHECK(t.startDue());
         FUZZ_CHECK(t.document().isUnsaved());
         const ImageRead back = folder.read(autosaveFileName);
         EdgeCells stored;
         for (int cell : back.cells)
-            stored[std::size_t(cell)] = true;
+            stored.set(cell);
         FUZZ_CHECK(back.opened && stored == image && int(back.cells.size()) == int(image.count()));
     }
 

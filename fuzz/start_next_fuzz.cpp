@@ -50,8 +50,8 @@ std::vector<int> edgeCells(const CellGrid& grid)
 // the quarter picks a point of the square, corners included.
 void position(const CellGrid& grid, int row, int col, int quarter, double& x, double& y)
 {
-    x = grid.gridLeft + col * grid.cellSize + 45 + 90 * (quarter % 4);
-    y = grid.gridTop + row * grid.cellSize + 45 + 90 * ((quarter / 4) % 4);
+    x = grid.gridLeft() + col * grid.cellSize() + 45 + 90 * (quarter % 4);
+    y = grid.gridTop() + row * grid.cellSize() + 45 + 90 * ((quarter / 4) % 4);
 }
 
 // A stroke: button, start cell, end cell, each cell one byte for the row
