@@ -97,7 +97,7 @@ BENCHMARK(BM_QtReadsTheLargePng)->Unit(benchmark::kMillisecond);
 
 void BM_CodecDecodesTheLargePng(benchmark::State& state)
 {
-    const Codec codec;
+    const Codec codec{};
     const std::string bytes = ImageFolder::readFileBytes(largePng().path).bytes;
     for (auto _ : state) {
         const PictureRead read = codec.decode(bytes);
@@ -108,7 +108,7 @@ BENCHMARK(BM_CodecDecodesTheLargePng)->Unit(benchmark::kMillisecond);
 
 void BM_TraceSummaryOfTheLargePng(benchmark::State& state)
 {
-    const Codec codec;
+    const Codec codec{};
     const std::vector<std::string> args{"--summary", largePng().path};
     std::string report;
     for (auto _ : state) {

@@ -57,7 +57,7 @@ int main(int argc, char** argv)
 {
     if (argc > 1 && std::strcmp(argv[1], "trace") == 0) {
 #ifdef DISCTRACE_HAS_PICTURE_CODEC
-        const disctrace::QtPictureCodec codec;
+        const disctrace::QtPictureCodec codec{};
         const disctrace::PictureCodec* pictures = &codec;
 #else
         const disctrace::PictureCodec* pictures = nullptr;
