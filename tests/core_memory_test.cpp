@@ -138,9 +138,11 @@ TEST(RecordMemory, TheByteCountIsEveryByteTheRecordHolds)
         }
         EXPECT_FALSE(r.record->isFull());
         ASSERT_EQ(r.record->frameCount(), 101);
-        for (int k = 0; k < r.record->frameCount(); ++k)
-            if (!shown[std::size_t(k)].empty())
+        for (int k = 0; k < r.record->frameCount(); ++k) {
+            if (!shown[std::size_t(k)].empty()) {
                 EXPECT_EQ(gridText(r.record->stateAt(k).grid), shown[std::size_t(k)]) << "frame " << k;
+            }
+        }
         const long long running = r.held;
         r.finish();
         EXPECT_EQ(r.held, static_cast<long long>(r.record->byteCount()));

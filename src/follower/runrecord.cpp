@@ -38,15 +38,27 @@ std::size_t RunRecord::byteCount() const
 }
 
 template <class T>
+std::size_t RunRecord::grownCapacity(const std::vector<T>& v, std::size_t needed) const
+{
+    // Doubling, as push_back would, but never past the cap.
+    const std::size_t held = byteCount();
+    const std::size_t spare = capBytes_ > held ? (capBytes_ - held) / sizeof(T) : 0;
+    return std::min(std::max(needed, 2 * v.capacity()), v.capacity() + spare);
+}
+
+template <class T>
 bool RunRecord::reserve(std::vector<T>& v, std::size_t more)
 {
     const std::size_t needed = v.size() + more;
     if (needed <= v.capacity())
         return true;
-    // Doubling, as push_back would, but never past the cap.
-    const std::size_t held = byteCount();
-    const std::size_t spare = capBytes_ > held ? (capBytes_ - held) / sizeof(T) : 0;
-    const std::size_t grown = std::min(std::max(needed, 2 * v.capacity()), v.capacity() + spare);
+    std::size_t grown = grownCapacity(v, needed);
+    if (grown < needed) {
+        // Room grown for more than came, or kept from the last record, may
+        // make way.
+        trimRoom();
+        grown = grownCapacity(v, needed);
+    }
     if (grown < needed) {
         stop();
         return false;
@@ -55,16 +67,35 @@ bool RunRecord::reserve(std::vector<T>& v, std::size_t more)
     return true;
 }
 
+void RunRecord::trimRoom()
+{
+    frames_.shrink_to_fit();
+    changes_.shrink_to_fit();
+    looks_.shrink_to_fit();
+    pending_.shrink_to_fit();
+    copies_.shrink_to_fit();
+    copyFrames_.shrink_to_fit();
+}
+
 void RunRecord::begin(const CellGrid& grid, const Disc& disc)
 {
-    // What an earlier record held goes, room included: a record of a large
-    // image must not leave the next one without room.
-    release(frames_);
-    release(changes_);
-    release(looks_);
-    release(pending_);
-    release(copies_);
-    release(copyFrames_);
+    // A record of the size of the last reuses its room, as the runs over
+    // one image do; another size starts from nothing, so that a large
+    // image's record leaves no room behind for a small one's.
+    if (grid.size() != size_) {
+        release(frames_);
+        release(changes_);
+        release(looks_);
+        release(pending_);
+        release(copies_);
+        release(copyFrames_);
+    }
+    frames_.clear();
+    changes_.clear();
+    looks_.clear();
+    pending_.clear();
+    copies_.clear();
+    copyFrames_.clear();
     paletteSize_ = 0;
     lastCode_ = 0;
     repeats_ = 0;
@@ -109,12 +140,8 @@ void RunRecord::finish()
     changes_.resize(framedChanges_);
     repeats_ = 0;
     open_ = false;
-    frames_.shrink_to_fit();
-    changes_.shrink_to_fit();
-    looks_.shrink_to_fit();
-    copies_.shrink_to_fit();
-    copyFrames_.shrink_to_fit();
-    release(pending_);
+    pending_.clear();
+    trimRoom();
 }
 
 void RunRecord::stop()

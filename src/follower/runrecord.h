@@ -133,6 +133,10 @@ private:
     // them afterwards. If not, the record stops.
     template <class T>
     bool reserve(std::vector<T>& v, std::size_t more);
+    template <class T>
+    std::size_t grownCapacity(const std::vector<T>& v, std::size_t needed) const;
+    // Gives back the room the vectors hold beyond their elements.
+    void trimRoom();
     bool fits(std::size_t bytes) const { return byteCount() + bytes <= capBytes_; }
     void stop();
     static std::uint32_t lookKey(const CellGrid& grid, int index)
