@@ -208,5 +208,28 @@ TEST(RecordMemory, ANewRecordGivesBackTheRoomOfTheLast)
     EXPECT_LT(r.held, 4096);
 }
 
+// A run over the same image reuses the last record's room, but that room
+// never takes the place of what the cap leaves for the new record.
+TEST(RecordMemory, RoomKeptFromTheLastRunMakesWayUnderTheCap)
+{
+    constexpr std::size_t cap = std::size_t(8) << 20;
+    Recorded r({2048, 2048});
+    r.begin(cap);
+    for (int k = 0; k < 20 && r.record->isOpen(); ++k)
+        r.step(k * 7919, 200000, Blue);
+    ASSERT_TRUE(r.record->isFull());
+
+    // No changes now, but many steps: the frames need the room the changes
+    // had.
+    r.counted([&] { r.record->begin(r.grid, r.disc); });
+    for (int k = 0; k < 280000; ++k) {
+        r.step(0, 0, Blue);
+        ASSERT_LE(r.held, static_cast<long long>(cap)) << "step " << k;
+    }
+    EXPECT_FALSE(r.record->isFull());
+    EXPECT_EQ(r.record->frameCount(), 280001);
+    EXPECT_EQ(r.held, static_cast<long long>(r.record->byteCount()));
+}
+
 } // namespace
 } // namespace disctrace
