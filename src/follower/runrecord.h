@@ -96,8 +96,8 @@ public:
 
     // Recording stopped at the cap: the frames after it are missing.
     bool isFull() const { return full_; }
-    // Every byte the record holds: itself, and all its vectors hold room for.
-    // Never more than the cap.
+    // Every byte the record holds: itself, and all the room of its vectors.
+    // Never more than the cap, unless the cap is below the record's own size.
     std::size_t byteCount() const;
     std::size_t capBytes() const { return capBytes_; }
 
