@@ -58,15 +58,20 @@ BENCHMARK(BM_GappedSquareNotRecorded);
 BENCHMARK(BM_GappedSquareRecorded);
 
 // The disc circling the empty image, painting its track, to the step bound.
+RunResult circleToTheStepBound(Tracer& tracer)
+{
+    tracer.grid().clear();
+    tracer.disc().moveTo({10, 10});
+    tracer.disc().setHeading(Heading::facing(East));
+    tracer.setStart(7, {9, 11});
+    return tracer.run();
+}
+
 void stepBound(benchmark::State& state, bool recording)
 {
     RecordBench b(recording);
     for (auto _ : state) {
-        b.tracer.grid().clear();
-        b.tracer.disc().moveTo({10, 10});
-        b.tracer.disc().setHeading(Heading::facing(East));
-        b.tracer.setStart(7, {9, 11});
-        const RunResult r = b.tracer.run();
+        const RunResult r = circleToTheStepBound(b.tracer);
         benchmark::DoNotOptimize(r);
     }
     state.counters["frames"] = b.tracer.record().frameCount();
@@ -77,5 +82,21 @@ void BM_StepBoundRecorded(benchmark::State& s) { stepBound(s, true); }
 void BM_StepBoundNotRecorded(benchmark::State& s) { stepBound(s, false); }
 BENCHMARK(BM_StepBoundNotRecorded)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StepBoundRecorded)->Unit(benchmark::kMicrosecond);
+
+// Playback's cost: rebuilding every frame of the step bound's record, one
+// after another, as the window steps through it.
+void BM_StepBoundRebuildEachFrame(benchmark::State& state)
+{
+    RecordBench b(true);
+    circleToTheStepBound(b.tracer);
+    const RunRecord& record = b.tracer.record();
+    for (auto _ : state)
+        for (int k = 0; k < record.frameCount(); ++k) {
+            const RunFrame frame = record.stateAt(k);
+            benchmark::DoNotOptimize(frame);
+        }
+    state.SetItemsProcessed(state.iterations() * record.frameCount());
+}
+BENCHMARK(BM_StepBoundRebuildEachFrame)->Unit(benchmark::kMillisecond);
 
 } // namespace

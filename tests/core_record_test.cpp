@@ -1,4 +1,5 @@
 #include "follower/runstatus.h"
+#include "large_image.h"
 #include "session_fixture.h"
 #include "worked_images.h"
 
@@ -213,6 +214,32 @@ TEST_F(LongRecord, RecordingStopsAtTheCapAndTheStatusLineSaysSo)
     EXPECT_EQ(gridText(record.stateAt(1000).grid), every1000[0]);
     EXPECT_EQ(runStatusText(tracer),
               "Ended at the step bound after 10000 steps, 10000 pauses \u00b7 recording stopped at 1 MB");
+}
+
+// A large image's run of thousands of steps is recorded whole: the copies
+// of its grid follow the cells changed, not the frames, and the last frame
+// is the grid as the run left it.
+TEST_F(Record, ALargeImagesLongRunIsRecordedWhole)
+{
+    tracer.setPauseCaption("0");
+    tracer.requireStart();
+    const NextResult r = tracer.startNextFrom(largeImage());
+    ASSERT_EQ(r.run.end, RunEnd::Limit);
+    ASSERT_EQ(r.run.steps, largeRunSteps);
+    const RunRecord& record = tracer.record();
+    EXPECT_FALSE(record.isFull());
+    EXPECT_EQ(record.frameCount(), r.run.steps + 1);
+    // One copy, a byte a cell, and the frames: far below two copies.
+    EXPECT_LT(record.byteCount(), 2 * std::size_t(largeSize.cellCount()));
+    const RunFrame last = record.stateAt(record.frameCount() - 1);
+    EXPECT_EQ(gridText(last.grid), gridText(tracer.grid()));
+    EXPECT_EQ(last.disc.centre(), tracer.disc().centre());
+    EXPECT_EQ(gridText(record.stateAt(0).grid), [] {
+        CellGrid g(largeSize);
+        for (int cell : largeImage().cells)
+            g.setColour(cell, Blue);
+        return gridText(g);
+    }());
 }
 
 TEST_F(Record, RecordingOffLeavesTheRecordAsItWas)

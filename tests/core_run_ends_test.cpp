@@ -1,6 +1,7 @@
 // How a run ends: on its start centre, at the outer limit, at one of its
 // bounds, or with the window's close; driven by a fake clock and a scripted
 // event pump.
+#include "large_image.h"
 #include "tracer_fixture.h"
 
 #include <gtest/gtest.h>
@@ -357,6 +358,39 @@ TEST_F(RunEnds, ARunWithoutPausesLooksForTheStopKeyEvery50Ms)
     tracer.requireStart();
     EXPECT_EQ(tracer.startNext().run.end, RunEnd::Limit);
     EXPECT_EQ(pump.stopLooks, 0);
+}
+
+// The same at a large size, where a run has thousands of steps: the looks
+// come every 50 ms of the clock, however long the run, and the key found at
+// one of them ends the run within its step. Here a step takes 7 ms.
+TEST_F(RunEnds, ALongRunOnALargeImageLooksForTheStopKeyEvery50Ms)
+{
+    const ImageRead large = largeImage();
+    tracer.setStepHook([&] { clock.ms += 7; });
+    std::vector<std::int64_t> looks;
+    pump.onStopLook = [&](int) { looks.push_back(clock.ms); };
+    const NextResult whole = tracer.startNextFrom(large);
+    ASSERT_EQ(whole.start, StartOutcome::Placed);
+    EXPECT_EQ(whole.run.end, RunEnd::Limit);
+    EXPECT_EQ(whole.run.steps, largeRunSteps);
+    ASSERT_EQ(looks.size(), std::size_t(largeRunSteps / 8)) << "after every eighth step, 56 ms apart";
+    std::int64_t last = 0;
+    for (std::int64_t at : looks) {
+        EXPECT_GE(at - last, Tracer::stopLookMs);
+        EXPECT_LT(at - last, Tracer::stopLookMs + 7);
+        last = at;
+    }
+    EXPECT_EQ(pump.passes, 0);
+
+    pump.stopLooks = 0;
+    pump.onStopLook = [&](int look) {
+        if (look == 300)
+            tracer.stopRuns();
+    };
+    tracer.requireStart();
+    const NextResult stopped = tracer.startNextFrom(large);
+    EXPECT_EQ(stopped.run.end, RunEnd::Stopped);
+    EXPECT_EQ(stopped.run.steps, 300 * 8);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 // The headless "trace" command: its report of each run, its errors and usage.
+#include "fake_codec.h"
 #include "follower/trace.h"
+#include "follower/tracer.h"
 #include "grid/imagefolder.h"
 #include "special_files.h"
 #include "worked_images.h"
@@ -34,22 +36,38 @@ std::string imageBytes(const Cells& cells)
     return bytes;
 }
 
-// The 20 rows of a grid: '.' everywhere but the marked cells.
-std::string rows(const std::vector<std::pair<std::pair<int, int>, char>>& marks)
+using Marks = std::vector<std::pair<std::pair<int, int>, char>>;
+
+// The H rows of a grid of W columns: '.' everywhere but the marked cells.
+std::string rows(GridSize size, const Marks& marks)
 {
-    std::string grid(400, '.');
+    const std::size_t w = std::size_t(size.width);
+    std::string grid(std::size_t(size.cellCount()), '.');
     for (auto [cell, ch] : marks)
-        grid[cell.first * 20 + cell.second] = ch;
+        grid[std::size_t(cell.first) * w + std::size_t(cell.second)] = ch;
     std::string out;
-    for (int r = 0; r < 20; ++r)
-        out += grid.substr(r * 20, 20) + "\n";
+    for (std::size_t r = 0; r < std::size_t(size.height); ++r)
+        out += grid.substr(r * w, w) + "\n";
     return out;
+}
+
+std::string rows(const Marks& marks) { return rows(GridSize{}, marks); }
+
+// A picture of the size for the test codec, its path cells those given.
+std::string pictureBytes(GridSize size, const Cells& cells)
+{
+    EdgeCells edge(size);
+    for (auto [r, c] : cells)
+        edge.set(r * size.width + c);
+    return FakePictureCodec::picture(edge);
 }
 
 struct Trace : ::testing::Test {
     QTemporaryDir dir;
     std::ostringstream out;
     std::ostringstream err;
+
+    FakePictureCodec codec;
 
     std::string image(const std::string& bytes, const char* name = "image.txt")
     {
@@ -60,6 +78,13 @@ struct Trace : ::testing::Test {
         return p.toStdString();
     }
     int trace(const std::vector<std::string>& args) { return traceCommand(args, out, err); }
+    // With the test codec, and the report so far forgotten.
+    int tracePictures(const std::vector<std::string>& args)
+    {
+        out.str("");
+        err.str("");
+        return traceCommand(args, out, err, {}, {}, &codec);
+    }
 };
 
 TEST_F(Trace, SingleCellThreeRunsLimitThenStartThenAgain)
@@ -263,7 +288,7 @@ TEST_F(Trace, HelpPrintsTheUsage)
     for (const char* flag : {"--help", "-h"}) {
         out.str("");
         EXPECT_EQ(trace({flag}), 0);
-        EXPECT_EQ(out.str().rfind("Usage: disctrace trace [--runs N] [--png OUT.png] [--gif OUT.gif [--delay MS]] IMAGE_FILE\n", 0), 0u) << out.str();
+        EXPECT_EQ(out.str().rfind("Usage: disctrace trace [--runs N] [--png OUT.png] [--gif OUT.gif [--delay MS]] [--summary] IMAGE\n", 0), 0u) << out.str();
     }
     EXPECT_EQ(err.str(), "");
 }
@@ -304,6 +329,109 @@ TEST_F(Trace, BadArgumentsAreRefusedWithStatusTwo)
         EXPECT_EQ(out.str(), "");
         EXPECT_NE(err.str(), "");
     }
+}
+
+// ---- Pictures ------------------------------------------------------------------
+
+// A picture of the image traces as its text file does, run after run.
+TEST_P(TraceWorked, APictureOfTheImageTracesAsItsTextFile)
+{
+    const WorkedImage& w = GetParam();
+    const std::string text = image(imageBytes(w.cells));
+    const std::string picture = image(pictureBytes(GridSize{}, w.cells), "image.png");
+    ASSERT_EQ(tracePictures({"--runs", "3", text}), 0);
+    const std::string fromText = out.str();
+    ASSERT_EQ(tracePictures({"--runs", "3", picture}), 0) << err.str();
+    EXPECT_EQ(out.str(), fromText);
+    EXPECT_EQ(err.str(), "");
+}
+
+// Other sizes: the header line, then H rows of W characters. The one cell
+// in the middle of the bottom row is rolled round as at 20 x 20.
+TEST_F(Trace, APictureOfAnySizePrintsItsRowsAndColumns)
+{
+    struct Case {
+        GridSize size;
+        Cell cell;
+        const char* header;
+    };
+    const Case cases[] = {
+        {{37, 20}, {19, 18}, "run 1: start=placed end=limit steps=19 pauses=18 centre=23,17 heading=0,1 startRow=19"},
+        {{20, 37}, {36, 10}, "run 1: start=placed end=limit steps=19 pauses=18 centre=40,9 heading=0,1 startRow=36"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.size.width) + " x " + std::to_string(c.size.height));
+        const std::string path = image(pictureBytes(c.size, {{c.cell.row, c.cell.col}}), "image.PNG");
+        ASSERT_EQ(tracePictures({path}), 0) << err.str();
+        EXPECT_EQ(out.str(), std::string(c.header) + "\n" + rows(c.size, {{{c.cell.row, c.cell.col}, 'D'}}));
+    }
+}
+
+TEST_F(Trace, APicturesPathThatTouchesNoBorderGivesTheNoStartMessage)
+{
+    const GridSize size{30, 25};
+    const std::string path = image(pictureBytes(size, {{12, 14}, {12, 15}}), "inner.bmp");
+    ASSERT_EQ(tracePictures({path}), 0);
+    EXPECT_EQ(out.str(), "run 1: start=none end=start steps=1 pauses=0 centre=0,0 heading=0,0 startRow=-1\n"
+                             + rows(size, {{{12, 14}, 'B'}, {{12, 15}, 'B'}}));
+    EXPECT_EQ(err.str(), std::string(noStartMessage) + "\n");
+}
+
+TEST_F(Trace, SummaryPrintsTheHeaderLinesOnly)
+{
+    const std::string text = image(imageBytes(singleCell()));
+    const std::string picture = image(pictureBytes({37, 20}, {{19, 18}}), "wide.png");
+    struct Case {
+        std::vector<std::string> args;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {{"--summary", "--runs", "3", text},
+         "run 1: start=placed end=limit steps=19 pauses=18 centre=23,9 heading=0,1 startRow=19\n"
+         "run 2: start=kept end=start steps=1 pauses=0 centre=23,10 heading=0,1 startRow=-1\n"
+         "run 3: start=placed end=limit steps=19 pauses=18 centre=23,9 heading=0,1 startRow=19\n"},
+        {{picture, "--summary"},
+         "run 1: start=placed end=limit steps=19 pauses=18 centre=23,17 heading=0,1 startRow=19\n"},
+        {{"--summary", "--runs", "0", picture}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        ASSERT_EQ(tracePictures(c.args), 0) << err.str();
+        EXPECT_EQ(out.str(), c.expected);
+        EXPECT_EQ(err.str(), "");
+    }
+}
+
+// Nothing is traced, nothing printed: one line with the reason, status 2.
+TEST_F(Trace, APictureThatCanNotBeReadEndsWithTheReasonAndStatusTwo)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"garbled.png", "\x89PNG no picture", "not a picture"},
+        {"cut.jpg", "P1\n3 2\n1 0 1\n", "cut short"},
+        {"wide.png", "P1\n4097 1\n", "too large"},
+        {"tall.ppm", "P1\n1 4097\n", "too large"},
+        {"empty.png", "", "not a picture"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = image(c.bytes, c.name);
+        EXPECT_EQ(tracePictures({"--runs", "2", path}), 2);
+        EXPECT_EQ(out.str(), "");
+        EXPECT_EQ(err.str(), "disctrace trace: cannot open \"" + path + "\": " + c.reason + "\n");
+    }
+    // A missing picture, and any picture where no codec reads them.
+    const std::string missing = dir.filePath(QStringLiteral("gone.png")).toStdString();
+    EXPECT_EQ(tracePictures({missing}), 2);
+    EXPECT_NE(err.str().find(missing), std::string::npos) << err.str();
+    const std::string fine = image(pictureBytes({3, 2}, {{1, 1}}), "fine.png");
+    err.str("");
+    EXPECT_EQ(trace({fine}), 2);
+    EXPECT_EQ(err.str(), "disctrace trace: cannot open \"" + fine + "\": Pictures can't be read here\n");
 }
 
 } // namespace

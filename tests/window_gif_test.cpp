@@ -2,6 +2,7 @@
 // before the last run's first step and one after each, the last one the
 // picture of "trace --png"; the delay, the palette, the changed rectangles,
 // and writes that fail.
+#include "fake_codec.h"
 #include "follower/trace.h"
 #include "gif_reader.h"
 #include "grid/imagefolder.h"
@@ -39,11 +40,11 @@ protected:
             f.write(" " + QByteArray::number(r * 20 + c) + " \r\n");
         return f.fileName().toStdString();
     }
-    int trace(const std::vector<std::string>& args)
+    int trace(const std::vector<std::string>& args, const PictureCodec* codec = nullptr)
     {
         out.str("");
         err.str("");
-        return traceCommand(args, out, err, writeTracePng, makeTraceGif);
+        return traceCommand(args, out, err, writeTracePng, makeTraceGif, codec);
     }
     GifRead gif(const std::string& at)
     {
@@ -110,6 +111,48 @@ TEST_F(TraceGif, TheLastRunOnlyAndNoRunsAtAll)
     const GifRead none = gif(path("none.gif"));
     ASSERT_EQ(none.frames.size(), 1u);
     EXPECT_EQ(none.frames[0].shown, png(path("none.png")));
+}
+
+// A picture's trace is drawn at min(24, max(1, 4096 / (max(W, H) + 16)))
+// pixels a cell, the image and 8 cells all round; 865 x 865 at 20 x 20 as
+// ever. Cells have their borders from 4 pixels on.
+TEST_F(TraceGif, EachSizeIsDrawnAtItsScaleWithItsMargin)
+{
+    struct Case {
+        GridSize size;
+        int cellPixels;
+        QSize picture;
+    };
+    const Case cases[] = {
+        {{20, 20}, 24, {865, 865}},   {{37, 20}, 24, {1273, 865}},  {{20, 37}, 24, {865, 1273}},
+        {{300, 10}, 12, {3793, 313}}, {{1000, 4}, 4, {4065, 81}}, {{1024, 4}, 3, {3121, 61}},
+        {{4000, 3}, 1, {4017, 20}},
+    };
+    const FakePictureCodec codec;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.size.width) + " x " + std::to_string(c.size.height));
+        // A start in the middle of the bottom row, and a cell of the top row
+        // far from the disc.
+        EdgeCells cells(c.size);
+        cells.set((c.size.height - 1) * c.size.width + c.size.width / 2);
+        cells.set(1);
+        QFile f(dir.filePath(QStringLiteral("image.png")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray::fromStdString(FakePictureCodec::picture(cells)));
+        f.close();
+        ASSERT_EQ(trace({"--runs", "0", "--png", path("p.png"), "--gif", path("p.gif"), path("image.png")}, &codec), 0)
+            << err.str();
+        const QImage picture = png(path("p.png"));
+        EXPECT_EQ(picture.size(), c.picture);
+        const GifRead read = gif(path("p.gif"));
+        ASSERT_EQ(read.frames.size(), 1u);
+        EXPECT_EQ(read.frames[0].rect, QRect(QPoint(0, 0), c.picture));
+        // Cell (0, 1): its square's top left corner is the border's, or blue.
+        const QPoint corner((CellGrid::marginCells + 1) * c.cellPixels, CellGrid::marginCells * c.cellPixels);
+        const QPoint middle = corner + QPoint(c.cellPixels / 2, c.cellPixels / 2);
+        EXPECT_EQ(QColor(picture.pixel(middle)), QColor(0, 0, 255));
+        EXPECT_EQ(QColor(picture.pixel(corner)), c.cellPixels >= 4 ? QColor(Qt::black) : QColor(0, 0, 255));
+    }
 }
 
 TEST_F(TraceGif, TheDelayIsRoundedToHundredthsAndKeptInTheGifsBounds)

@@ -1,6 +1,7 @@
 #include "follower/runrecord.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace disctrace {
 
@@ -16,55 +17,180 @@ void CellArea::include(int row, int col)
     right = std::max(right, col);
 }
 
+namespace {
+
+// Empties v and gives its room back; assigning {} would keep the room.
+template <class T>
+void release(std::vector<T>& v)
+{
+    std::vector<T>().swap(v);
+}
+
+} // namespace
+
 RunRecord::RunRecord(std::size_t capBytes) : capBytes_(capBytes) {}
 
-void RunRecord::clearSlots()
+std::size_t RunRecord::byteCount() const
 {
-    for (std::size_t i = framedChanges_; i < changes_.size(); ++i)
-        slots_[changes_[i].cell] = -1;
+    return sizeof(*this) + frames_.capacity() * sizeof(Frame) + changes_.capacity() * sizeof(Change)
+           + looks_.capacity() * sizeof(Disc) + pending_.capacity() * sizeof(std::uint64_t) + copies_.capacity()
+           + copyFrames_.capacity() * sizeof(int);
+}
+
+template <class T>
+std::size_t RunRecord::grownCapacity(const std::vector<T>& v, std::size_t needed) const
+{
+    // Doubling, as push_back would, but never past the cap.
+    const std::size_t held = byteCount();
+    const std::size_t spare = capBytes_ > held ? (capBytes_ - held) / sizeof(T) : 0;
+    return std::min(std::max(needed, 2 * v.capacity()), v.capacity() + spare);
+}
+
+template <class T>
+bool RunRecord::reserve(std::vector<T>& v, std::size_t more)
+{
+    const std::size_t needed = v.size() + more;
+    if (needed <= v.capacity())
+        return true;
+    std::size_t grown = grownCapacity(v, needed);
+    if (grown < needed) {
+        // Room grown for more than came, or kept from the last record, may
+        // make way.
+        trimRoom();
+        grown = grownCapacity(v, needed);
+    }
+    if (grown < needed) {
+        stop();
+        return false;
+    }
+    v.reserve(grown);
+    return true;
+}
+
+void RunRecord::trimRoom()
+{
+    frames_.shrink_to_fit();
+    changes_.shrink_to_fit();
+    looks_.shrink_to_fit();
+    pending_.shrink_to_fit();
+    copies_.shrink_to_fit();
+    copyFrames_.shrink_to_fit();
 }
 
 void RunRecord::begin(const CellGrid& grid, const Disc& disc)
 {
-    clearSlots();
+    // A record of the size of the last reuses its room, as the runs over
+    // one image do; another size starts from nothing, so that a large
+    // image's record leaves no room behind for a small one's.
+    if (grid.size() != size_) {
+        release(frames_);
+        release(changes_);
+        release(looks_);
+        release(pending_);
+        release(copies_);
+        release(copyFrames_);
+    }
     frames_.clear();
     changes_.clear();
     looks_.clear();
-    palette_.clear();
-    checkpoints_.clear();
-    slots_.assign(std::size_t(grid.cellCount()), -1);
-    checkpointBytes_ = sizeof(CellGrid) + std::size_t(grid.cellCount()) * (sizeof(Rgb) + 1);
+    pending_.clear();
+    copies_.clear();
+    copyFrames_.clear();
+    paletteSize_ = 0;
+    lastCode_ = 0;
+    repeats_ = 0;
     framedChanges_ = 0;
     lastLookVersion_ = 0;
+    size_ = grid.size();
     full_ = false;
     open_ = true;
-    checkpoints_.push_back(grid);
-    checkpoints_.back().setObserver(nullptr);
-    frames_.push_back({0, disc.centre(), lookOf(disc)});
+
+    const std::size_t cells = std::size_t(grid.cellCount());
+    if (!reserve(pending_, (cells + 63) / 64) || !reserve(copies_, cells) || !reserve(copyFrames_, 1)
+        || !reserve(frames_, 1))
+        return;
+    pending_.assign((cells + 63) / 64, 0);
+    copies_.resize(cells);
+    std::uint8_t code = 0;
+    for (std::size_t i = 0; i < cells; ++i) {
+        const std::uint32_t look = lookKey(grid, int(i));
+        if (code >= paletteSize_ || palette_[code] != look) {
+            const std::optional<std::uint8_t> found = colourCode(look);
+            if (!found) {
+                stop();
+                return;
+            }
+            code = *found;
+        }
+        copies_[i] = code;
+    }
+    copyFrames_.push_back(0);
+    const std::optional<std::uint16_t> look = lookOf(disc);
+    if (!look)
+        return;
+    frames_.push_back({0, disc.centre(), *look});
 }
 
-std::size_t RunRecord::byteCount() const
+void RunRecord::finish()
 {
-    return sizeof(*this) + frames_.size() * sizeof(Frame) + changes_.size() * sizeof(Change)
-           + looks_.size() * sizeof(Disc) + palette_.size() * sizeof(std::uint32_t) + slots_.size() * sizeof(std::int32_t)
-           + checkpoints_.size() * checkpointBytes_;
-}
-
-bool RunRecord::roomFor(std::size_t bytes)
-{
-    if (byteCount() + bytes <= capBytes_)
-        return true;
-    stop();
-    return false;
+    if (!open_)
+        return;
+    // Changes noted since the last frame belong to no frame: they go.
+    clearPending();
+    changes_.resize(framedChanges_);
+    repeats_ = 0;
+    open_ = false;
+    pending_.clear();
+    trimRoom();
 }
 
 void RunRecord::stop()
 {
     // The frames so far stay whole; what the step under way changed goes.
-    clearSlots();
-    changes_.resize(framedChanges_);
     full_ = true;
-    open_ = false;
+    finish();
+}
+
+void RunRecord::clearPending()
+{
+    for (std::size_t i = framedChanges_; i < changes_.size(); ++i)
+        pending_[changes_[i].cell >> 6] &= ~(std::uint64_t(1) << (changes_[i].cell & 63));
+}
+
+void RunRecord::dropRepeats(bool keepPending)
+{
+    // Walking back, the first change met of a cell is its last: it stays,
+    // and its mark goes so that the earlier ones are dropped.
+    const std::size_t from = framedChanges_;
+    std::size_t kept = changes_.size();
+    for (std::size_t i = changes_.size(); i-- > from;) {
+        const Change change = changes_[i];
+        std::uint64_t& word = pending_[change.cell >> 6];
+        const std::uint64_t bit = std::uint64_t(1) << (change.cell & 63);
+        if (word & bit) {
+            word &= ~bit;
+            changes_[--kept] = change;
+        }
+    }
+    std::copy(changes_.begin() + std::ptrdiff_t(kept), changes_.end(), changes_.begin() + std::ptrdiff_t(from));
+    changes_.resize(from + (changes_.size() - kept));
+    repeats_ = 0;
+    if (keepPending)
+        for (std::size_t i = from; i < changes_.size(); ++i)
+            pending_[changes_[i].cell >> 6] |= std::uint64_t(1) << (changes_[i].cell & 63);
+}
+
+bool RunRecord::roomForChange()
+{
+    // Dropping the repeats pays for itself once they make up half of the
+    // changes since the last frame; before that, growing does, unless the
+    // cap leaves no room to grow.
+    const std::size_t since = changes_.size() - framedChanges_;
+    if (repeats_ > 0 && (2 * repeats_ >= since || !fits(sizeof(Change)))) {
+        dropRepeats(true);
+        return true;
+    }
+    return reserve(changes_, 1);
 }
 
 void RunRecord::noteNewColour(const CellGrid& grid, int index)
@@ -80,16 +206,16 @@ void RunRecord::noteNewColour(const CellGrid& grid, int index)
 
 std::optional<std::uint8_t> RunRecord::colourCode(std::uint32_t colour)
 {
-    for (std::size_t i = 0; i < palette_.size(); ++i)
+    for (std::size_t i = 0; i < paletteSize_; ++i)
         if (palette_[i] == colour)
             return std::uint8_t(i);
-    if (palette_.size() > 0xff)
+    if (paletteSize_ == palette_.size())
         return std::nullopt;
-    palette_.push_back(colour);
-    return std::uint8_t(palette_.size() - 1);
+    palette_[paletteSize_] = colour;
+    return std::uint8_t(paletteSize_++);
 }
 
-std::uint16_t RunRecord::lookOf(const Disc& disc)
+std::optional<std::uint16_t> RunRecord::lookOf(const Disc& disc)
 {
     // Mostly the look of the frame before; a run has only a handful.
     if (!frames_.empty() && disc.lookVersion() == lastLookVersion_)
@@ -100,28 +226,52 @@ std::uint16_t RunRecord::lookOf(const Disc& disc)
     for (std::size_t i = 0; i < looks_.size(); ++i)
         if (looks_[i].looksLike(disc))
             return std::uint16_t(i);
+    // Beyond 65536 looks a look can't be named; a run never has that many.
+    if (looks_.size() > 0xffff) {
+        stop();
+        return std::nullopt;
+    }
+    if (!reserve(looks_, 1))
+        return std::nullopt;
     looks_.push_back(disc);
     looks_.back().setObserver(nullptr);
     return std::uint16_t(looks_.size() - 1);
 }
 
-void RunRecord::endStep(const CellGrid& grid, const Disc& disc)
+void RunRecord::endStep(const Disc& disc)
 {
     if (!open_)
         return;
-    const bool checkpoint = frames_.size() % checkpointInterval == 0;
-    // The step's changes are in the count already.
-    const std::size_t grows = sizeof(Frame) + sizeof(Disc) + (checkpoint ? checkpointBytes_ : 0);
-    // Beyond 65536 looks a look can't be named; a run never has that many.
-    if (looks_.size() >= 0xffff || !roomFor(grows))
+    if (repeats_ > 0)
+        dropRepeats(false);
+    else
+        clearPending();
+    if (!reserve(frames_, 1))
         return;
-    clearSlots();
-    frames_.push_back({framedChanges_, disc.centre(), lookOf(disc)});
+    const std::optional<std::uint16_t> look = lookOf(disc);
+    if (!look)
+        return;
+    frames_.push_back({framedChanges_, disc.centre(), *look});
     framedChanges_ = std::uint32_t(changes_.size());
-    if (checkpoint) {
-        checkpoints_.push_back(grid);
-        checkpoints_.back().setObserver(nullptr);
-    }
+    const std::size_t sinceCopy = framedChanges_ - changesEnd(copyFrames_.back());
+    if (sinceCopy >= std::size_t(size_.cellCount()))
+        takeCopy();
+}
+
+bool RunRecord::takeCopy()
+{
+    const std::size_t cells = std::size_t(size_.cellCount());
+    const std::uint32_t from = changesEnd(copyFrames_.back());
+    if (!reserve(copies_, cells) || !reserve(copyFrames_, 1))
+        return false;
+    const std::size_t last = copies_.size() - cells;
+    copies_.resize(copies_.size() + cells);
+    std::memcpy(copies_.data() + last + cells, copies_.data() + last, cells);
+    std::uint8_t* copy = copies_.data() + last + cells;
+    for (std::uint32_t i = from; i < framedChanges_; ++i)
+        copy[changes_[i].cell] = std::uint8_t(changes_[i].colour);
+    copyFrames_.push_back(frameCount() - 1);
+    return true;
 }
 
 std::uint32_t RunRecord::changesEnd(int k) const
@@ -140,14 +290,25 @@ Disc RunRecord::discAt(int k) const
 
 RunFrame RunRecord::stateAt(int k) const
 {
-    const int base = k / checkpointInterval;
-    RunFrame frame{checkpoints_[std::size_t(base)], discAt(k)};
-    // The checkpoint holds its own frame's changes already.
-    for (std::uint32_t i = changesEnd(base * checkpointInterval), to = changesEnd(k); i < to; ++i) {
-        const std::uint32_t look = palette_[changes_[i].colour];
-        frame.grid.setBorderWidth(int(changes_[i].cell), int(look >> 24));
-        frame.grid.setColour(int(changes_[i].cell), look & 0xffffffu);
-    }
+    // The last copy taken at frame k or before; it holds its own frame's
+    // changes already.
+    const std::size_t base = std::size_t(std::upper_bound(copyFrames_.begin(), copyFrames_.end(), k)
+                                         - copyFrames_.begin() - 1);
+    RunFrame frame{CellGrid(size_), discAt(k)};
+    auto paint = [&frame, this](int cell, std::uint8_t code) {
+        const std::uint32_t look = palette_[code];
+        frame.grid.setBorderWidth(cell, int(look >> 24));
+        frame.grid.setColour(cell, look & 0xffffffu);
+    };
+    const std::size_t cells = std::size_t(size_.cellCount());
+    const std::uint8_t* copy = copies_.data() + base * cells;
+    // A new grid is white with thin borders: only other cells need painting.
+    const std::uint32_t plain = White | (std::uint32_t(1) << 24);
+    for (std::size_t i = 0; i < cells; ++i)
+        if (palette_[copy[i]] != plain)
+            paint(int(i), copy[i]);
+    for (std::uint32_t i = changesEnd(copyFrames_[base]), to = changesEnd(k); i < to; ++i)
+        paint(int(changes_[i].cell), std::uint8_t(changes_[i].colour));
     return frame;
 }
 
@@ -156,10 +317,8 @@ CellArea RunRecord::changedArea(int k) const
     CellArea area;
     if (k <= 0 || k >= frameCount())
         return area;
-    for (std::uint32_t i = frames_[std::size_t(k)].firstChange; i < changesEnd(k); ++i) {
-        const Cell c = checkpoints_.front().cellAt(int(changes_[i].cell));
-        area.include(c.row, c.col);
-    }
+    for (std::uint32_t i = frames_[std::size_t(k)].firstChange; i < changesEnd(k); ++i)
+        area.include(int(changes_[i].cell) / size_.width, int(changes_[i].cell) % size_.width);
     const Frame& before = frames_[std::size_t(k) - 1];
     const Frame& now = frames_[std::size_t(k)];
     if (before.centre == now.centre && before.look == now.look)

@@ -2,6 +2,7 @@
 
 #include "follower/headless.h"
 #include "follower/tracer.h"
+#include "grid/picturecodec.h"
 
 #include <cerrno>
 #include <charconv>
@@ -13,17 +14,20 @@ namespace disctrace {
 namespace {
 
 const char* const usage =
-    "Usage: disctrace trace [--runs N] [--png OUT.png] [--gif OUT.gif [--delay MS]] IMAGE_FILE\n"
-    "Reads IMAGE_FILE and performs N Start/Next commands in a row (default 1)\n"
-    "with no pause, printing the grid after each: . white, B blue, g green,\n"
-    "D DarkGreen. With --png, also draws the grid and the disc after the last\n"
-    "run (or the image as read, when N is 0) into OUT.png as the window shows\n"
-    "them; with --png -, the picture goes to standard output in place of the\n"
-    "text. With --gif, also writes an animation of the last run into OUT.gif:\n"
-    "the picture before its first step, then one after each step, MS\n"
-    "milliseconds apart (default 100, rounded to hundredths of a second and\n"
-    "kept between 20 ms and 655.35 s); with --gif -, it goes to standard\n"
-    "output in place of the text. Writes no other file.\n";
+    "Usage: disctrace trace [--runs N] [--png OUT.png] [--gif OUT.gif [--delay MS]] [--summary] IMAGE\n"
+    "Reads IMAGE, a 20 x 20 image file (.txt) or a picture of any size up to\n"
+    "4096 x 4096 (.png, .jpg, .bmp, .ppm; a pixel that is dark laid over white\n"
+    "is a blue cell), and performs N Start/Next commands in a row (default 1)\n"
+    "with no pause, printing after each a line about the run and the grid, a\n"
+    "line a row: . white, B blue, g green, D DarkGreen. With --summary, only\n"
+    "the lines about the runs. With --png, also draws the grid and the disc\n"
+    "after the last run (or the image as read, when N is 0) into OUT.png as\n"
+    "the window shows them; with --png -, the picture goes to standard output\n"
+    "in place of the text. With --gif, also writes an animation of the last\n"
+    "run into OUT.gif: the picture before its first step, then one after each\n"
+    "step, MS milliseconds apart (default 100, rounded to hundredths of a\n"
+    "second and kept between 20 ms and 655.35 s); with --gif -, it goes to\n"
+    "standard output in place of the text. Writes no other file.\n";
 
 // No one to answer: the message goes to standard error.
 class StderrDialogs : public Dialogs {
@@ -63,7 +67,7 @@ bool readCount(const std::string& text, Number& value)
 } // namespace
 
 int traceCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-                 const PictureWriter& writePicture, const AnimationMaker& makeAnimation)
+                 const PictureWriter& writePicture, const AnimationMaker& makeAnimation, const PictureCodec* codec)
 {
     long runs = 1;
     std::string path;
@@ -71,6 +75,7 @@ int traceCommand(const std::vector<std::string>& args, std::ostream& out, std::o
     std::string gifPath; // empty: no animation
     long long delayMs = 100;
     bool delayGiven = false;
+    bool summary = false; // the header lines only
     for (std::size_t k = 0; k < args.size(); ++k) {
         const std::string& a = args[k];
         if (a == "--help" || a == "-h") {
@@ -111,6 +116,8 @@ int traceCommand(const std::vector<std::string>& args, std::ostream& out, std::o
                 return 2;
             }
             delayGiven = true;
+        } else if (a == "--summary") {
+            summary = true;
         } else if (path.empty() && (a.empty() || a[0] != '-' || a == "-")) {
             path = a;
         } else {
@@ -138,7 +145,8 @@ int traceCommand(const std::vector<std::string>& args, std::ostream& out, std::o
         return 2;
     }
     // Read once: every run starts again from what was read.
-    const ImageRead image = ImageFolder::readImage(path);
+    const ImageRead image =
+        isPictureFileName(path) ? readPicture(ImageFolder::readFileBytes(path), codec) : ImageFolder::readImage(path);
     if (!image.opened) {
         err << "disctrace trace: cannot open \"" << path << "\": " << image.error << '\n';
         return 2;
@@ -151,6 +159,8 @@ int traceCommand(const std::vector<std::string>& args, std::ostream& out, std::o
     Tracer tracer(std::string(), dialogs, clock, pump);
     tracer.disc().setUpRings();
     tracer.setPauseCaption("0");
+    // Nothing here plays a run back; the animation takes its own frames.
+    tracer.setRecording(false);
 
     // The animation follows the last run from its reload on: a frame before
     // its first step, then one after each.
@@ -174,8 +184,9 @@ int traceCommand(const std::vector<std::string>& args, std::ostream& out, std::o
         out << "run " << k << ": start=" << startOutcomeName(r.start) << " end=" << runEndName(r.run.end)
             << " steps=" << r.run.steps << " pauses=" << r.run.pauses << " centre=" << d.centre().row << ','
             << d.centre().col << " heading=" << d.heading().forward.dRow << ',' << d.heading().forward.dCol
-            << " startRow=" << tracer.startRow().value_or(-1) << '\n'
-            << gridText(tracer.grid());
+            << " startRow=" << tracer.startRow().value_or(-1) << '\n';
+        if (!summary)
+            out << gridText(tracer.grid());
         if (!written(out, err))
             return 1;
     }

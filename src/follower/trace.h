@@ -7,6 +7,7 @@
 
 namespace disctrace {
 
+class PictureCodec;
 class Tracer;
 
 // Writes a picture of the tracer's grid and rings to a file, or to standard
@@ -29,8 +30,10 @@ using AnimationMaker = std::function<std::unique_ptr<AnimationWriter>(long long 
 
 // The headless "trace" subcommand: args are what follows "trace" on the
 // command line. Returns the process's exit status. Without a picture writer
-// --png is refused, without an animation maker --gif.
+// --png is refused, without an animation maker --gif, and without a codec
+// an image that is a picture can't be read.
 int traceCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-                 const PictureWriter& writePicture = {}, const AnimationMaker& makeAnimation = {});
+                 const PictureWriter& writePicture = {}, const AnimationMaker& makeAnimation = {},
+                 const PictureCodec* codec = nullptr);
 
 } // namespace disctrace

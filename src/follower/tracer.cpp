@@ -99,7 +99,7 @@ void Tracer::clearRunStatus() { setRunStatus({}); }
 void Tracer::stepEnded(const RunResult& result)
 {
     if (recording_)
-        record_.endStep(grid_, disc_);
+        record_.endStep(disc_);
     setRunStatus({RunStatus::Phase::Running, RunEnd::Start, result.steps, result.pauses});
 }
 
@@ -288,7 +288,6 @@ RunResult Tracer::run()
     setRunStatus({RunStatus::Phase::Running, RunEnd::Start, 0, 0});
     const RunResult result = follow();
     --depth_;
-    if (depth_ == 0)
     if (depth_ == 0) {
         stopping_ = false;
         record_.finish();

@@ -5,6 +5,11 @@
 #include "window/mainwindow.h"
 #include "window/picture.h"
 #include "window/qtplatform.h"
+// Pictures need the codec; a build without it traces the text images only.
+#if __has_include("window/qtpicturecodec.h")
+#include "window/qtpicturecodec.h"
+#define DISCTRACE_HAS_PICTURE_CODEC 1
+#endif
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -50,9 +55,16 @@ bool asksForText(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    if (argc > 1 && std::strcmp(argv[1], "trace") == 0)
+    if (argc > 1 && std::strcmp(argv[1], "trace") == 0) {
+#ifdef DISCTRACE_HAS_PICTURE_CODEC
+        const disctrace::QtPictureCodec codec{};
+        const disctrace::PictureCodec* pictures = &codec;
+#else
+        const disctrace::PictureCodec* pictures = nullptr;
+#endif
         return disctrace::traceCommand(std::vector<std::string>(argv + 2, argv + argc), std::cout, std::cerr,
-                                       disctrace::writeTracePng, disctrace::makeTraceGif);
+                                       disctrace::writeTracePng, disctrace::makeTraceGif, pictures);
+    }
 
     QCoreApplication::setApplicationName(QStringLiteral("disctrace"));
     QCoreApplication::setApplicationVersion(QStringLiteral(DISCTRACE_VERSION));
