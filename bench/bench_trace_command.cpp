@@ -11,11 +11,8 @@
 #include "large_image.h"
 #include "window/gif.h"
 #include "window/picture.h"
-
-#if __has_include("window/qtpicturecodec.h")
 #include "window/qtpicturecodec.h"
-#define DISCTRACE_HAS_PICTURE_CODEC 1
-#endif
+
 
 #include <QBuffer>
 #include <QImage>
@@ -31,35 +28,7 @@ using namespace disctrace::testing;
 
 namespace {
 
-#ifdef DISCTRACE_HAS_PICTURE_CODEC
 using Codec = QtPictureCodec;
-#else
-// Stands in for the program's codec where it is not built in: QImage's
-// reading, then a pixel at a time through the ink test.
-class Codec : public PictureCodec {
-public:
-    PictureRead decode(const std::string& bytes) const override
-    {
-        PictureRead read;
-        QImage image = QImage::fromData(QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size())));
-        if (image.isNull()) {
-            read.error = "not a picture";
-            return read;
-        }
-        image.convertTo(QImage::Format_ARGB32);
-        read.cells = EdgeCells(GridSize{image.width(), image.height()});
-        for (int y = 0; y < image.height(); ++y) {
-            const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-            for (int x = 0; x < image.width(); ++x)
-                if (isInk(qRed(line[x]), qGreen(line[x]), qBlue(line[x]), qAlpha(line[x])))
-                    read.cells.set(y * image.width() + x);
-        }
-        read.ok = true;
-        return read;
-    }
-    std::string encodePng(const EdgeCells&) const override { return {}; }
-};
-#endif
 
 // The large image as a PNG in a temporary folder: black ink on white.
 struct LargePng {

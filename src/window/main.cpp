@@ -4,12 +4,8 @@
 #include "window/gif.h"
 #include "window/mainwindow.h"
 #include "window/picture.h"
-#include "window/qtplatform.h"
-// Pictures need the codec; a build without it traces the text images only.
-#if __has_include("window/qtpicturecodec.h")
 #include "window/qtpicturecodec.h"
-#define DISCTRACE_HAS_PICTURE_CODEC 1
-#endif
+#include "window/qtplatform.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -34,7 +30,7 @@ const QCommandLineOption folderOption(QStringLiteral("folder"),
 void describe(QCommandLineParser& parser)
 {
     parser.setApplicationDescription(
-        QStringLiteral("Traces the contour a rolling disc leaves around a path drawn on a 20 x 20 grid.\n"
+        QStringLiteral("Traces the contour a rolling disc leaves around a path drawn on a grid of cells.\n"
                        "Also: disctrace trace ...  (the headless trace; see disctrace trace --help)"));
     parser.addHelpOption();
     parser.addVersionOption();
@@ -56,14 +52,9 @@ bool asksForText(int argc, char** argv)
 int main(int argc, char** argv)
 {
     if (argc > 1 && std::strcmp(argv[1], "trace") == 0) {
-#ifdef DISCTRACE_HAS_PICTURE_CODEC
-        const disctrace::QtPictureCodec codec{};
-        const disctrace::PictureCodec* pictures = &codec;
-#else
-        const disctrace::PictureCodec* pictures = nullptr;
-#endif
+        const disctrace::QtPictureCodec codec;
         return disctrace::traceCommand(std::vector<std::string>(argv + 2, argv + argc), std::cout, std::cerr,
-                                       disctrace::writeTracePng, disctrace::makeTraceGif, pictures);
+                                       disctrace::writeTracePng, disctrace::makeTraceGif, &codec);
     }
 
     QCoreApplication::setApplicationName(QStringLiteral("disctrace"));
