@@ -1,6 +1,7 @@
 // The built program run as a process of its own, where what is tested is
 // the process: its standard output, its exit status, its arguments.
 #include "special_files.h"
+#include "worked_images.h"
 
 #include <QFile>
 #include <QImage>
@@ -149,6 +150,70 @@ TEST_F(Program, AnEmptyFolderNameIsRefused)
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("disctrace: --folder needs the name of a folder\n"), std::string::npos) << r.err;
     EXPECT_TRUE(entriesOf(at("")).empty()) << "nothing written in the current folder";
+}
+
+// The worked images as real pictures, through the built program and Qt's
+// readers: ink of any dark colour, light paper and transparent paper must
+// trace exactly as the text file does.
+TEST_F(Program, TheWorkedImagesTracedFromPicturesRunAsTheirTextFiles)
+{
+    struct Worked {
+        const char* name;
+        Cells cells;
+    };
+    const Worked images[] = {{"single", singleCell()}, {"dotted", dottedLine()}, {"gapped", gappedSquare()}};
+    struct Form {
+        const char* suffix;
+        const char* format;
+        QRgb ink;
+        QRgb paper;
+    };
+    const Form forms[] = {
+        {".png", "PNG", qRgb(0, 0, 0), qRgb(255, 255, 255)},
+        {".png", "PNG", qRgba(0, 0, 255, 255), qRgba(0, 0, 0, 0)}, // blue on transparent paper
+        {".bmp", "BMP", qRgb(90, 20, 20), qRgb(230, 230, 200)},    // dark red on cream
+        {".ppm", "PPM", qRgb(0, 0, 0), qRgb(255, 255, 255)},
+        {".jpg", "JPEG", qRgb(0, 0, 0), qRgb(255, 255, 255)},
+    };
+    for (const Worked& w : images) {
+        QByteArray text;
+        for (const auto& [row, col] : w.cells)
+            text += " " + QByteArray::number(row * 20 + col) + " \r\n";
+        const Ran expected = run({QStringLiteral("trace"), QStringLiteral("--runs"), QStringLiteral("3"), image(text)});
+        ASSERT_EQ(expected.status, 0) << expected.err;
+        for (const Form& f : forms) {
+            SCOPED_TRACE(std::string(w.name) + f.suffix + " " + f.format);
+            QImage picture(20, 20, QImage::Format_ARGB32);
+            picture.fill(f.paper);
+            for (const auto& [row, col] : w.cells)
+                picture.setPixel(col, row, f.ink);
+            const QString path = dir.filePath(QString::fromLatin1(w.name) + QString::fromLatin1(f.suffix));
+            ASSERT_TRUE(picture.save(path, f.format, 100));
+            const Ran traced = run({QStringLiteral("trace"), QStringLiteral("--runs"), QStringLiteral("3"), path});
+            EXPECT_EQ(traced.status, 0) << traced.err;
+            EXPECT_EQ(traced.out.toStdString(), expected.out.toStdString());
+        }
+    }
+}
+
+TEST_F(Program, APictureThatCantBeReadOrIsTooLargeEndsWithStatusTwo)
+{
+    QFile garbage(dir.filePath(QStringLiteral("garbage.png")));
+    ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+    garbage.write("not a picture at all");
+    garbage.close();
+    QImage wide(4097, 1, QImage::Format_RGB32);
+    wide.fill(Qt::white);
+    ASSERT_TRUE(wide.save(dir.filePath(QStringLiteral("wide.png")), "PNG"));
+    for (const char* name : {"garbage.png", "wide.png", "missing.png"}) {
+        SCOPED_TRACE(name);
+        const Ran r = run({QStringLiteral("trace"), dir.filePath(QString::fromLatin1(name))});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_TRUE(r.out.isEmpty());
+        EXPECT_NE(r.err.find(name), std::string::npos) << r.err;
+    }
+    EXPECT_NE(run({QStringLiteral("trace"), dir.filePath(QStringLiteral("wide.png"))}).err.find("4097 x 1"),
+              std::string::npos);
 }
 
 } // namespace
