@@ -1,7 +1,8 @@
 // The whole "trace --summary" of a 2048 x 2048 PNG whose path runs a few
 // thousand steps, reading and decoding the file included, beside the time Qt
-// takes only to read that PNG, and the codec's decoding alone. And one frame
-// of "trace --gif" of that image, which is drawn whole after every step.
+// takes only to read that PNG, and the codec's decoding alone. And "trace
+// --gif" of that image: a frame drawn whole (the first one), the frames of the
+// run, each drawn where its step changed the picture, and the whole command.
 #include "fakes.h"
 #include "follower/headless.h"
 #include "follower/trace.h"
@@ -13,8 +14,8 @@
 #include "window/picture.h"
 #include "window/qtpicturecodec.h"
 
-
 #include <QBuffer>
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -101,9 +102,58 @@ void BM_TraceGifFrameOfTheLargeImage(benchmark::State& state)
     tracer.disc().setUpRings();
     tracer.reloadFrom(largeImage());
     const std::unique_ptr<AnimationWriter> gif = makeTraceGif(100);
+    // No run is recorded: every frame is drawn whole.
     for (auto _ : state)
         gif->addFrame(tracer);
 }
 BENCHMARK(BM_TraceGifFrameOfTheLargeImage)->Unit(benchmark::kMillisecond);
+
+// The run with a frame after each step, as "trace --gif" makes them; the
+// time a frame takes is the run's with its frames less the run's alone.
+void BM_TraceGifFramesOfTheLargeRun(benchmark::State& state)
+{
+    const ImageRead image = largeImage();
+    SilentDialogs dialogs;
+    StillClock clock;
+    NoEvents pump;
+    int frames = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto tracer = std::make_unique<Tracer>(std::string(), dialogs, clock, pump);
+        tracer->disc().setUpRings();
+        tracer->setPauseCaption("0");
+        tracer->reloadFrom(image);
+        std::unique_ptr<AnimationWriter> gif = makeTraceGif(100);
+        gif->addFrame(*tracer); // drawn whole, measured above
+        state.ResumeTiming();
+        tracer->setStepHook([&] { gif->addFrame(*tracer); });
+        frames = tracer->run().steps;
+        state.PauseTiming();
+        gif.reset();
+        tracer.reset();
+        state.ResumeTiming();
+    }
+    state.counters["frames"] = frames;
+    state.counters["per frame"] = benchmark::Counter(frames, benchmark::Counter::kIsIterationInvariantRate
+                                                                  | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_TraceGifFramesOfTheLargeRun)->Unit(benchmark::kMillisecond);
+
+void BM_TraceGifOfTheLargePng(benchmark::State& state)
+{
+    const Codec codec{};
+    QTemporaryDir out;
+    const std::string gifPath = out.filePath(QStringLiteral("run.gif")).toStdString();
+    const std::vector<std::string> args{"--summary", "--gif", gifPath, largePng().path};
+    for (auto _ : state) {
+        std::ostringstream text, err;
+        if (traceCommand(args, text, err, writeTracePng, makeTraceGif, &codec) != 0) {
+            state.SkipWithError(err.str().c_str());
+            return;
+        }
+    }
+    state.counters["bytes"] = double(QFileInfo(QString::fromStdString(gifPath)).size());
+}
+BENCHMARK(BM_TraceGifOfTheLargePng)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,9 +1,12 @@
 // The animation of "trace --gif", read back with giflib's decoder: a frame
 // before the last run's first step and one after each, the last one the
-// picture of "trace --png"; the delay, the palette, the changed rectangles,
-// and writes that fail.
+// picture of "trace --png"; each frame what a whole picture would show at any
+// size; the delay, the palette, the changed rectangles, and writes that fail.
 #include "fake_codec.h"
+#include "fakes.h"
+#include "follower/headless.h"
 #include "follower/trace.h"
+#include "follower/tracer.h"
 #include "gif_reader.h"
 #include "grid/imagefolder.h"
 #include "window/gif.h"
@@ -155,6 +158,58 @@ TEST_F(TraceGif, EachSizeIsDrawnAtItsScaleWithItsMargin)
     }
 }
 
+// Each step's frame is drawn again only where the step changed it: every
+// frame must still be the whole picture drawn afresh, at the large scale
+// with borders, at the small ones without, and at 1 pixel a cell.
+TEST_F(TraceGif, EveryFrameIsTheWholePictureDrawnAgain)
+{
+    struct Case {
+        GridSize size;
+        int top, left, bottom, right; // a rectangle's outline, the path
+    };
+    const Case cases[] = {
+        {{37, 20}, 12, 22, 19, 33}, {{20, 37}, 30, 3, 36, 12}, {{1000, 4}, 3, 960, 3, 975},
+        {{1024, 4}, 2, 1000, 3, 1010}, {{2048, 4}, 3, 2030, 3, 2047},
+    };
+    const FakePictureCodec codec;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.size.width) + " x " + std::to_string(c.size.height));
+        EdgeCells cells(c.size);
+        for (int row = c.top; row <= c.bottom; ++row)
+            for (int col = c.left; col <= c.right; ++col)
+                if (row == c.top || row == c.bottom || col == c.left || col == c.right)
+                    cells.set(row * c.size.width + col);
+        const std::string img = path("image.png");
+        QFile f(QString::fromStdString(img));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray::fromStdString(FakePictureCodec::picture(cells)));
+        f.close();
+        ASSERT_EQ(trace({"--gif", path("run.gif"), img}, &codec), 0) << err.str();
+
+        // The same run, each picture drawn whole.
+        SilentDialogs dialogs;
+        StillClock clock;
+        NoEvents pump;
+        Tracer tracer(std::string(), dialogs, clock, pump);
+        tracer.disc().setUpRings();
+        tracer.setPauseCaption("0");
+        std::vector<QImage> whole;
+        tracer.reloadFrom(readPicture(ImageFolder::readFileBytes(img), &codec));
+        whole.push_back(renderRunPicture(tracer.grid(), tracer.disc()));
+        tracer.setStepHook([&] { whole.push_back(renderRunPicture(tracer.grid(), tracer.disc())); });
+        const RunResult run = tracer.run();
+        ASSERT_GT(run.steps, 10) << "a run that moves the disc and paints";
+
+        const GifRead read = gif(path("run.gif"));
+        ASSERT_TRUE(read.ok);
+        ASSERT_EQ(read.frames.size(), whole.size());
+        for (std::size_t k = 0; k < whole.size(); ++k) {
+            SCOPED_TRACE(k);
+            ASSERT_EQ(read.frames[k].shown, whole[k]);
+        }
+    }
+}
+
 TEST_F(TraceGif, TheDelayIsRoundedToHundredthsAndKeptInTheGifsBounds)
 {
     const std::pair<long long, int> table[] = {
@@ -229,6 +284,82 @@ TEST(GifEncoderTest, MoreThan256ColoursFailSayingSoAndWriteNothing)
     ASSERT_EQ(read.frames.size(), 2u);
     EXPECT_EQ(read.frames[0].shown, full);
     EXPECT_EQ(read.frames[1].rect, QRect(0, 0, 1, 1)) << "nothing changed: one pixel";
+}
+
+// A frame told where it changed is converted and compared only there: what
+// lies outside is taken as the frame before.
+TEST(GifEncoderTest, AFrameIsComparedOnlyWhereItIsToldItChanged)
+{
+    QImage before(10, 8, QImage::Format_RGB32);
+    before.fill(Qt::white);
+    QImage after = before;
+    after.setPixel(2, 1, qRgb(255, 0, 0));
+    after.setPixel(7, 6, qRgb(0, 0, 255));
+    struct Case {
+        const char* name;
+        QRect told;
+        QRect held; // the second frame's rectangle
+    };
+    const Case cases[] = {
+        {"both changes", QRect(0, 0, 10, 8), QRect(QPoint(2, 1), QPoint(7, 6))},
+        {"the red one", QRect(0, 0, 5, 5), QRect(2, 1, 1, 1)},
+        {"past the frame", QRect(5, 5, 100, 100), QRect(7, 6, 1, 1)},
+        {"none", QRect(), QRect(0, 0, 1, 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GifEncoder encoder(100);
+        ASSERT_EQ(encoder.addFrame(before, QRect(0, 0, 1, 1)), QString()) << "the first is taken whole";
+        ASSERT_EQ(encoder.addFrame(after, c.told), QString());
+        EXPECT_EQ(encoder.lastRect(), c.held);
+        QString problem;
+        const GifRead read = readGif(encoder.finish(&problem));
+        ASSERT_TRUE(read.ok) << problem.toStdString();
+        ASSERT_EQ(read.frames.size(), 2u);
+        EXPECT_EQ(read.frames[0].shown, before);
+        QImage shown = before;
+        for (const QPoint p : {QPoint(2, 1), QPoint(7, 6)})
+            if (c.told.contains(p))
+                shown.setPixel(p, after.pixel(p));
+        EXPECT_EQ(read.frames[1].shown, shown);
+    }
+}
+
+// Told a rectangle that holds every change, the encoder writes the bytes it
+// writes comparing whole frames: the palette in the order the colours first
+// appear, the same rectangles.
+TEST(GifEncoderTest, FramesToldWhereTheyChangedGiveTheSameBytes)
+{
+    QImage frame(12, 9, QImage::Format_RGB32);
+    frame.fill(Qt::white);
+    // Each step paints a rectangle; new colours come low and high, left and
+    // right of those seen, and old ones come back.
+    struct Paint {
+        QRect rect;
+        QRgb colour;
+    };
+    const Paint steps[] = {
+        {QRect(8, 6, 2, 2), qRgb(0, 0, 255)},   {QRect(1, 1, 3, 1), qRgb(0, 128, 0)},
+        {QRect(4, 2, 6, 5), qRgb(0, 100, 0)},   {QRect(9, 6, 1, 1), qRgb(0, 0, 255)},
+        {QRect(0, 8, 12, 1), qRgb(255, 0, 0)},  {QRect(2, 3, 1, 1), qRgb(255, 255, 255)},
+        {QRect(11, 0, 1, 9), qRgb(10, 20, 30)}, {QRect(5, 5, 1, 1), qRgb(0, 100, 0)},
+    };
+    GifEncoder whole(100), told(100);
+    ASSERT_EQ(whole.addFrame(frame), QString());
+    ASSERT_EQ(told.addFrame(frame, QRect()), QString());
+    for (const Paint& p : steps) {
+        SCOPED_TRACE(p.rect.x() * 100 + p.rect.y());
+        for (int y = p.rect.top(); y <= p.rect.bottom(); ++y)
+            for (int x = p.rect.left(); x <= p.rect.right(); ++x)
+                frame.setPixel(x, y, p.colour);
+        ASSERT_EQ(whole.addFrame(frame), QString());
+        // A margin round the change, as a repaint gives.
+        ASSERT_EQ(told.addFrame(frame, p.rect.adjusted(-1, 0, 0, 1)), QString());
+        EXPECT_EQ(told.lastRect(), whole.lastRect());
+    }
+    QString a, b;
+    EXPECT_EQ(told.finish(&a), whole.finish(&b));
+    EXPECT_EQ(a, QString());
 }
 
 } // namespace

@@ -159,7 +159,7 @@ int traceCommand(const std::vector<std::string>& args, std::ostream& out, std::o
     Tracer tracer(std::string(), dialogs, clock, pump);
     tracer.disc().setUpRings();
     tracer.setPauseCaption("0");
-    // Nothing here plays a run back; the animation takes its own frames.
+    // Nothing here plays a run back: only the animated run is recorded.
     tracer.setRecording(false);
 
     // The animation follows the last run from its reload on: a frame before
@@ -170,9 +170,12 @@ int traceCommand(const std::vector<std::string>& args, std::ostream& out, std::o
         if (animation && k == runs) {
             r.start = tracer.reloadFrom(image);
             animation->addFrame(tracer);
+            // The record tells the animation what each step changed.
+            tracer.setRecording(true);
             tracer.setStepHook([&] { animation->addFrame(tracer); });
             r.run = tracer.run();
             tracer.setStepHook({});
+            tracer.setRecording(false);
         } else {
             r = tracer.startNextFrom(image);
         }

@@ -5,6 +5,7 @@
 #include "window/picture.h"
 
 #include <QFile>
+#include <QPainter>
 
 #include <gif_lib.h>
 #include <unistd.h>
@@ -56,12 +57,13 @@ QString GifEncoder::fail(const QString& why)
     return problem_;
 }
 
-QString GifEncoder::addFrame(const QImage& frame)
+QString GifEncoder::addFrame(const QImage& frame, const QRect& changedArea)
 {
     if (!problem_.isEmpty())
         return problem_;
     const QImage rgb = frame.format() == QImage::Format_RGB32 ? frame : frame.convertToFormat(QImage::Format_RGB32);
-    if (frames_ == 0) {
+    const bool first = frames_ == 0;
+    if (first) {
         size_ = rgb.size();
         int error = 0;
         gif_ = std::make_unique<Gif>();
@@ -80,21 +82,27 @@ QString GifEncoder::addFrame(const QImage& frame)
             || EGifPutExtensionBlock(gif_->file, 3, loop) == GIF_ERROR
             || EGifPutExtensionTrailer(gif_->file) == GIF_ERROR)
             return fail(gifError(gif_->file->Error));
-        previous_.assign(std::size_t(size_.width()) * std::size_t(size_.height()), 0);
+        indices_.assign(std::size_t(size_.width()) * std::size_t(size_.height()), 0);
     } else if (rgb.size() != size_) {
         return fail(QStringLiteral("a frame of another size"));
     }
 
-    // Each pixel as its palette index; the canvas has a handful of colours,
-    // so the last one found is the likeliest next.
+    // Each pixel of the area as its palette index, compared with the last
+    // frame's row by row. Outside the area every pixel is as before, of a
+    // colour already met, so the palette grows in the order a scan of the
+    // whole frame would find its colours.
     const int w = size_.width(), h = size_.height();
-    current_.resize(previous_.size());
+    const QRect area = first ? QRect(0, 0, w, h) : changedArea.intersected(QRect(0, 0, w, h));
+    const int areaWidth = std::max(0, area.width());
+    row_.resize(std::size_t(areaWidth));
+    int top = h, bottom = -1, left = w, right = -1;
+    // The canvas has a handful of colours, so the last one found is the
+    // likeliest next.
     unsigned int lastColour = 0xffffffffu;
     unsigned char lastIndex = 0;
-    for (int y = 0; y < h; ++y) {
-        const QRgb* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
-        unsigned char* out = current_.data() + std::size_t(y) * std::size_t(w);
-        for (int x = 0; x < w; ++x) {
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y)) + area.left();
+        for (int x = 0; x < areaWidth; ++x) {
             const unsigned int colour = line[x] & 0xffffffu;
             if (colour != lastColour) {
                 const auto found = std::find(palette_.begin(), palette_.end(), colour);
@@ -106,33 +114,29 @@ QString GifEncoder::addFrame(const QImage& frame)
                 lastColour = colour;
                 lastIndex = (unsigned char)(std::find(palette_.begin(), palette_.end(), colour) - palette_.begin());
             }
-            out[x] = lastIndex;
+            row_[std::size_t(x)] = lastIndex;
         }
+        unsigned char* kept = indices_.data() + std::size_t(y) * std::size_t(w) + std::size_t(area.left());
+        if (std::memcmp(kept, row_.data(), std::size_t(areaWidth)) == 0)
+            continue;
+        top = std::min(top, y);
+        bottom = y;
+        int x0 = 0;
+        while (kept[x0] == row_[std::size_t(x0)])
+            ++x0;
+        int x1 = areaWidth - 1;
+        while (kept[x1] == row_[std::size_t(x1)])
+            --x1;
+        left = std::min(left, area.left() + x0);
+        right = std::max(right, area.left() + x1);
+        std::memcpy(kept, row_.data(), std::size_t(areaWidth));
     }
 
     // The rectangle that changed; a frame that changed nothing still holds
     // a pixel, so every frame keeps its place and its delay.
     QRect changed = QRect(0, 0, w, h);
-    if (frames_ > 0) {
-        int top = h, bottom = -1, left = w, right = -1;
-        for (int y = 0; y < h; ++y) {
-            const unsigned char* a = previous_.data() + std::size_t(y) * std::size_t(w);
-            const unsigned char* b = current_.data() + std::size_t(y) * std::size_t(w);
-            if (std::memcmp(a, b, std::size_t(w)) == 0)
-                continue;
-            top = std::min(top, y);
-            bottom = y;
-            int x0 = 0;
-            while (a[x0] == b[x0])
-                ++x0;
-            int x1 = w - 1;
-            while (a[x1] == b[x1])
-                --x1;
-            left = std::min(left, x0);
-            right = std::max(right, x1);
-        }
+    if (!first)
         changed = bottom < 0 ? QRect(0, 0, 1, 1) : QRect(QPoint(left, top), QPoint(right, bottom));
-    }
 
     GraphicsControlBlock control{};
     control.DisposalMode = DISPOSE_DO_NOT;
@@ -147,11 +151,10 @@ QString GifEncoder::addFrame(const QImage& frame)
                == GIF_ERROR)
         return fail(gifError(file->Error));
     for (int y = changed.top(); y <= changed.bottom(); ++y) {
-        unsigned char* row = current_.data() + std::size_t(y) * std::size_t(w) + std::size_t(changed.x());
+        unsigned char* row = indices_.data() + std::size_t(y) * std::size_t(w) + std::size_t(changed.x());
         if (EGifPutLine(file, row, changed.width()) == GIF_ERROR)
             return fail(gifError(file->Error));
     }
-    std::swap(previous_, current_);
     lastRect_ = changed;
     ++frames_;
     return {};
@@ -201,14 +204,61 @@ std::string writeGifBytes(GifEncoder& encoder, const std::string& path)
     return r.error;
 }
 
+// One picture, kept from frame to frame: after a step the record of the run
+// names the cells and ring squares it changed, and only they are drawn again
+// and handed to the encoder, so a frame costs what the step changed. Without
+// that (no record, or one that stopped at its cap) the picture is drawn
+// whole.
 class TraceGif : public AnimationWriter {
 public:
     explicit TraceGif(long long delayMs) : encoder_(delayMs) {}
-    void addFrame(const Tracer& tracer) override { encoder_.addFrame(renderRunPicture(tracer.grid(), tracer.disc())); }
+    void addFrame(const Tracer& tracer) override
+    {
+        // The record's frame the tracer is at; a frame drawn while none is
+        // open stands for frame 0 of the next run's.
+        const RunRecord& record = tracer.record();
+        const int k = record.isOpen() ? record.frameCount() - 1 : 0;
+        QRect changed;
+        if (!picture_.isNull() && k > 0 && k == shown_ + 1) {
+            changed = repaint(tracer.grid(), tracer.disc(), record.changedArea(k));
+        } else {
+            picture_ = renderRunPicture(tracer.grid(), tracer.disc());
+            changed = picture_.rect();
+        }
+        shown_ = k;
+        encoder_.addFrame(picture_, changed);
+    }
     std::string write(const std::string& path) override { return writeGifBytes(encoder_, path); }
 
 private:
+    // Draws the area again as a whole picture would show it; returns the
+    // pixels that may have changed.
+    QRect repaint(const CellGrid& grid, const Disc& disc, const CellArea& area)
+    {
+        if (area.isEmpty())
+            return {};
+        const int cellPixels = pictureCellPixels(grid.size());
+        const int origin = CellGrid::marginCells * cellPixels;
+        // A square's outline is drawn inside it; a pixel more all round
+        // leaves room for the rasteriser's rounding.
+        const QRect dirty = QRect(origin + area.left * cellPixels, origin + area.top * cellPixels,
+                                  (area.right - area.left + 1) * cellPixels, (area.bottom - area.top + 1) * cellPixels)
+                                .adjusted(-1, -1, 1, 1)
+                                .intersected(picture_.rect());
+        const PictureColours colours;
+        QPainter painter(&picture_);
+        painter.setClipRect(dirty);
+        painter.fillRect(dirty, colours.background);
+        // Every cell and square that may reach into dirty is drawn again, in
+        // the order of a whole picture; the clip keeps the rest as it is.
+        paintModel(painter, grid, disc, dirty.adjusted(-1, -1, 1, 1), colours.cellBorder,
+                   PixelGeometry(grid, cellPixels));
+        return dirty;
+    }
+
     GifEncoder encoder_;
+    QImage picture_;
+    int shown_ = 0; // the record's frame the picture shows
 };
 
 } // namespace

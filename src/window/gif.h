@@ -22,7 +22,7 @@ int gifDelayCentiseconds(long long delayMs);
 // order they first appear; every frame after the first holds only the
 // rectangle of pixels that changed since the frame before. The frames are
 // encoded as they come, so a long run costs the size of its file, not of its
-// pictures.
+// pictures; a frame told where it changed costs that area, not its size.
 class GifEncoder {
 public:
     static constexpr int maxColours = 256;
@@ -33,7 +33,11 @@ public:
     GifEncoder& operator=(const GifEncoder&) = delete;
 
     // Empty, or why the frame can't be taken: then every later call fails too.
-    QString addFrame(const QImage& frame);
+    QString addFrame(const QImage& frame) { return addFrame(frame, frame.rect()); }
+    // The same, told that the frame differs from the one before only inside
+    // changed: only those pixels are converted and compared. The first frame
+    // is taken whole whatever changed says.
+    QString addFrame(const QImage& frame, const QRect& changed);
     // The whole file; empty with the reason in problem when it failed, or
     // when there was no frame.
     QByteArray finish(QString* problem);
@@ -53,7 +57,8 @@ private:
     QByteArray bytes_;
     QSize size_;
     std::vector<unsigned int> palette_; // 0xRRGGBB
-    std::vector<unsigned char> previous_, current_;
+    // The last frame, a palette index a pixel, and one row being compared.
+    std::vector<unsigned char> indices_, row_;
     QRect lastRect_;
 };
 
