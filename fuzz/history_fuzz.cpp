@@ -11,6 +11,7 @@
 // putting images back moves steps between the two sides and keeps their
 // sum; any other change leaves nothing to redo; a chosen file leaves
 // nothing to undo.
+#include "fake_codec.h"
 #include "fakes.h"
 #include "fuzzcheck.h"
 #include "grid/history.h"
@@ -63,6 +64,8 @@ struct Harness {
     // In memory: the files are read and written as on disk, without their
     // system calls.
     MemoryImageFolder folder;
+    // The autosave of an image of another size is a picture.
+    FakePictureCodec codec;
     Session session{std::make_unique<MemoryImageFolder>(folder), dialogs, clock, pump};
     const std::uint8_t* data;
     std::size_t size;
@@ -73,7 +76,11 @@ struct Harness {
 
     // Only the image is watched: the disc would report each of its shapes on
     // every step of a run.
-    Harness(const std::uint8_t* d, std::size_t n) : data(d), size(n) { session.setObservers(nullptr, &watch, nullptr); }
+    Harness(const std::uint8_t* d, std::size_t n) : data(d), size(n)
+    {
+        session.tracer().document().setCodec(&codec);
+        session.setObservers(nullptr, &watch, nullptr);
+    }
     bool empty() const { return pos >= size; }
     std::uint8_t next() { return pos < size ? data[pos++] : 0; }
     void look()
