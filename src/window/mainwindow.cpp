@@ -269,9 +269,14 @@ void MainWindow::connectControls()
 
 QString MainWindow::askExportPath(const std::string& title, const std::string& filter, const std::string& suffix)
 {
-    // Suggested beside the images, under the image's name.
+    // Suggested beside the images, under the image's name; beside the
+    // image's own file where that name is it (NAME.png at sizes other than
+    // 20 x 20), so that one Return does not offer to replace the image.
     const std::string& name = tracer().document().fileName();
-    const std::string suggested = tracer().document().folder().pathOf((name.empty() ? "image" : name) + "." + suffix);
+    std::string base = name.empty() ? "image" : name;
+    if (!name.empty() && base + "." + suffix == imageFileName(name, tracer().grid().size()))
+        base += "-canvas";
+    const std::string suggested = tracer().document().folder().pathOf(base + "." + suffix);
     return QString::fromStdString(
         session_.dialogs().saveFileName(title, QFile::decodeName(suggested.c_str()).toStdString(), filter, suffix));
 }

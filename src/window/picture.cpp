@@ -32,6 +32,16 @@ void drawInsideOutline(QPainter& painter, const QRect& square, const QColor& col
     painter.drawRect(QRectF(square).adjusted(inset, inset, -inset, -inset));
 }
 
+// A ring border's width on a cell of cellPixels: the disc's widths are
+// those of a 24-pixel cell, the canvas's at 20 x 20, and a smaller cell takes
+// them in proportion, rounded and at least one, so that the square stays an
+// outline with its cell showing inside.
+int ringBorderPixels(int borderWidth, int cellPixels)
+{
+    constexpr int designCellPixels = 24;
+    return std::max(1, (borderWidth * cellPixels + designCellPixels / 2) / designCellPixels);
+}
+
 } // namespace
 
 QColor toQColor(Rgb c) { return QColor(redOf(c), greenOf(c), blueOf(c)); }
@@ -76,7 +86,8 @@ QSize pictureSize(GridSize size, int cellPixels)
 void paintModel(QPainter& painter, const CellGrid& grid, const Disc& disc, const QRect& dirty,
                 const QColor& cellBorder, const PixelGeometry& geometry)
 {
-    const bool bordered = geometry.cellPixels() >= minBorderedCellPixels;
+    // A window scaled down to fit its screen shows the cells smaller.
+    const bool bordered = geometry.cellPixels() * painter.worldTransform().m11() >= minBorderedCellPixels;
     int firstRow, lastRow, firstCol, lastCol;
     geometry.cellsMeeting(dirty, firstRow, lastRow, firstCol, lastCol);
     for (int row = firstRow; row <= lastRow; ++row) {
@@ -96,11 +107,9 @@ void paintModel(QPainter& painter, const CellGrid& grid, const Disc& disc, const
             shown.push_back(&s);
     std::stable_sort(shown.begin(), shown.end(),
                      [](const RingShape* a, const RingShape* b) { return a->stacking < b->stacking; });
-    // A ring's border never takes more than half of a small square.
-    const int widest = std::max(1, geometry.cellPixels() / 2);
     for (const RingShape* s : shown)
         drawInsideOutline(painter, geometry.shapeRect(s->left, s->top), toQColor(s->border),
-                          std::min(s->borderWidth, widest));
+                          ringBorderPixels(s->borderWidth, geometry.cellPixels()));
 }
 
 namespace {

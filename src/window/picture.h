@@ -28,7 +28,8 @@ QColor toQColor(Rgb c);
 // Pixel geometry: twips on the model side, 15 to a pixel.
 inline constexpr int twipsPerPixel = CellGrid::twipsPerPixel;
 inline constexpr int canvasSidePixels = 865; // 12975 twips
-// Below this many pixels a cell, cells are drawn without their borders.
+// Below this many pixels a cell as it shows, cells are drawn without their
+// borders.
 inline constexpr int minBorderedCellPixels = 4;
 
 // Where the model stands in pixels at a scale: cellPixels a cell, the image
@@ -60,7 +61,8 @@ int pictureCellPixels(GridSize size);
 QSize pictureSize(GridSize size, int cellPixels);
 
 // Paints the cells and rings that meet dirty; the background is left alone.
-// Only the cells that meet dirty are visited.
+// Only the cells that meet dirty are visited. Whether the cells get their
+// borders goes by their size as the painter's scale shows them.
 void paintModel(QPainter& painter, const CellGrid& grid, const Disc& disc, const QRect& dirty,
                 const QColor& cellBorder, const PixelGeometry& geometry);
 

@@ -1,0 +1,302 @@
+#!/usr/bin/env bash
+# End-to-end test of a picture in the real window: disctrace on its own Xvfb
+# server, driven with xdotool, on a folder holding a 40 x 30 PNG of black ink
+# on white that the test makes.
+#
+#   1. Ctrl+O, End and Return open the picture from the list: the canvas shows
+#      it at its size, 865 / (40 + 16) = 15 pixels a cell, 8 cells in;
+#   2. a left drag paints cells on it; the autosave unsaved.png is the image,
+#      40 x 30, blue on white;
+#   3. with pause 0, Space traces it: the screen shows the contour and the disc
+#      where the trace of the same shape in a 20 x 20 image leaves them,
+#      moved to where the shape stands here;
+#   4. Ctrl+Q and No close the window; the program ends with status 0.
+#
+# Usage: picture_e2e.sh DISCTRACE
+#   DISCTRACE  the built program
+# Screenshots are kept in ./picture_e2e_shots for a look after a failure.
+set -uo pipefail
+source "$(dirname "$0")/common.sh"
+
+if [ $# -ne 1 ]; then
+  echo "usage: $0 DISCTRACE" >&2
+  exit 2
+fi
+app=$1
+need_tools
+command -v python3 >/dev/null || { echo "FAIL: python3 is not installed" >&2; exit 1; }
+
+make_work picture_e2e
+images=$work/images
+mkdir -p "$images"
+
+xvfb_pid=
+xvfb_display=
+app_pid=
+runner_pid=
+cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+  [ -n "$runner_pid" ] && wait "$runner_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# ---- the picture -------------------------------------------------------------
+step=picture
+# 40 x 30: a stem standing on the bottom edge, column 20 from row 26 down. The
+# drag adds an arm at its top, (26, 21) and (26, 22). A text image sorts
+# before the picture in the list.
+W=40
+H=30
+stem="26,20 27,20 28,20 29,20"
+arm="26,21 26,22"
+python3 - "$images/zz-picture.png" $W $H $stem <<'EOF' || fail "could not write the picture"
+import struct, sys, zlib
+path, w, h = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+ink = {tuple(map(int, cell.split(","))) for cell in sys.argv[4:]}
+rows = b"".join(b"\0" + b"".join(b"\0\0\0" if (r, c) in ink else b"\xff\xff\xff" for c in range(w)) for r in range(h))
+def chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+with open(path, "wb") as f:
+    f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+EOF
+printf ' 0 \r\n' >"$images/a-first.txt"
+
+# letters IMAGE POINTS: one letter per point "x,y" of the file POINTS, in
+# order, for the colour of that pixel of the picture: . white, B blue,
+# g green, D DarkGreen, R red, O orange, k black, ? any other.
+letters() {
+  convert "$1" -depth 8 ppm:- | python3 -c '
+import sys
+data = sys.stdin.buffer.read()
+fields, i = [], 0
+while len(fields) < 4:  # P6, width, height, maxval
+    while data[i:i + 1].isspace():
+        i += 1
+    j = i
+    while not data[j:j + 1].isspace():
+        j += 1
+    fields.append(data[i:j])
+    i = j
+width, pixels = int(fields[1]), data[i + 1:]
+names = {(255, 255, 255): ".", (0, 0, 255): "B", (0, 255, 0): "g", (0, 150, 80): "D",
+         (255, 0, 0): "R", (255, 127, 0): "O", (0, 0, 0): "k"}
+out = []
+for point in open(sys.argv[1]).read().split():
+    x, y = map(int, point.split(","))
+    k = 3 * (y * width + x)
+    out.append(names.get(tuple(pixels[k:k + 3]), "?"))
+print("".join(out))
+' "$2"
+}
+# cell_points X0 Y0 PX: the centre of every cell of the W x H image whose
+# top left stands at (X0, Y0), PX pixels a cell, row by row.
+cell_points() {
+  awk -v x0="$1" -v y0="$2" -v px="$3" -v w=$W -v h=$H \
+    'BEGIN { for (r = 0; r < h; r++) for (c = 0; c < w; c++) print x0 + px * c + int(px / 2) "," y0 + px * r + int(px / 2) }'
+}
+# grid_of CELLS: the image's rows, W letters each, from an image's cells.
+grid_of() { fold -w $W <<<"$1"; }
+# The grid of a shape given as "row,col" cells: B on them, . elsewhere.
+shape_grid() {
+  awk -v w=$W -v h=$H -v cells="$*" 'BEGIN {
+    n = split(cells, list, " ")
+    for (k = 1; k <= n; k++) { split(list[k], rc, ","); ink[rc[1] "," rc[2]] = 1 }
+    for (r = 0; r < h; r++) { line = ""; for (c = 0; c < w; c++) line = line ((r "," c) in ink ? "B" : "."); print line }
+  }'
+}
+
+# ---- Xvfb and the program ----------------------------------------------------
+step=startup
+start_xvfb
+rm -f "$work/app.pid" "$work/app.status"
+(
+  env -u WAYLAND_DISPLAY -u SESSION_MANAGER QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work/runtime" \
+    "$app" --folder "$images" >"$work/app.log" 2>&1 &
+  echo $! >"$work/app.pid"
+  wait $!
+  echo $? >"$work/app.status"
+) &
+runner_pid=$!
+wait_until 10 test -s "$work/app.pid" || fail "the program did not start"
+app_pid=$(cat "$work/app.pid")
+win=$(timeout 30 xdotool search --sync --onlyvisible --name "^Draw Blue with" | head -n 1)
+[ -n "$win" ] || fail "no window 'Draw Blue with ...' appeared within 30 s"
+eval "$(xdotool getwindowgeometry --shell "$win")"
+[ "$WIDTH" = 879 ] && [ "$HEIGHT" = 964 ] || fail "the window is ${WIDTH}x${HEIGHT}, not 879x964"
+# No window manager: the client area starts at the window's origin. The
+# canvas stands at client (8, 72); the image 8 cells of 15 pixels in.
+win_x=$X
+win_y=$Y
+px=15
+image_x=$((win_x + 8 + 8 * px))
+image_y=$((win_y + 72 + 8 * px))
+cell_points $image_x $image_y $px >"$work/screen.points"
+cell_x() { echo $((image_x + px * $2 + px / 2)); } # ROW COL
+cell_y() { echo $((image_y + px * $1 + px / 2)); }
+focus_main() { timeout 10 xdotool windowfocus --sync "$win" || fail "could not give the keyboard to the window"; }
+file_holds() { [ -f "$1" ] && cmp -s "$1" "$2"; }
+screen_shows() { # GRID: the cells on the screen are that grid
+  import -window root "$work/now.png" || return 1
+  grid_of "$(letters "$work/now.png" "$work/screen.points")" >"$work/screen.grid"
+  cmp -s "$work/screen.grid" "$1"
+}
+
+# ---- 1. the picture opened from the list -------------------------------------
+step=open
+# The list covers the buttons with an opaque frame: Clear and Save, at client
+# (352, 40) and (408, 40), 49 x 25 each, then look alike.
+button_area() { convert "$1" -crop "49x25+$((win_x + $2))+$((win_y + 40))" +repage "$3"; }
+list_shown() {
+  import -window root "$work/list.png" || return 1
+  button_area "$work/list.png" 352 "$work/clear-area.png" && button_area "$work/list.png" 408 "$work/save-area.png" &&
+    [ "$(compare -metric AE "$work/clear-area.png" "$work/save-area.png" null: 2>&1)" = 0 ]
+}
+focus_main
+xdotool key ctrl+o
+wait_until 10 list_shown || fail "Ctrl+O showed no list"
+cp "$work/list.png" "$shots/file-list.png"
+xdotool key End Return
+printf 'zz-picture\r\n' >"$work/lastopened"
+wait_until 10 file_holds "$images/lastopened.dat" "$work/lastopened" ||
+  fail "End and Return did not open zz-picture.png: lastopened.dat holds $(od -c "$images/lastopened.dat" 2>&1 | head -n 2)"
+shape_grid $stem >"$work/picture.grid"
+wait_until 10 screen_shows "$work/picture.grid" || {
+  cat "$work/screen.grid" >&2
+  fail "the screen does not show the picture's cells at 15 pixels a cell, 8 cells in"
+}
+cp "$work/now.png" "$shots/opened.png"
+# The image's edges: its first and last columns' and rows' outer borders, and
+# the canvas's background beside them.
+printf '%s\n' "$((image_x - 1)),$((image_y + 7))" "$image_x,$((image_y + 7))" \
+  "$((image_x + W * px - 1)),$((image_y + 7))" "$((image_x + W * px)),$((image_y + 7))" \
+  "$((image_x + 7)),$((image_y - 1))" "$((image_x + 7)),$image_y" \
+  "$((image_x + 7)),$((image_y + H * px - 1))" "$((image_x + 7)),$((image_y + H * px))" >"$work/edge.points"
+edges=$(letters "$work/now.png" "$work/edge.points")
+[ "$edges" = ".kk..kk." ] ||
+  fail "the image's edges are not where 40 x 30 cells of 15 pixels put them (outside, border, border, outside per side: $edges)"
+echo "opened zz-picture.png from the list: 40 x 30 cells of 15 pixels"
+
+# ---- 2. a left drag on it ----------------------------------------------------
+step=drawing
+# The autosave's cells, as a grid of the image's size; empty when it is not
+# a 40 x 30 picture.
+cell_points 0 0 1 >"$work/file.points"
+autosave_grid() {
+  [ -f "$images/unsaved.png" ] && [ "$(identify -format '%wx%h' "$images/unsaved.png" 2>/dev/null)" = "${W}x$H" ] &&
+    grid_of "$(letters "$images/unsaved.png" "$work/file.points")" >"$work/autosave.grid"
+}
+autosave_holds() { # ROW COL
+  autosave_grid && [ "$(sed -n "$(($1 + 1))p" "$work/autosave.grid" | cut -c $(($2 + 1)))" = B ]
+}
+# From the stem's top, already blue, along the arm; each cell's autosave
+# comes before the pointer moves on.
+xdotool mousemove "$(cell_x 26 20)" "$(cell_y 26 20)"
+xdotool mousedown 1
+for cell in $arm; do
+  IFS=, read -r r c <<<"$cell"
+  xdotool mousemove "$(cell_x "$r" "$c")" "$(cell_y "$r" "$c")"
+  wait_until 10 autosave_holds "$r" "$c" || {
+    xdotool mouseup 1
+    fail "cell ($r, $c) was not painted and autosaved in unsaved.png"
+  }
+done
+xdotool mouseup 1
+shape_grid $stem $arm >"$work/drawn.grid"
+autosave_is_drawing() { autosave_grid && cmp -s "$work/autosave.grid" "$work/drawn.grid"; }
+wait_until 10 autosave_is_drawing || {
+  cat "$work/autosave.grid" >&2
+  fail "unsaved.png is not the picture and the drawn cells, blue on white (. white, B blue, ? other)"
+}
+[ ! -e "$images/unsaved.dat" ] || fail "unsaved.dat stands beside the picture autosave"
+wait_until 10 screen_shows "$work/drawn.grid" || fail "the screen does not show the drawn cells"
+echo "drawn: the arm painted and autosaved in unsaved.png"
+
+# ---- 3. pause 0 and Space ------------------------------------------------------
+step=pause
+wait_dialog() {
+  wait_until 20 has_dialog || fail "no $1 box appeared"
+  timeout 10 xdotool windowfocus --sync "$(dialog_ids | head -n 1)" || fail "could not give the keyboard to the $1 box"
+  shot "$1"
+}
+wait_no_dialog() { wait_until 20 no_dialog || fail "the $1 box did not go away"; }
+# The pause label: client (152, 40), 65 x 25.
+xdotool mousemove $((win_x + 152 + 32)) $((win_y + 40 + 12)) click 1
+wait_dialog pause-prompt
+xdotool key ctrl+a
+xdotool type 0
+xdotool key Return
+wait_no_dialog pause-prompt
+
+step=trace
+# The same shape in a 20 x 20 image, 10 rows up and 11 columns left: there it
+# stands on the bottom edge as here, with room on the other sides for the
+# disc, so the run is the same run. What its trace leaves, moved back, is
+# what this run must leave.
+dr=10
+dc=11
+for cell in $stem $arm; do
+  IFS=, read -r r c <<<"$cell"
+  echo $(((r - dr) * 20 + c - dc))
+done | sort -n | while read -r k; do printf ' %d \r\n' "$k"; done >"$work/shape.txt"
+"$app" trace "$work/shape.txt" >"$work/trace.out" 2>&1 || fail "disctrace trace failed: $(cat "$work/trace.out")"
+grep -E '^[.BgD]{20}$' "$work/trace.out" | head -n 20 >"$work/small.grid"
+[ "$(wc -l <"$work/small.grid")" = 20 ] || fail "disctrace trace printed no grid: $(cat "$work/trace.out")"
+end_centre=$(sed -n 's/^run 1:.* end=limit .* centre=\(-\{0,1\}[0-9]*,-\{0,1\}[0-9]*\) .*/\1/p' "$work/trace.out")
+IFS=, read -r end_row end_col <<<"$end_centre"
+[ "${end_row:-}" = 23 ] || fail "the 20 x 20 run does not end below the image: $(head -n 1 "$work/trace.out")"
+if [ -n "$(sed -n '1p' "$work/small.grid" | tr -d .)$(cut -c 1 "$work/small.grid" | tr -d '.\n')$(cut -c 20 "$work/small.grid" | tr -d '.\n')" ]; then
+  fail "the 20 x 20 trace reaches the image's top, left or right edge: the shape needs more room"
+fi
+grep -q D "$work/small.grid" && grep -q g "$work/small.grid" || fail "the shape traces without both DarkGreen and green cells"
+awk -v w=$W -v h=$H -v dr=$dr -v dc=$dc '
+  { small[NR - 1] = $0 }
+  END {
+    for (r = 0; r < h; r++) {
+      line = ""
+      for (c = 0; c < w; c++) line = line ((r - dr) in small && c >= dc && c < dc + 20 ? substr(small[r - dr], c - dc + 1, 1) : ".")
+      print line
+    }
+  }' "$work/small.grid" >"$work/expected.grid"
+# The body ring: 16 squares around the disc's end centre; the point just
+# inside each square's left border is red or orange where the ring stands.
+for off in -3,0 -3,1 -2,2 -1,3 0,3 1,3 2,2 3,1 3,0 3,-1 2,-2 1,-3 0,-3 -1,-3 -2,-2 -3,-1; do
+  IFS=, read -r r c <<<"$off"
+  echo "$((image_x + px * (end_col + dc + c) + 1)),$((image_y + px * (end_row + dr + r) + px / 2))"
+done >"$work/ring.points"
+screen_shows_trace() {
+  local grid_ok=0
+  screen_shows "$work/expected.grid" && grid_ok=1
+  [ -f "$work/now.png" ] && letters "$work/now.png" "$work/ring.points" >"$work/screen.ring"
+  [ "$grid_ok" = 1 ] && grep -qx '[RO]\{16\}' "$work/screen.ring"
+}
+
+focus_main
+xdotool mousemove "$(cell_x 0 0)" "$(cell_y 0 0)"
+xdotool key space
+if ! wait_until 30 screen_shows_trace; then
+  cp "$work/now.png" "$shots/trace.png" 2>/dev/null
+  echo "expected (the 20 x 20 trace, moved):" >&2
+  cat "$work/expected.grid" >&2
+  echo "on the screen (. white, B blue, g green, D DarkGreen, ? other):" >&2
+  cat "$work/screen.grid" >&2
+  echo "body ring around ($((end_row + dr)), $((end_col + dc))) (R red, O orange): $(cat "$work/screen.ring" 2>/dev/null)" >&2
+  fail "within 30 s the screen did not show the traced contour with the disc at its end"
+fi
+cp "$work/now.png" "$shots/trace.png"
+echo "traced: $(grep -o D "$work/expected.grid" | wc -l) DarkGreen, $(grep -o g "$work/expected.grid" | wc -l) green cells on screen, the disc at ($((end_row + dr)), $((end_col + dc)))"
+
+# ---- 4. Ctrl+Q and No ----------------------------------------------------------
+step=close
+focus_main
+xdotool key ctrl+q
+wait_dialog save-question
+xdotool key alt+n
+wait_until 30 test -s "$work/app.status" || fail "the program did not end within 30 s after No"
+status=$(cat "$work/app.status")
+app_pid=
+[ "$status" = 0 ] || fail "the program ended with status $status"
+echo "Ctrl+Q and No closed the window; the program ended with status 0"
+echo "PASS"
