@@ -66,8 +66,6 @@ struct Harness {
     // In memory: the files are read and written as on disk, without their
     // system calls.
     MemoryImageFolder folder;
-    // The autosave of an image of another size is a picture.
-    FakePictureCodec codec;
     Session session{std::make_unique<MemoryImageFolder>(folder), dialogs, clock, pump};
     const std::uint8_t* data;
     std::size_t size;
