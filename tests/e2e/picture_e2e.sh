@@ -8,8 +8,7 @@
 #   2. a left drag paints cells on it; the autosave unsaved.png is the image,
 #      40 x 30, blue on white;
 #   3. with pause 0, Space traces it: the screen shows the contour and the disc
-#      where the trace of the same shape in a 20 x 20 image leaves them,
-#      moved to where the shape stands here;
+#      where "disctrace trace" of the autosave picture leaves them,
 #   4. Ctrl+Q and No close the window; the program ends with status 0.
 #
 # Usage: picture_e2e.sh DISCTRACE
@@ -231,40 +230,20 @@ xdotool key Return
 wait_no_dialog pause-prompt
 
 step=trace
-# The same shape in a 20 x 20 image, 10 rows up and 11 columns left: there it
-# stands on the bottom edge as here, with room on the other sides for the
-# disc, so the run is the same run. What its trace leaves, moved back, is
-# what this run must leave.
-dr=10
-dc=11
-for cell in $stem $arm; do
-  IFS=, read -r r c <<<"$cell"
-  echo $(((r - dr) * 20 + c - dc))
-done | sort -n | while read -r k; do printf ' %d \r\n' "$k"; done >"$work/shape.txt"
-"$app" trace "$work/shape.txt" >"$work/trace.out" 2>&1 || fail "disctrace trace failed: $(cat "$work/trace.out")"
-grep -E '^[.BgD]{20}$' "$work/trace.out" | head -n 20 >"$work/small.grid"
-[ "$(wc -l <"$work/small.grid")" = 20 ] || fail "disctrace trace printed no grid: $(cat "$work/trace.out")"
+# What this run must leave: the headless trace of the autosave, the picture
+# the window reloads for its run.
+"$app" trace "$images/unsaved.png" >"$work/trace.out" 2>&1 || fail "disctrace trace failed: $(cat "$work/trace.out")"
+grep -E "^[.BgD]{$W}\$" "$work/trace.out" | head -n "$H" >"$work/expected.grid"
+[ "$(wc -l <"$work/expected.grid")" = "$H" ] || fail "disctrace trace printed no $W x $H grid: $(cat "$work/trace.out")"
 end_centre=$(sed -n 's/^run 1:.* end=limit .* centre=\(-\{0,1\}[0-9]*,-\{0,1\}[0-9]*\) .*/\1/p' "$work/trace.out")
 IFS=, read -r end_row end_col <<<"$end_centre"
-[ "${end_row:-}" = 23 ] || fail "the 20 x 20 run does not end below the image: $(head -n 1 "$work/trace.out")"
-if [ -n "$(sed -n '1p' "$work/small.grid" | tr -d .)$(cut -c 1 "$work/small.grid" | tr -d '.\n')$(cut -c 20 "$work/small.grid" | tr -d '.\n')" ]; then
-  fail "the 20 x 20 trace reaches the image's top, left or right edge: the shape needs more room"
-fi
-grep -q D "$work/small.grid" && grep -q g "$work/small.grid" || fail "the shape traces without both DarkGreen and green cells"
-awk -v w=$W -v h=$H -v dr=$dr -v dc=$dc '
-  { small[NR - 1] = $0 }
-  END {
-    for (r = 0; r < h; r++) {
-      line = ""
-      for (c = 0; c < w; c++) line = line ((r - dr) in small && c >= dc && c < dc + 20 ? substr(small[r - dr], c - dc + 1, 1) : ".")
-      print line
-    }
-  }' "$work/small.grid" >"$work/expected.grid"
+[ "${end_row:-}" = $((H + 3)) ] || fail "the run does not end below the image: $(head -n 1 "$work/trace.out")"
+grep -q D "$work/expected.grid" && grep -q g "$work/expected.grid" || fail "the shape traces without both DarkGreen and green cells"
 # The body ring: 16 squares around the disc's end centre; the point just
 # inside each square's left border is red or orange where the ring stands.
 for off in -3,0 -3,1 -2,2 -1,3 0,3 1,3 2,2 3,1 3,0 3,-1 2,-2 1,-3 0,-3 -1,-3 -2,-2 -3,-1; do
   IFS=, read -r r c <<<"$off"
-  echo "$((image_x + px * (end_col + dc + c) + 1)),$((image_y + px * (end_row + dr + r) + px / 2))"
+  echo "$((image_x + px * (end_col + c) + 1)),$((image_y + px * (end_row + r) + px / 2))"
 done >"$work/ring.points"
 screen_shows_trace() {
   local grid_ok=0
@@ -278,15 +257,15 @@ xdotool mousemove "$(cell_x 0 0)" "$(cell_y 0 0)"
 xdotool key space
 if ! wait_until 30 screen_shows_trace; then
   cp "$work/now.png" "$shots/trace.png" 2>/dev/null
-  echo "expected (the 20 x 20 trace, moved):" >&2
+  echo "expected (disctrace trace of unsaved.png):" >&2
   cat "$work/expected.grid" >&2
   echo "on the screen (. white, B blue, g green, D DarkGreen, ? other):" >&2
   cat "$work/screen.grid" >&2
-  echo "body ring around ($((end_row + dr)), $((end_col + dc))) (R red, O orange): $(cat "$work/screen.ring" 2>/dev/null)" >&2
+  echo "body ring around ($end_row, $end_col) (R red, O orange): $(cat "$work/screen.ring" 2>/dev/null)" >&2
   fail "within 30 s the screen did not show the traced contour with the disc at its end"
 fi
 cp "$work/now.png" "$shots/trace.png"
-echo "traced: $(grep -o D "$work/expected.grid" | wc -l) DarkGreen, $(grep -o g "$work/expected.grid" | wc -l) green cells on screen, the disc at ($((end_row + dr)), $((end_col + dc)))"
+echo "traced: $(grep -o D "$work/expected.grid" | wc -l) DarkGreen, $(grep -o g "$work/expected.grid" | wc -l) green cells on screen, the disc at ($end_row, $end_col)"
 
 # ---- 4. Ctrl+Q and No ----------------------------------------------------------
 step=close
