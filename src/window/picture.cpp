@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <array>
 #include <vector>
 
@@ -83,6 +84,46 @@ QSize pictureSize(GridSize size, int cellPixels)
                  (size.height + 2 * CellGrid::marginCells) * cellPixels + 1);
 }
 
+namespace {
+
+void paintRings(QPainter& painter, const Disc& disc, const QRect& dirty, const PixelGeometry& geometry)
+{
+    const std::array<RingShape, Disc::shapeCount> shapes = disc.shapes();
+    std::vector<const RingShape*> shown;
+    for (const RingShape& s : shapes)
+        if (s.visible && geometry.shapeRect(s.left, s.top).intersects(dirty))
+            shown.push_back(&s);
+    std::stable_sort(shown.begin(), shown.end(),
+                     [](const RingShape* a, const RingShape* b) { return a->stacking < b->stacking; });
+    for (const RingShape* s : shown)
+        drawInsideOutline(painter, geometry.shapeRect(s->left, s->top), toQColor(s->border),
+                          ringBorderPixels(s->borderWidth, geometry.cellPixels()));
+}
+
+// Cells without borders, written straight into the picture's lines: a
+// picture of millions of cells costs a store a pixel, not a painter call a
+// cell. False when the image does not hold the whole grid.
+bool fillBorderlessCells(QImage& image, const CellGrid& grid, const PixelGeometry& geometry)
+{
+    const int px = geometry.cellPixels();
+    const int origin = CellGrid::marginCells * px;
+    if (image.format() != QImage::Format_RGB32 || origin + grid.width() * px > image.width()
+        || origin + grid.height() * px > image.height())
+        return false;
+    const std::size_t lineBytes = std::size_t(grid.width()) * std::size_t(px) * sizeof(QRgb);
+    for (int row = 0; row < grid.height(); ++row) {
+        const int top = origin + row * px;
+        QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(top)) + origin;
+        for (int col = 0; col < grid.width(); ++col)
+            std::fill_n(line + std::size_t(col) * std::size_t(px), px, QRgb(0xff000000u | grid.colour(row * grid.width() + col)));
+        for (int k = 1; k < px; ++k)
+            std::memcpy(reinterpret_cast<QRgb*>(image.scanLine(top + k)) + origin, line, lineBytes);
+    }
+    return true;
+}
+
+} // namespace
+
 void paintModel(QPainter& painter, const CellGrid& grid, const Disc& disc, const QRect& dirty,
                 const QColor& cellBorder, const PixelGeometry& geometry)
 {
@@ -99,17 +140,7 @@ void paintModel(QPainter& painter, const CellGrid& grid, const Disc& disc, const
                 drawInsideOutline(painter, square, cellBorder, grid.borderWidth(i));
         }
     }
-
-    const std::array<RingShape, Disc::shapeCount> shapes = disc.shapes();
-    std::vector<const RingShape*> shown;
-    for (const RingShape& s : shapes)
-        if (s.visible && geometry.shapeRect(s.left, s.top).intersects(dirty))
-            shown.push_back(&s);
-    std::stable_sort(shown.begin(), shown.end(),
-                     [](const RingShape* a, const RingShape* b) { return a->stacking < b->stacking; });
-    for (const RingShape* s : shown)
-        drawInsideOutline(painter, geometry.shapeRect(s->left, s->top), toQColor(s->border),
-                          ringBorderPixels(s->borderWidth, geometry.cellPixels()));
+    paintRings(painter, disc, dirty, geometry);
 }
 
 namespace {
@@ -119,6 +150,11 @@ QImage render(const CellGrid& grid, const Disc& disc, const PictureColours& colo
 {
     QImage image(size, QImage::Format_RGB32);
     image.fill(colours.background);
+    if (geometry.cellPixels() < minBorderedCellPixels && fillBorderlessCells(image, grid, geometry)) {
+        QPainter painter(&image);
+        paintRings(painter, disc, image.rect(), geometry);
+        return image;
+    }
     QPainter painter(&image);
     paintModel(painter, grid, disc, image.rect(), colours.cellBorder, geometry);
     return image;
