@@ -335,8 +335,9 @@ TEST_P(Overwrite, ASavedOverPictureTheProgramDidNotWriteIsAskedAbout)
             folder.remove("pic.txt");
             put("pic.bmp", cellsOf({40, 30}, {3}));
             session.openListedFile("pic.bmp");
-            if (!file.empty())
+            if (!file.empty()) {
                 ASSERT_TRUE(folder.write(file, c.bytes));
+            }
             click(0, 5);
             const EdgeCells drawn = shown();
             dialogs.messages.clear();
@@ -348,8 +349,9 @@ TEST_P(Overwrite, ASavedOverPictureTheProgramDidNotWriteIsAskedAbout)
             const bool asks = !file.empty() && (saveAs || c.saveAsks);
             EXPECT_EQ(dialogs.messages, asks ? std::vector<std::string>{"File pic exists, OverWrite?"}
                                              : std::vector<std::string>{});
-            if (asks)
+            if (asks) {
                 EXPECT_EQ(dialogs.buttons.back(), Dialogs::Buttons::YesNo);
+            }
             const bool saved = !asks || answer == Dialogs::Answer::Yes;
             EXPECT_EQ(tracer.document().isUnsaved(), !saved);
             if (saved) {
@@ -471,10 +473,12 @@ TEST(FolderRemove, RemovesARegularFileOfItsOwnAndNeitherFollowsNorRemovesAnythin
         SCOPED_TRACE(c.name);
         const WriteResult r = disk.remove(c.name);
         EXPECT_EQ(r.ok, c.removed);
-        if (!c.removed)
+        if (!c.removed) {
             EXPECT_EQ(r.error, "Could not remove the file \"" + at + c.name + "\": " + c.reason);
-        if (c.kindAfter != '?')
+        }
+        if (c.kindAfter != '?') {
             EXPECT_EQ(kindOf(at + c.name), c.kindAfter);
+        }
     }
     // What the links name stays.
     EXPECT_EQ(kindOf(kept), 'f');

@@ -11,9 +11,8 @@ std::string unreadableMessage(const std::string& path, const std::string& reason
 
 std::string tooLargeMessage(const std::string& path, GridSize size, int maxSide)
 {
-    const std::string limit = std::to_string(maxSide);
-    return "The image \"" + path + "\" is " + std::to_string(size.width) + " x " + std::to_string(size.height)
-           + " cells; the window opens images up to " + limit + " x " + limit + ".";
+    return "The image \"" + path + "\" is " + sizeText(size) + " cells; the window opens images up to "
+           + sizeText({maxSide, maxSide}) + ".";
 }
 
 const char* runEndName(RunEnd end)

@@ -5,8 +5,6 @@
 #include "grid/observer.h"
 #include "grid/picturecodec.h"
 
-#include <algorithm>
-#include <cctype>
 #include <iterator>
 #include <string_view>
 
@@ -48,12 +46,11 @@ namespace {
 // A picture suffix's place in the order a name's pictures are looked for.
 int pictureRank(std::string_view suffix)
 {
-    const auto lower = [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; };
     for (std::size_t k = 0; k < std::size(pictureSuffixes); ++k) {
         const std::string_view known = pictureSuffixes[k];
         if (suffix == known)
             return int(2 * k);
-        if (std::equal(suffix.begin(), suffix.end(), known.begin(), known.end(), lower))
+        if (suffix.size() == known.size() && endsWithInAnyCase(suffix, known))
             return int(2 * k + 1);
     }
     return int(2 * std::size(pictureSuffixes));

@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 
 namespace disctrace {
 
@@ -18,5 +19,8 @@ struct GridSize {
     bool isValid() const { return width >= 1 && width <= maxSide && height >= 1 && height <= maxSide; }
     friend bool operator==(GridSize, GridSize) = default;
 };
+
+// The size as it is written and asked for: "40 x 30".
+inline std::string sizeText(GridSize size) { return std::to_string(size.width) + " x " + std::to_string(size.height); }
 
 } // namespace disctrace

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <string_view>
 #include <utility>
 
 #include <dirent.h>
@@ -419,42 +420,68 @@ WriteResult ImageFolder::writeDescriptor(int fd, const std::string& shownName, c
     return {};
 }
 
+namespace {
+
+// An image file opened for reading: a regular file within the size bound,
+// or none, with why in the file's missing and error.
+OpenedForReading openImageFile(const std::string& path)
+{
+    OpenedForReading file = openRegular(path);
+    if (file.fd && file.size > ImageFolder::maxImageFileBytes) {
+        file.fd.reset();
+        file.error = tooLarge;
+    }
+    return file;
+}
+
+enum class BlockRead { End, Stopped, Failed, TooLarge };
+
+// Hands the file's blocks to take until the file ends or take returns false.
+// A file that grows past the size bound while it is read is too large; after
+// Failed, errno holds the read's error.
+template <class Take>
+BlockRead readBlocks(int fd, Take take)
+{
+    char block[65536];
+    std::int64_t total = 0;
+    for (;;) {
+        const ssize_t n = readSome(fd, block, sizeof block);
+        if (n < 0)
+            return BlockRead::Failed;
+        if (n == 0)
+            return BlockRead::End;
+        total += n;
+        if (total > ImageFolder::maxImageFileBytes)
+            return BlockRead::TooLarge;
+        if (!take(std::string_view(block, std::size_t(n))))
+            return BlockRead::Stopped;
+    }
+}
+
+} // namespace
+
 ImageRead ImageFolder::readImage(const std::string& path)
 {
     ImageRead result;
-    OpenedForReading file = openRegular(path);
+    OpenedForReading file = openImageFile(path);
     if (!file.fd) {
         result.missing = file.missing;
         result.error = file.error;
-        return result;
-    }
-    if (file.size > maxImageFileBytes) {
-        result.error = tooLarge;
         return result;
     }
     result.opened = true;
 
     // Streamed in blocks, so a file of any size costs no more memory.
     ImageTextReader text;
-    char block[65536];
-    std::int64_t total = 0;
-    for (bool reading = true; reading;) {
-        const ssize_t n = readSome(file.fd.get(), block, sizeof block);
-        if (n < 0) {
-            result.failed = true; // end quietly with what was read
-            break;
-        }
-        if (n == 0) {
-            text.endOfBytes();
-            break;
-        }
-        total += n;
-        if (total > maxImageFileBytes) { // it grew while being read
-            ImageRead refused;
-            refused.error = tooLarge;
-            return refused;
-        }
-        reading = text.feed({block, std::size_t(n)});
+    switch (readBlocks(file.fd.get(), [&](std::string_view block) { return text.feed(block); })) {
+    case BlockRead::TooLarge: {
+        ImageRead refused;
+        refused.error = tooLarge;
+        return refused;
+    }
+    case BlockRead::Failed: result.failed = true; break; // end quietly with what was read
+    case BlockRead::End: text.endOfBytes(); break;
+    case BlockRead::Stopped: break;
     }
     text.finish(result);
     return result;
@@ -463,35 +490,31 @@ ImageRead ImageFolder::readImage(const std::string& path)
 FileBytes ImageFolder::readFileBytes(const std::string& path)
 {
     FileBytes result;
-    OpenedForReading file = openRegular(path);
+    OpenedForReading file = openImageFile(path);
     if (!file.fd) {
         result.missing = file.missing;
         result.error = file.error;
         return result;
     }
-    if (file.size > maxImageFileBytes) {
-        result.error = tooLarge;
-        return result;
-    }
     result.opened = true;
     result.bytes.reserve(std::size_t(file.size));
-    char block[65536];
-    for (;;) {
-        const ssize_t n = readSome(file.fd.get(), block, sizeof block);
-        if (n < 0) {
-            result.error = reasonOf(errno);
-            result.bytes.clear();
-            return result;
-        }
-        if (n == 0)
-            return result;
-        if (std::int64_t(result.bytes.size()) + n > maxImageFileBytes) { // it grew while being read
-            FileBytes refused;
-            refused.error = tooLarge;
-            return refused;
-        }
-        result.bytes.append(block, std::size_t(n));
+    switch (readBlocks(file.fd.get(), [&](std::string_view block) {
+        result.bytes.append(block);
+        return true;
+    })) {
+    case BlockRead::TooLarge: {
+        FileBytes refused;
+        refused.error = tooLarge;
+        return refused;
     }
+    case BlockRead::Failed:
+        result.error = reasonOf(errno);
+        result.bytes.clear();
+        break;
+    case BlockRead::End:
+    case BlockRead::Stopped: break;
+    }
+    return result;
 }
 
 std::optional<std::string> ImageFolder::readFirstLine(const std::string& fileName) const

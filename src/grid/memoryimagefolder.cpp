@@ -15,6 +15,16 @@ namespace {
 
 std::string reasonOf(int error) { return std::generic_category().message(error); }
 
+// A read of a file that is not there, as the disk's reader gives it.
+template <class Read>
+Read missingFile()
+{
+    Read result;
+    result.missing = true;
+    result.error = reasonOf(ENOENT);
+    return result;
+}
+
 } // namespace
 
 MemoryImageFolder::MemoryImageFolder(std::string folder)
@@ -39,13 +49,10 @@ WriteResult MemoryImageFolder::write(const std::string& fileName, const std::str
 
 ImageRead MemoryImageFolder::read(const std::string& fileName) const
 {
-    ImageRead result;
     const auto file = files_->bytes.find(fileName);
-    if (file == files_->bytes.end()) {
-        result.missing = true;
-        result.error = reasonOf(ENOENT);
-        return result;
-    }
+    if (file == files_->bytes.end())
+        return missingFile<ImageRead>();
+    ImageRead result;
     result.opened = true;
     ImageTextReader text;
     text.feed(file->second);
@@ -56,13 +63,10 @@ ImageRead MemoryImageFolder::read(const std::string& fileName) const
 
 FileBytes MemoryImageFolder::readBytes(const std::string& fileName) const
 {
-    FileBytes result;
     const auto file = files_->bytes.find(fileName);
-    if (file == files_->bytes.end()) {
-        result.missing = true;
-        result.error = reasonOf(ENOENT);
-        return result;
-    }
+    if (file == files_->bytes.end())
+        return missingFile<FileBytes>();
+    FileBytes result;
     result.opened = true;
     result.bytes = file->second;
     return result;

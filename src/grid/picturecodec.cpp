@@ -16,16 +16,18 @@ bool isInk(int red, int green, int blue, int alpha)
     return 2 * luma < 255LL * 255 * 10000;
 }
 
+bool endsWithInAnyCase(std::string_view text, std::string_view suffix)
+{
+    return text.size() >= suffix.size()
+           && std::equal(suffix.begin(), suffix.end(), text.end() - std::ptrdiff_t(suffix.size()),
+                         [](char s, char c) { return s == std::tolower(static_cast<unsigned char>(c)); });
+}
+
 bool isPictureFileName(std::string_view fileName)
 {
-    for (std::string_view suffix : pictureSuffixes) {
-        if (fileName.size() <= suffix.size())
-            continue;
-        const std::string_view end = fileName.substr(fileName.size() - suffix.size());
-        if (std::equal(end.begin(), end.end(), suffix.begin(),
-                       [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; }))
+    for (std::string_view suffix : pictureSuffixes)
+        if (fileName.size() > suffix.size() && endsWithInAnyCase(fileName, suffix))
             return true;
-    }
     return false;
 }
 

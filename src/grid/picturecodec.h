@@ -34,6 +34,9 @@ public:
 
 // The suffixes of the pictures the folder's list shows, as ".png".
 inline constexpr std::string_view pictureSuffixes[] = {".png", ".jpg", ".bmp", ".ppm"};
+// Whether text ends in suffix, a suffix in lower case, in any case: ".png"
+// ends "a.PNG".
+bool endsWithInAnyCase(std::string_view text, std::string_view suffix);
 // A name ending in one of them, in any case ("a.PNG" too).
 bool isPictureFileName(std::string_view fileName);
 

@@ -163,7 +163,6 @@ std::optional<GridSize> sizeAnswerValue(const std::string& answer)
     return GridSize{*width, *height};
 }
 
-std::string sizeText(GridSize size) { return std::to_string(size.width) + " x " + std::to_string(size.height); }
 
 Session::Session(std::string folder, Dialogs& dialogs, Clock& clock, EventPump& pump)
     : Session(std::make_unique<ImageFolder>(std::move(folder)), dialogs, clock, pump)

@@ -51,8 +51,6 @@ std::string pauseCaptionText(double value);
 // around. None for anything else, a side of 0 among it. A side may exceed
 // GridSize::maxSide: the caller refuses it, naming it.
 std::optional<GridSize> sizeAnswerValue(const std::string& answer);
-// "W x H", as the size question offers the current size.
-std::string sizeText(GridSize size);
 
 // What the session reports to the window, beside what the image and the
 // disc report: after each change has been made.

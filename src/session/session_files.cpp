@@ -1,8 +1,6 @@
 #include "session/session.h"
 
-#include <algorithm>
-#include <cctype>
-#include <string_view>
+#include "grid/picturecodec.h"
 
 namespace disctrace {
 
@@ -12,14 +10,7 @@ namespace {
 // picture NAME.png.png. Any case, for that is how the user reads it.
 bool endsInImageSuffix(const std::string& name)
 {
-    for (const std::string_view suffix : {std::string_view(".txt"), std::string_view(".png")}) {
-        if (name.size() >= suffix.size()
-            && std::equal(suffix.begin(), suffix.end(), name.end() - std::ptrdiff_t(suffix.size()), [](char s, char c) {
-                   return s == std::tolower(static_cast<unsigned char>(c));
-               }))
-            return true;
-    }
-    return false;
+    return endsWithInAnyCase(name, ".txt") || endsWithInAnyCase(name, ".png");
 }
 
 // A name whose file at that size would be the autosave (unsaved.png) has

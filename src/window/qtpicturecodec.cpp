@@ -32,8 +32,8 @@ bool tooLarge(QSize size) { return size.width() > GridSize::maxSide || size.heig
 
 std::string tooLargeReason(QSize size)
 {
-    return "It is " + std::to_string(size.width()) + " x " + std::to_string(size.height()) +
-           " pixels, larger than " + std::to_string(GridSize::maxSide) + " a side";
+    return "It is " + sizeText({size.width(), size.height()}) + " pixels, larger than " + std::to_string(GridSize::maxSide)
+           + " a side";
 }
 
 std::string unreadableReason(const QString& qtReason)
