@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -125,7 +126,7 @@ struct PictureSession : ::testing::Test {
 
 // ---- The file of an image ---------------------------------------------------
 
-TEST_F(PictureSession, TheSizeAloneChoosesTheFileAndTheSaveReloadsFromIt)
+TEST_F(PictureSession, SaveAsOfAPlainNameWritesATextImageAt20x20ElseAPictureOfThatNameAndReloadsFromIt)
 {
     const GridSize sizes[] = {{20, 20}, {40, 30}, {1, 1}, {20, 37}, {37, 20}, {20, 19}};
     for (const GridSize size : sizes) {
@@ -138,14 +139,15 @@ TEST_F(PictureSession, TheSizeAloneChoosesTheFileAndTheSaveReloadsFromIt)
         ASSERT_TRUE(session.saveAs());
 
         const bool text = size.isTextSize();
+        const std::string name = text ? "out" : "out.png";
         EXPECT_EQ(folder.exists("out.txt"), text);
         EXPECT_EQ(folder.exists("out.png"), !text);
         if (text)
             EXPECT_EQ(folder.bytes("out.txt"), " 0 \r\n 399 \r\n");
         else
             EXPECT_EQ(pictureIn("out.png"), image);
-        EXPECT_EQ(tracer.document().fileName(), "out");
-        EXPECT_EQ(folder.bytes(lastNameFileName), "out\r\n");
+        EXPECT_EQ(tracer.document().fileName(), name);
+        EXPECT_EQ(folder.bytes(lastNameFileName), name + "\r\n");
         EXPECT_EQ(tracer.document().saveState(), SaveState::Saved);
 
         // Saved, Redraw reads the file written, no longer the one opened.
@@ -159,50 +161,83 @@ TEST_F(PictureSession, TheSizeAloneChoosesTheFileAndTheSaveReloadsFromIt)
 
 struct ListedPicture {
     const char* file;
-    const char* name;
+    bool writable; // Save writes it back; else Save goes to Save As
 };
 
-TEST_F(PictureSession, APictureFromTheListTakesItsNameLessTheSuffixAndReloadsFromItUntilSaved)
+TEST_F(PictureSession, APictureFromTheListIsNamedByItsWholeFileAndSaveWritesItBackOrGoesToSaveAs)
 {
     const ListedPicture table[] = {
-        {"photo.jpg", "photo"}, {"Scan.PNG", "Scan"}, {"a.b.bmp", "a.b"}, {"x.ppm", "x"},
-        {"y.png", "y"},         {".png.png", ".png"}, {"v.txt.Jpg", "v.txt"},
+        {"photo.jpg", false}, {"Scan.PNG", true}, {"a.b.bmp", true}, {"x.ppm", true},
+        {"y.png", true},      {".png.png", true}, {"v.txt.Jpg", false},
     };
     for (const ListedPicture& p : table) {
         SCOPED_TRACE(p.file);
+        const std::string file = p.file;
         const EdgeCells first = cellsOf({40, 30}, {0, 41});
         const EdgeCells second = cellsOf({40, 30}, {1199});
-        put(p.file, first);
-        session.openListedFile(p.file);
-        EXPECT_EQ(tracer.document().fileName(), p.name);
+        ASSERT_TRUE(folder.write("y.txt", " 3 \r\n")); // a text image beside, never touched
+        put(file, first);
+        session.openListedFile(file);
+        EXPECT_EQ(tracer.document().fileName(), file);
+        EXPECT_EQ(tracer.document().imageFile(), file);
         EXPECT_EQ(tracer.document().saveState(), SaveState::Saved);
-        EXPECT_EQ(folder.bytes(lastNameFileName), std::string(p.name) + "\r\n");
+        EXPECT_EQ(folder.bytes(lastNameFileName), file + "\r\n");
         EXPECT_EQ(shown(), first);
 
         // Redraw and Start/Next read the picture itself.
-        put(p.file, second);
+        put(file, second);
         session.reload();
         EXPECT_EQ(shown(), second);
-        put(p.file, first);
+        put(file, first);
         session.startNext();
         EXPECT_TRUE(tracer.grid().isEdgeCell(0)) << "the run began from the picture read again";
 
-        // Saved, the image is NAME.png: the picture it came from is left as it was.
         session.reload();
-        session.save();
-        EXPECT_EQ(pictureIn(std::string(p.name) + ".png"), first);
-        put(p.file, second);
-        session.reload();
-        EXPECT_EQ(shown(), std::string(p.file) == std::string(p.name) + ".png" ? second : first);
-        folder.remove(p.file);
-        folder.remove(std::string(p.name) + ".png");
+        click(0, 5);
+        const EdgeCells drawn = shown();
+        dialogs.prompts.clear();
+        dialogs.defaultAnswers.clear();
+        dialogs.messages.clear();
+        session.save(); // no answer: Save As, if asked, saves nothing
+        EXPECT_TRUE(dialogs.messages.empty()) << "the program wrote the picture: no question";
+        if (p.writable) {
+            EXPECT_TRUE(dialogs.prompts.empty());
+            EXPECT_EQ(pictureIn(file), drawn);
+            EXPECT_FALSE(tracer.document().isUnsaved());
+        } else {
+            const std::string png = file.substr(0, file.size() - 4) + ".png";
+            EXPECT_EQ(dialogs.defaultAnswers, std::vector<std::string>{png});
+            EXPECT_EQ(pictureIn(file), first);
+            EXPECT_FALSE(folder.exists(png));
+            EXPECT_TRUE(tracer.document().isUnsaved());
+        }
+        EXPECT_EQ(folder.bytes("y.txt"), " 3 \r\n");
+        folder.remove(file);
     }
+}
+
+TEST_F(PictureSession, SaveOfAJpegSavesThePngItsSaveAsOffersAndTakesItsName)
+{
+    put("photo.jpg", cellsOf({40, 30}, {0}));
+    put("photo.png", cellsOf({40, 30}, {1}), true); // the user's own, asked about
+    session.openListedFile("photo.jpg");
+    click(0, 5);
+    dialogs.inputs = {"photo.png"};
+    dialogs.answers = {Dialogs::Answer::Yes};
+    session.save();
+    EXPECT_EQ(dialogs.messages, std::vector<std::string>{"File photo.png exists, OverWrite?"});
+    EXPECT_EQ(pictureIn("photo.png"), cellsOf({40, 30}, {0, 5}));
+    EXPECT_EQ(pictureIn("photo.jpg"), cellsOf({40, 30}, {0}));
+    EXPECT_EQ(tracer.document().fileName(), "photo.png");
+    EXPECT_EQ(folder.bytes(lastNameFileName), "photo.png\r\n");
 }
 
 struct LastNameCase {
     const char* name;
+    const char* record;
     std::vector<std::string> files; // each a picture of a size of its own, or a 20 x 20 text image
     const char* opened;             // the file shown at start-up, "" for none
+    const char* imageName;          // the name the image then has
 };
 
 void PrintTo(const LastNameCase& c, std::ostream* os) { *os << c.name; }
@@ -219,18 +254,23 @@ GridSize sizeOf(const std::string& file)
     return {int(21 + h % 50), int(21 + (h / 50) % 50)};
 }
 
-TEST_P(LastImage, OpensTheTxtFirstThenThePngThenAnotherPictureOfTheName)
+// A file of the table named with a leading "~" holds a picture the program
+// did not write.
+TEST_P(LastImage, ARecordNamesATextImageOrAPictureByItsWholeName)
 {
     const LastNameCase& c = GetParam();
-    ASSERT_TRUE(folder.write(lastNameFileName, "pic\r\n"));
-    for (const std::string& file : c.files) {
+    ASSERT_TRUE(folder.write(lastNameFileName, c.record + std::string("\r\n")));
+    for (std::string file : c.files) {
+        const bool foreign = file.starts_with('~');
+        if (foreign)
+            file.erase(0, 1);
         if (file.ends_with(".txt"))
             ASSERT_TRUE(folder.write(file, " 7 \r\n"));
         else
-            put(file, cellsOf(sizeOf(file), {0}));
+            put(file, cellsOf(sizeOf(file), {0}), foreign);
     }
     session.startUp();
-    EXPECT_EQ(tracer.document().fileName(), "pic");
+    EXPECT_EQ(tracer.document().fileName(), c.imageName);
     EXPECT_EQ(tracer.document().saveState(), SaveState::Saved);
     EXPECT_TRUE(dialogs.messages.empty());
     const std::string opened = c.opened;
@@ -240,126 +280,151 @@ TEST_P(LastImage, OpensTheTxtFirstThenThePngThenAnotherPictureOfTheName)
         EXPECT_EQ(shown(), cellsOf({}, {7}));
     else
         EXPECT_EQ(shown(), cellsOf(sizeOf(opened), {0}));
+    // Nothing is written at start-up: the record stays as it was.
+    EXPECT_EQ(folder.bytes(lastNameFileName), c.record + std::string("\r\n"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Files, LastImage,
-    ::testing::Values(LastNameCase{"TxtBeforePng", {"pic.png", "pic.txt"}, "pic.txt"},
-                      LastNameCase{"PngAlone", {"pic.png", "other.txt"}, "pic.png"},
-                      LastNameCase{"PngBeforeOtherPictures", {"pic.bmp", "pic.jpg", "pic.png", "pic.PNG"}, "pic.png"},
-                      LastNameCase{"JpgBeforeBmpAndPpm", {"pic.ppm", "pic.bmp", "pic.jpg"}, "pic.jpg"},
-                      LastNameCase{"BmpBeforePpm", {"pic.ppm", "pic.bmp"}, "pic.bmp"},
-                      LastNameCase{"LowerCaseFirst", {"pic.JPG", "pic.jpg"}, "pic.jpg"},
-                      LastNameCase{"AnyCase", {"pic.Ppm"}, "pic.Ppm"},
-                      LastNameCase{"OnlyPicturesOfThatName", {"pic.b.png", "picture.png", "pic.gif"}, ""},
-                      LastNameCase{"None", {}, ""}),
+    ::testing::Values(
+        LastNameCase{"ANameIsItsTextImage", "pic", {"pic.png", "pic.txt"}, "pic.txt", "pic"},
+        LastNameCase{"AnOlderRecordOpensThePngTheProgramWrote", "pic", {"pic.png", "other.txt"}, "pic.png", "pic.png"},
+        LastNameCase{"ButNoPngOfTheUsers", "pic", {"~pic.png"}, "", "pic"},
+        LastNameCase{"NorAnyOtherPicture", "pic", {"pic.jpg", "pic.bmp", "pic.PNG"}, "", "pic"},
+        LastNameCase{"APictureIsItsWholeName", "pic.jpg", {"pic.jpg", "pic.jpg.txt", "pic.png"}, "pic.jpg", "pic.jpg"},
+        LastNameCase{"ATheUsersPictureToo", "pic.png", {"~pic.png", "pic.txt"}, "pic.png", "pic.png"},
+        LastNameCase{"ATextImageNamedLikeAPicture", "pic.jpg", {"pic.jpg.txt", "pic.png"}, "pic.jpg.txt", "pic.jpg"},
+        LastNameCase{"AMissingPicture", "pic.bmp", {"pic.txt", "pic.png"}, "", "pic.bmp"},
+        LastNameCase{"AnyCase", "pic.Ppm", {"pic.Ppm"}, "pic.Ppm", "pic.Ppm"},
+        LastNameCase{"None", "pic", {}, "", "pic"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(PictureSession, TheAutosaveIsNoImageOfTheNameUnsaved)
+TEST_F(PictureSession, TheAutosaveIsNoImageOfItsName)
 {
-    ASSERT_TRUE(folder.write(lastNameFileName, "unsaved\r\n"));
     put(autosavePictureName, cellsOf({40, 30}, {5}));
-    session.startUp();
-    EXPECT_EQ(tracer.document().fileName(), "unsaved");
-    EXPECT_EQ(shown(), EdgeCells());
-    EXPECT_EQ(tracer.document().imageFile(), "unsaved.txt");
+    for (const std::string& name : {std::string("unsaved"), autosavePictureName}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(folder.write(lastNameFileName, name + "\r\n"));
+        session.startUp();
+        EXPECT_EQ(tracer.document().fileName(), name);
+        EXPECT_EQ(shown(), EdgeCells());
+        EXPECT_EQ(tracer.document().imageFile(), name + ".txt");
+    }
 }
 
-// ---- Save As's names and the overwrite question ----------------------------
+// ---- Save As's names --------------------------------------------------------
 
-TEST_F(PictureSession, SaveAsAsksAgainForANameEndingInTxtOrPngAndAtOtherSizesForUnsaved)
+struct TypedNameCase {
+    const char* answer;
+    GridSize size;
+    const char* file;    // written, "" for none
+    const char* name;    // the image's name then
+    std::string box;     // the box before the name is asked for again, "" for none
+};
+
+void PrintTo(const TypedNameCase& c, std::ostream* os) { *os << c.answer << " at " << c.size.width; }
+
+class TypedName : public PictureSession, public ::testing::WithParamInterface<TypedNameCase> {};
+
+TEST_P(TypedName, SaveAsTakesTheSuffixTypedOrAsksAgainSayingWhy)
 {
-    for (const GridSize size : {GridSize{20, 20}, GridSize{40, 30}}) {
-        SCOPED_TRACE(size.width);
-        put("drawn.bmp", cellsOf(size, {0}));
-        session.openListedFile("drawn.bmp");
-        dialogs.prompts.clear();
-        std::vector<std::string> refused = {"a.txt", "b.png", "C.TXT", "d.Png", ".txt", "e.txt.png"};
-        if (!size.isTextSize())
-            refused.push_back("unsaved"); // its picture would be the autosave
-        dialogs.inputs = {refused.begin(), refused.end()};
-        dialogs.inputs.push_back("good");
-        ASSERT_TRUE(session.saveAs());
-        EXPECT_EQ(dialogs.prompts.size(), refused.size() + 1);
-        EXPECT_TRUE(dialogs.messages.empty());
-        EXPECT_EQ(tracer.document().fileName(), "good");
-        for (const std::string& name : refused)
-            for (const char* suffix : {"", ".txt", ".png"})
-                EXPECT_FALSE(folder.exists(name + suffix)) << name + suffix;
-        folder.remove("good.txt");
-        folder.remove("good.png");
-    }
-    // Names that only hold such a suffix, and unsaved at 20 x 20, are names.
-    put("drawn.bmp", cellsOf({}, {0}));
+    const TypedNameCase& c = GetParam();
+    put("drawn.bmp", cellsOf(c.size, {0}));
     session.openListedFile("drawn.bmp");
-    for (const char* name : {"a.txt.x", "b.pngs", "c.jpg", "unsaved"}) {
-        dialogs.inputs = {name};
-        EXPECT_TRUE(session.saveAs()) << name;
-        EXPECT_TRUE(folder.exists(name + std::string(".txt"))) << name;
+    const std::vector<std::string> before = folder.names();
+    dialogs.inputs = {c.answer, ""};
+    const bool saved = session.saveAs();
+    const std::string file = c.file;
+    EXPECT_EQ(saved, !file.empty());
+    EXPECT_EQ(dialogs.messages, c.box.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.box});
+    EXPECT_EQ(dialogs.prompts.size(), file.empty() ? 2u : 1u);
+    std::vector<std::string> after = before;
+    if (saved) {
+        after.push_back(file);
+        std::sort(after.begin(), after.end());
+        EXPECT_EQ(tracer.document().fileName(), c.name);
+        EXPECT_EQ(tracer.document().imageFile(), file);
+        EXPECT_EQ(folder.bytes(lastNameFileName), c.name + std::string("\r\n"));
     }
+    EXPECT_EQ(folder.names(), after) << "nothing but the image's own file and the record";
 }
 
-TEST_F(PictureSession, SaveOfAnImageNamedUnsavedAtAnotherSizeAsksForAName)
-{
-    put("unsaved.jpg", cellsOf({40, 30}, {0}));
-    session.openListedFile("unsaved.jpg");
-    ASSERT_EQ(tracer.document().fileName(), "unsaved");
-    dialogs.inputs = {"kept"};
-    session.save();
-    EXPECT_EQ(dialogs.prompts.size(), 1u);
-    EXPECT_EQ(pictureIn("kept.png"), cellsOf({40, 30}, {0}));
-    EXPECT_FALSE(folder.exists(autosavePictureName));
-}
+const std::string charactersBox = refusedCharactersMessage;
+const std::string otherPictureBox = "Save As writes PNG pictures (c.png) and text images (c.txt).";
+const std::string autosaveBox = autosaveNameMessage;
 
-// What stands where a 40 x 30 image named pic is saved.
+INSTANTIATE_TEST_SUITE_P(
+    Names, TypedName,
+    ::testing::Values(TypedNameCase{"plain", {20, 20}, "plain.txt", "plain", ""},
+                      TypedNameCase{"a.txt", {20, 20}, "a.txt", "a", ""},
+                      TypedNameCase{"C.TXT", {20, 20}, "C.txt", "C", ""},
+                      TypedNameCase{"b.png", {20, 20}, "b.png", "b.png", ""},
+                      TypedNameCase{"d.Png", {40, 30}, "d.Png", "d.Png", ""},
+                      TypedNameCase{"cup", {40, 30}, "cup.png", "cup.png", ""},
+                      TypedNameCase{"a.txt", {40, 30}, "", "", "Text images are 20 x 20; this image is 40 x 30. Save it as a.png."},
+                      TypedNameCase{"c.jpg", {20, 20}, "", "", otherPictureBox},
+                      TypedNameCase{"c.BMP", {40, 30}, "", "", "Save As writes PNG pictures (c.png) and text images (c.txt)."},
+                      TypedNameCase{"a/b", {20, 20}, "", "", charactersBox},
+                      TypedNameCase{"x:y", {40, 30}, "", "", charactersBox},
+                      TypedNameCase{"q\"", {20, 20}, "", "", charactersBox},
+                      TypedNameCase{"tab\there", {20, 20}, "", "", charactersBox},
+                      TypedNameCase{".txt", {20, 20}, "", "", ""},
+                      TypedNameCase{".png", {40, 30}, "", "", ""},
+                      TypedNameCase{"unsaved.png", {20, 20}, "", "", autosaveBox},
+                      TypedNameCase{"unsaved", {40, 30}, "", "", autosaveBox},
+                      TypedNameCase{"unsaved", {20, 20}, "unsaved.txt", "unsaved", ""},
+                      TypedNameCase{"a.txt.x", {20, 20}, "a.txt.x.txt", "a.txt.x", ""},
+                      TypedNameCase{"b.pngs", {40, 30}, "b.pngs.png", "b.pngs.png", ""}));
+
+// ---- Save of a picture and the questions before a file is replaced -----------
+
+// What stands in the picture pic.png, 40 x 30, when it is saved.
 struct OverwriteCase {
     const char* name;
-    const char* file;   // "" for nothing
-    std::string bytes;
-    bool saveAsks;      // Save asks; Save As always asks when a file is there
+    std::string bytes; // "" for nothing
+    bool asks;         // the program did not write it: Save asks
 };
 
 void PrintTo(const OverwriteCase& c, std::ostream* os) { *os << c.name; }
 
 class Overwrite : public PictureSession, public ::testing::WithParamInterface<OverwriteCase> {};
 
-TEST_P(Overwrite, ASavedOverPictureTheProgramDidNotWriteIsAskedAbout)
+TEST_P(Overwrite, SaveAsksBeforeReplacingAPictureTheProgramDidNotWriteAndSaveAsWheneverAFileIsThere)
 {
     const OverwriteCase& c = GetParam();
-    const std::string file = c.file;
     for (const bool saveAs : {false, true}) {
         for (const Dialogs::Answer answer : {Dialogs::Answer::No, Dialogs::Answer::Yes}) {
             SCOPED_TRACE(saveAs ? "Save As" : "Save");
             SCOPED_TRACE(answer == Dialogs::Answer::No ? "No" : "Yes");
+            ASSERT_TRUE(folder.write("pic.txt", " 5 \r\n"));
+            put("pic.png", cellsOf({40, 30}, {3}));
+            session.openListedFile("pic.png");
             folder.remove("pic.png");
-            folder.remove("pic.txt");
-            put("pic.bmp", cellsOf({40, 30}, {3}));
-            session.openListedFile("pic.bmp");
-            if (!file.empty()) {
-                ASSERT_TRUE(folder.write(file, c.bytes));
-            }
+            if (!c.bytes.empty())
+                ASSERT_TRUE(folder.write("pic.png", c.bytes));
             click(0, 5);
             const EdgeCells drawn = shown();
             dialogs.messages.clear();
             dialogs.prompts.clear();
             dialogs.answers = {answer};
-            dialogs.inputs = {"pic", ""};
+            dialogs.inputs = {"pic.png", ""};
             saveAs ? (void)session.saveAs() : session.save();
 
-            const bool asks = !file.empty() && (saveAs || c.saveAsks);
-            EXPECT_EQ(dialogs.messages, asks ? std::vector<std::string>{"File pic exists, OverWrite?"}
-                                             : std::vector<std::string>{});
+            const bool there = !c.bytes.empty();
+            const bool asks = saveAs ? there : c.asks;
+            const std::string question =
+                saveAs ? "File pic.png exists, OverWrite?" : foreignPictureMessage("pic.png");
+            EXPECT_EQ(dialogs.messages, asks ? std::vector<std::string>{question} : std::vector<std::string>{});
             if (asks) {
                 EXPECT_EQ(dialogs.buttons.back(), Dialogs::Buttons::YesNo);
             }
             const bool saved = !asks || answer == Dialogs::Answer::Yes;
             EXPECT_EQ(tracer.document().isUnsaved(), !saved);
-            if (saved) {
+            if (saved)
                 EXPECT_EQ(pictureIn("pic.png"), drawn);
-                EXPECT_FALSE(folder.exists("pic.txt")) << "it would open in the picture's place";
-            } else {
-                EXPECT_EQ(folder.bytes(file), c.bytes);
-            }
+            else
+                EXPECT_EQ(folder.bytes("pic.png").value_or(""), c.bytes);
+            EXPECT_EQ(folder.bytes("pic.txt"), " 5 \r\n") << "no save touches another file";
             // Save As's No asks for a name again; Save asks for none.
             EXPECT_EQ(dialogs.prompts.size(), saveAs ? (saved ? 1u : 2u) : 0u);
             dialogs.answers.clear();
@@ -372,26 +437,23 @@ const EdgeCells ours = cellsOf({40, 30}, {3, 4});
 
 INSTANTIATE_TEST_SUITE_P(
     Targets, Overwrite,
-    ::testing::Values(OverwriteCase{"Nothing", "", "", false},
-                      OverwriteCase{"OurOwnPicture", "pic.png", FakePictureCodec::picture(ours), false},
-                      OverwriteCase{"OurPictureOfAnotherSize", "pic.png",
-                                    FakePictureCodec::picture(cellsOf({30, 40}, {3})), true},
-                      OverwriteCase{"AForeignPicture", "pic.png", FakePictureCodec::picture(ours, true), true},
-                      OverwriteCase{"NoPicture", "pic.png", "just text", true},
-                      OverwriteCase{"TheTextImageOfTheName", "pic.txt", " 5 \r\n", true}),
+    ::testing::Values(OverwriteCase{"Nothing", "", false},
+                      OverwriteCase{"OurOwnPicture", FakePictureCodec::picture(ours), false},
+                      OverwriteCase{"OurPictureOfAnotherSize", FakePictureCodec::picture(cellsOf({30, 40}, {3})), true},
+                      OverwriteCase{"AForeignPicture", FakePictureCodec::picture(ours, true), true},
+                      OverwriteCase{"NoPicture", "just text", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PictureSession, WithoutACodecASavedOverPictureIsAskedAboutAndTheSaveFailsWithTheReason)
 {
-    put("pic.bmp", cellsOf({40, 30}, {3}));
-    session.openListedFile("pic.bmp");
     put("pic.png", cellsOf({40, 30}, {3}));
+    session.openListedFile("pic.png");
     click(0, 5);
     tracer.document().setCodec(nullptr);
     dialogs.answers = {Dialogs::Answer::Yes};
     session.save();
     ASSERT_EQ(dialogs.messages.size(), 2u);
-    EXPECT_EQ(dialogs.messages[0], "File pic exists, OverWrite?");
+    EXPECT_EQ(dialogs.messages[0], foreignPictureMessage("pic.png"));
     EXPECT_EQ(dialogs.messages[1], "Could not write the file \"images/pic.png\": Pictures can't be written here");
     EXPECT_TRUE(tracer.document().isUnsaved());
     EXPECT_EQ(pictureIn("pic.png"), cellsOf({40, 30}, {3}));
@@ -559,15 +621,13 @@ TEST_F(PictureSession, AnImageLargerThanTheLimitIsRefusedWithABoxAndChangesNothi
                                            + " cells; the window opens images up to 128 x 128."});
         EXPECT_FALSE(session.fileListVisible());
         EXPECT_EQ(shown(), before);
-        EXPECT_EQ(tracer.document().fileName(), "here");
+        EXPECT_EQ(tracer.document().fileName(), "here.png");
         EXPECT_TRUE(tracer.document().isUnsaved());
         EXPECT_EQ(session.history().undoSteps(), 1u);
         EXPECT_EQ(folder.bytes(lastNameFileName), record);
     }
     // Saved again, its Redraw of a file grown too large refuses it too.
-    dialogs.answers = {Dialogs::Answer::Yes}; // overwrite: here.png is ours, but Save As asks
-    dialogs.inputs = {"here"};
-    ASSERT_TRUE(session.saveAs());
+    session.save();
     put("here.png", cellsOf({200, 2}, {0}));
     dialogs.messages.clear();
     session.reload();
@@ -595,7 +655,7 @@ TEST_F(PictureSession, ALastImageLargerThanTheLimitIsRefusedAtStartUpLeavingAWhi
     unlimited->startUp();
     EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_EQ(unlimited->tracer().grid().size(), (GridSize{300, 200}));
-    EXPECT_EQ(unlimited->tracer().document().fileName(), "big");
+    EXPECT_EQ(unlimited->tracer().document().fileName(), "big.png");
 }
 
 // ---- The restore after a crash ----------------------------------------------
@@ -668,7 +728,7 @@ TEST(RestoreAtAnotherSize, AfterAKillTheRestoreShowsThePictureAutosaveUnsavedUnd
     EXPECT_EQ(dialogs.messages, std::vector<std::string>{restoreQuestion});
     EXPECT_EQ(edgeCellsOf(session.tracer().grid()), drawing);
     EXPECT_TRUE(session.tracer().document().isUnsaved());
-    EXPECT_EQ(session.tracer().document().fileName(), "named");
+    EXPECT_EQ(session.tracer().document().fileName(), "named.png");
     session.reload();
     EXPECT_EQ(edgeCellsOf(session.tracer().grid()), drawing);
 }

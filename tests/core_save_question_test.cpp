@@ -37,13 +37,13 @@ TEST(ValidName, RefusesTheNineCharactersAndTheEmptyName)
         EXPECT_TRUE(isValidName(good)) << good;
 }
 
-TEST_F(SaveFixture, RefusedNamesAreAskedAgainWithoutAMessage)
+TEST_F(SaveFixture, RefusedNamesAreAskedAgainAfterABoxSayingWhy)
 {
     paint();
     dialogs.inputs = {"a/b", "x:y", "good"};
     session.saveAs();
     EXPECT_EQ(dialogs.prompts.size(), 3u);
-    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(dialogs.messages, std::vector<std::string>(2, refusedCharactersMessage));
     EXPECT_EQ(tracer.document().fileName(), "good");
     EXPECT_EQ(file("good.txt"), " 5 \r\n");
     EXPECT_EQ(file("lastopened.dat"), "good\r\n");
@@ -57,7 +57,7 @@ TEST_F(SaveFixture, NamesWithAControlCharacterAreAskedAgainAndWriteNothing)
     dialogs.inputs = {std::string("a\0b", 3), "a\nb", "good"};
     session.saveAs();
     EXPECT_EQ(dialogs.prompts.size(), 3u);
-    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(dialogs.messages, std::vector<std::string>(2, refusedCharactersMessage));
     EXPECT_EQ(file("a.txt"), "<missing>");
     EXPECT_EQ(file("a"), "<missing>");
     EXPECT_EQ(tracer.document().fileName(), "good");

@@ -7,8 +7,8 @@
 namespace disctrace {
 
 // Pictures for tests without QtGui, as plain PBM text: "P1", the width and
-// the height, then one 0 or 1 a pixel, row by row. encodePng writes that
-// form too. A picture whose header line is "P1 foreign" reads as one the
+// the height, then one 0 or 1 a pixel, row by row. encode writes that form
+// in every format. A picture whose header line is "P1 foreign" reads as one the
 // program did not write.
 class FakePictureCodec : public PictureCodec {
 public:
@@ -45,7 +45,7 @@ public:
         return read;
     }
 
-    std::string encodePng(const EdgeCells& cells) const override { return picture(cells); }
+    std::string encode(const EdgeCells& cells, PictureFormat) const override { return picture(cells); }
 
     static std::string picture(const EdgeCells& cells, bool foreign = false)
     {

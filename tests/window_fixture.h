@@ -7,9 +7,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -55,6 +58,14 @@ protected:
     {
         writeFile(name + ".txt", imageBytes(cells));
         writeFile("lastopened.dat", name.toUtf8() + "\r\n");
+    }
+
+    // Where a window suggests its first export: the user's pictures folder,
+    // or home where there is none.
+    static QString firstExportFolder()
+    {
+        const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+        return !pictures.isEmpty() && QFileInfo(pictures).isDir() ? pictures : QDir::homePath();
     }
 
     void open()

@@ -79,9 +79,9 @@ TEST_F(Pictures, TheListShowsTheTextImagesAndThePicturesAndOpensAPictureAtItsSiz
     EXPECT_FALSE(control<QWidget>("fileListFrame")->isVisible());
     EXPECT_EQ(tracer().grid().size(), (GridSize{40, 30}));
     EXPECT_TRUE(tracer().grid().isEdgeCell(1199));
-    EXPECT_EQ(caption("imageName"), "b");
+    EXPECT_EQ(caption("imageName"), "b.png");
     EXPECT_EQ(background("imageName"), QColor(0, 255, 0));
-    EXPECT_EQ(readFile("lastopened.dat"), "b\r\n");
+    EXPECT_EQ(readFile("lastopened.dat"), "b.png\r\n");
     EXPECT_TRUE(discShown());
 
     // Load again: the keyboard starts on the picture's own line.
@@ -111,7 +111,7 @@ TEST_F(Pictures, APictureLargerThan128ASideIsRefusedWithABoxAndTheWindowStaysAsI
     choose("most.ppm");
     EXPECT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(tracer().grid().size(), (GridSize{128, 128}));
-    EXPECT_EQ(caption("imageName"), "most");
+    EXPECT_EQ(caption("imageName"), "most.ppm");
 }
 
 TEST_F(Pictures, ALastImageLargerThan128IsRefusedAtStartUp)
@@ -154,7 +154,7 @@ TEST_F(Pictures, ADrawingOfAnotherSizeIsRecordedInItsAutosaveAndRestoredFromItAf
     EXPECT_EQ(dialogs.messages[0], restoreQuestion);
     EXPECT_EQ(tracer().grid().size(), (GridSize{40, 30}));
     EXPECT_EQ(shownImage().indices(), (std::vector<int>{0, 2}));
-    EXPECT_EQ(caption("imageName"), "wide");
+    EXPECT_EQ(caption("imageName"), "wide.png");
     EXPECT_EQ(background("imageName"), QColor(255, 0, 0));
     EXPECT_EQ(readFile("windowstate.dat"), "unsaved unsaved.png\r\n");
 }

@@ -31,14 +31,14 @@ protected:
     void type(std::initializer_list<std::string> names) { dialogs.inputs = names; }
 };
 
-TEST_F(Saving, SaveAsAsksAgainForRefusedNamesWithoutAMessage)
+TEST_F(Saving, SaveAsAsksAgainForRefusedNamesAfterABoxSayingWhy)
 {
     open();
     paint();
     type({"a/b", "fine"});
     click("saveAs");
     EXPECT_EQ(dialogs.prompts, (std::vector<std::string>(2, "What filename to save it as?")));
-    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(dialogs.messages, std::vector<std::string>{refusedCharactersMessage});
     EXPECT_EQ(caption("imageName"), "fine");
     EXPECT_EQ(background("imageName"), QColor(0, 255, 0));
     EXPECT_EQ(caption("reload"), "Redraw Blue");

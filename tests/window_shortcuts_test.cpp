@@ -231,7 +231,7 @@ TEST_F(Shortcuts, CtrlEExportsTheCanvasAsAPicture)
     const QString out = dir.filePath("shot.png");
     dialogs.fileNames = {out.toStdString()};
     keys(Qt::Key_E, Qt::ControlModifier);
-    ASSERT_EQ(dialogs.fileDialogs, std::vector<std::string>{dir.filePath("star.png").toStdString()});
+    ASSERT_EQ(dialogs.fileDialogs, std::vector<std::string>{QDir(firstExportFolder()).filePath("star.png").toStdString()});
 
     const QImage picture(out);
     ASSERT_FALSE(picture.isNull());
@@ -265,7 +265,7 @@ TEST_F(Shortcuts, CtrlShiftEExportsTheLastRunAsAnAnimation)
     const QString out = dir.filePath("run.gif");
     dialogs.fileNames = {out.toStdString()};
     keys(Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
-    ASSERT_EQ(dialogs.fileDialogs, std::vector<std::string>{dir.filePath("gapped.gif").toStdString()});
+    ASSERT_EQ(dialogs.fileDialogs, std::vector<std::string>{QDir(firstExportFolder()).filePath("gapped.gif").toStdString()});
     EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages[0];
     QFile written(out);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));

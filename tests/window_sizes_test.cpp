@@ -23,7 +23,7 @@ protected:
         for (Cell c : ink)
             picture.setPixel(c.col, c.row, qRgb(0, 0, 0));
         ASSERT_TRUE(picture.save(dir.filePath(name + ".png"), "PNG"));
-        writeFile("lastopened.dat", name.toUtf8() + "\r\n");
+        writeFile("lastopened.dat", name.toUtf8() + ".png\r\n");
     }
     void openOn(const QRect& screenArea)
     {
@@ -232,17 +232,22 @@ TEST_F(Sizes, ThePlaybackOfARunOnA40x30PictureShowsEachFrameAtItsSize)
     EXPECT_EQ(cellsOf(tracer().grid()), end) << "the model stays as the run left it";
 }
 
-TEST_F(Sizes, CtrlEExportsA40x30CanvasBesideThePictureItWasOpenedFrom)
+TEST_F(Sizes, CtrlEExportsA40x30CanvasAndNeverSuggestsThePictureItWasOpenedFrom)
 {
     recordPicture("cup", cupSize, stemAndArm);
     const QByteArray picture = readFile("cup.png");
     openActive();
     ASSERT_EQ(tracer().grid().size(), cupSize);
     key(Qt::Key_Space);
+    // The first export goes where the user chose, here the image folder;
+    // the next is suggested there, but not as the image's own file.
+    dialogs.fileNames = {dir.filePath("first.png").toStdString()};
+    QTest::keyClick(window.get(), Qt::Key_E, Qt::ControlModifier);
     const QString out = dir.filePath("cup-canvas.png");
     dialogs.fileNames = {out.toStdString()};
     QTest::keyClick(window.get(), Qt::Key_E, Qt::ControlModifier);
-    ASSERT_EQ(dialogs.fileDialogs, std::vector<std::string>{out.toStdString()})
+    ASSERT_EQ(dialogs.fileDialogs, (std::vector<std::string>{QDir(firstExportFolder()).filePath("cup.png").toStdString(),
+                                                             out.toStdString()}))
         << "the suggestion is not the image's own file";
     ASSERT_TRUE(dialogs.messages.empty()) << dialogs.messages[0];
 

@@ -5,7 +5,6 @@
 #include "grid/observer.h"
 #include "grid/picturecodec.h"
 
-#include <iterator>
 #include <string_view>
 
 namespace disctrace {
@@ -41,89 +40,54 @@ bool recordedNameUsable(const std::string& name)
            && name.find('/') == std::string::npos && !hasControlCharacter(name);
 }
 
-namespace {
-
-// A picture suffix's place in the order a name's pictures are looked for.
-int pictureRank(std::string_view suffix)
-{
-    for (std::size_t k = 0; k < std::size(pictureSuffixes); ++k) {
-        const std::string_view known = pictureSuffixes[k];
-        if (suffix == known)
-            return int(2 * k);
-        if (suffix.size() == known.size() && endsWithInAnyCase(suffix, known))
-            return int(2 * k + 1);
-    }
-    return int(2 * std::size(pictureSuffixes));
-}
-
-} // namespace
-
-std::string imageFileName(const std::string& name, GridSize size)
-{
-    return name + (size.isTextSize() ? ".txt" : ".png");
-}
-
 std::string imageNameOf(const std::string& fileName)
 {
     constexpr std::string_view text = ".txt";
     if (fileName.size() > text.size() && fileName.ends_with(text))
         return fileName.substr(0, fileName.size() - text.size());
-    // Every picture suffix has four characters, the dot included.
-    if (isPictureFileName(fileName))
-        return fileName.substr(0, fileName.size() - pictureSuffixes[0].size());
     return fileName;
 }
 
-void Document::setFileName(const std::string& name)
+void Document::setNameAndFile(const std::string& name, const std::string& file)
 {
+    imageFile_ = file;
     if (fileName_ == name)
         return;
     fileName_ = name;
-    imageFile_.clear();
     if (observer_)
         observer_->fileNameChanged();
 }
 
-void Document::open(const std::string& fileName)
+void Document::setFileName(const std::string& name)
 {
-    const std::string name = imageNameOf(fileName);
-    setFileName(name);
-    // A name that is no image file's opens the file of that name, as any name.
-    imageFile_ = name != fileName ? fileName : std::string();
+    const NamedFile named = fileOfName(name);
+    setNameAndFile(named.name, named.file);
 }
+
+void Document::open(const std::string& fileName) { setNameAndFile(imageNameOf(fileName), fileToOpen(fileName)); }
 
 std::string Document::fileToOpen(const std::string& fileName) const
 {
-    return imageNameOf(fileName) != fileName ? fileName : fileOfName(fileName);
+    if (isPictureFileName(fileName) || imageNameOf(fileName) != fileName)
+        return fileName;
+    return fileOfName(fileName).file;
 }
 
-std::string Document::imageFile() const { return imageFile_.empty() ? fileOfName(fileName_) : imageFile_; }
-
-std::string Document::fileOfName(const std::string& name) const
+Document::NamedFile Document::fileOfName(const std::string& name) const
 {
-    const std::string text = name + ".txt";
-    // An empty name is no name: its file is ".txt", as ever.
-    if (name.empty() || folder_->exists(text))
-        return text;
+    const std::string text = textFileOf(name);
+    // An empty name is no name: its file is ".txt", as ever. The autosave is
+    // no picture of its name.
+    if (name.empty() || name == autosavePictureName)
+        return {name, text};
+    if (isPictureFileName(name))
+        return {name, !folder_->exists(name) && folder_->exists(text) ? text : name};
+    if (folder_->exists(text))
+        return {name, text};
     const std::string picture = name + ".png";
-    if (picture == autosavePictureName)
-        return text; // the autosave is no image of that name
-    if (folder_->exists(picture))
-        return picture;
-    // A picture the list opened under this name: by the suffixes' order,
-    // each in lower case first, then the list's order.
-    std::string found;
-    int foundRank = 0;
-    for (const std::string& file : folder_->imageFiles()) {
-        if (!isPictureFileName(file) || imageNameOf(file) != name)
-            continue;
-        const int rank = pictureRank(std::string_view(file).substr(name.size()));
-        if (found.empty() || rank < foundRank) {
-            found = file;
-            foundRank = rank;
-        }
-    }
-    return found.empty() ? text : found;
+    if (picture != autosavePictureName && isOwnPicture(picture))
+        return {picture, picture};
+    return {name, text};
 }
 
 void Document::setState(SaveState s)
@@ -144,30 +108,36 @@ ImageRead Document::read(const std::string& fileName) const
 
 WriteResult Document::writeImage(const std::string& fileName, const CellGrid& grid) const
 {
-    if (grid.size().isTextSize())
+    if (!isPictureFileName(fileName)) {
+        // The text format counts cells of a 20 x 20 grid: at any other size
+        // its indices would name other cells.
+        if (!grid.size().isTextSize())
+            return AbstractImageFolder::writeFailure(folder_->pathOf(fileName),
+                                                     "Text images are " + sizeText(GridSize{}) + " cells");
         return folder_->write(fileName, encodeImage(grid));
+    }
+    const std::optional<PictureFormat> format = writableFormatOf(fileName);
+    if (!format)
+        return AbstractImageFolder::writeFailure(folder_->pathOf(fileName), "Pictures of that kind can't be written");
     if (!codec_)
         return AbstractImageFolder::writeFailure(folder_->pathOf(fileName), "Pictures can't be written here");
-    return folder_->write(fileName, codec_->encodePng(edgeCellsOf(grid)));
+    const std::string bytes = codec_->encode(edgeCellsOf(grid), *format);
+    if (bytes.empty())
+        return AbstractImageFolder::writeFailure(folder_->pathOf(fileName), "The picture could not be made");
+    return folder_->write(fileName, bytes);
 }
 
-WriteResult Document::saveUnder(const std::string& name, const CellGrid& grid)
+WriteResult Document::saveUnder(const std::string& name, const std::string& file, const CellGrid& grid)
 {
-    const std::string file = imageFileName(name, grid.size());
     if (WriteResult r = writeImage(file, grid); !r)
         return r; // the image keeps its name and its save state
-    setFileName(name);
-    imageFile_ = file;
+    setNameAndFile(name, file);
     markSaved();
-    WriteResult removed;
-    if (!grid.size().isTextSize() && folder_->exists(name + ".txt"))
-        removed = folder_->remove(name + ".txt");
     // The image is saved even if its name can't be recorded.
-    const WriteResult recorded = recordName();
-    return removed ? recorded : removed;
+    return recordName();
 }
 
-bool Document::isOwnPicture(const std::string& fileName, GridSize size) const
+bool Document::isOwnPicture(const std::string& fileName, std::optional<GridSize> size) const
 {
     if (!codec_)
         return false;
@@ -175,7 +145,7 @@ bool Document::isOwnPicture(const std::string& fileName, GridSize size) const
     if (!file.opened || !file.error.empty())
         return false;
     const PictureRead picture = codec_->decode(file.bytes);
-    return picture.ok && picture.plainBlueOnWhite && picture.cells.size() == size;
+    return picture.ok && picture.plainBlueOnWhite && (!size || picture.cells.size() == *size);
 }
 
 WriteResult Document::saveTo(const std::string& fileName, const CellGrid& grid)

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace disctrace {
@@ -24,12 +25,12 @@ inline const std::string& autosaveFileFor(GridSize size)
     return size.isTextSize() ? autosaveFileName : autosavePictureName;
 }
 
-// The file of the image of that name at that size: NAME.txt at 20 x 20,
-// NAME.png at any other size.
-std::string imageFileName(const std::string& name, GridSize size);
-// The image name of a file: less ".txt", or less a picture's suffix (in any
-// case); any other name is its own.
+// The name of the image a file holds: a text image's is its file's less
+// ".txt", a picture's is the picture's whole file name ("photo.jpg"); any
+// other file's is its own name.
 std::string imageNameOf(const std::string& fileName);
+// The file of a text image of that name.
+inline std::string textFileOf(const std::string& name) { return name + ".txt"; }
 
 // True when the name is not empty and holds none of / ? < > \ : * | " and
 // no control character.
@@ -62,40 +63,54 @@ public:
     // A file of the folder as a reload reads it: a picture by its suffix
     // (any case), the text format otherwise.
     ImageRead read(const std::string& fileName) const;
-    // Writes the image's edge cells to a file of the folder in the form of
-    // its size: the text format at 20 x 20, a PNG at any other.
+    // Writes the image's edge cells to a file of the folder in the form its
+    // name asks for: a picture by its suffix (PNG, BMP or PPM), the text
+    // format otherwise, which holds 20 x 20 images only.
     WriteResult writeImage(const std::string& fileName, const CellGrid& grid) const;
 
+    // The image's name, as the label shows it and the last-name record
+    // keeps it: NAME for the text image NAME.txt, a picture's file name
+    // with its suffix.
     const std::string& fileName() const { return fileName_; }
-    // A new name: its file is found by the name again (see imageFile()).
+    // A name as the last-name record holds it, with the file it names (see
+    // fileOfName); an empty name is an unnamed image.
     void setFileName(const std::string& name);
-    // The image of a file: its name less the suffix, read from that file.
+    // The image of a file of the folder, named after it (imageNameOf).
     void open(const std::string& fileName);
-    // The file that open(fileName) then reads: that one, or for a name that
-    // is no image file's, the file of that name.
+    // The file that open(fileName) then reads: that one when it is a text
+    // image's or a picture's, else the file of that name.
     std::string fileToOpen(const std::string& fileName) const;
-    // The file a reload reads while the image is saved: the one it was
-    // opened from or last saved to; for a name alone, NAME.txt or NAME.png,
-    // the one that exists (.txt first), else another picture of that name
-    // (.jpg, .bmp, .ppm or a suffix in other case), else NAME.txt.
-    std::string imageFile() const;
+    // The file the image's name names, which a reload reads while the image
+    // is saved and Save writes: the one it was opened from or saved to.
+    const std::string& imageFile() const { return imageFile_; }
+    // The file a recorded name names, and the name it then has. A picture's
+    // name is that picture, or NAME.txt where only that exists (a text image
+    // named like a picture). Any other name is NAME.txt, except that a
+    // record of an older version, which named the picture NAME.png by NAME
+    // alone, still opens NAME.png where NAME.txt is missing and NAME.png is
+    // a picture the program writes; the name is then NAME.png.
+    struct NamedFile {
+        std::string name;
+        std::string file;
+    };
+    NamedFile fileOfName(const std::string& name) const;
 
     SaveState saveState() const { return state_; }
     bool isUnsaved() const { return state_ == SaveState::Unsaved; }
     void markSaved() { setState(SaveState::Saved); }
     void markUnsaved() { setState(SaveState::Unsaved); }
 
-    // Writes the edge cells to the current image's file, NAME.txt or
-    // NAME.png by its size, marks the image saved once the file is written,
-    // then records the name.
-    WriteResult save(const CellGrid& grid) { return saveUnder(fileName_, grid); }
-    // The same under a new name, which the image takes only once its file is
-    // written, so a failed save changes nothing. A picture saved removes
-    // NAME.txt, which would otherwise open in its place.
-    WriteResult saveUnder(const std::string& name, const CellGrid& grid);
-    // A picture such as the program writes, of that size: every pixel blue
-    // or white. A file that is no picture, or can't be read, is none.
-    bool isOwnPicture(const std::string& fileName, GridSize size) const;
+    // Writes the edge cells to the image's own file, marks the image saved
+    // once the file is written, then records the name.
+    WriteResult save(const CellGrid& grid) { return saveUnder(fileName_, imageFile_, grid); }
+    // The same under a new name and its file, which the image takes only
+    // once the file is written, so a failed save changes nothing. No other
+    // file of the folder is touched but the last-name record.
+    WriteResult saveUnder(const std::string& name, const std::string& file, const CellGrid& grid);
+    // A picture such as the program writes, of that size if one is given:
+    // every pixel blue or white. A file that is no picture, or can't be
+    // read, is none.
+    bool isOwnPicture(const std::string& fileName, std::optional<GridSize> size = std::nullopt) const;
     // Writes the edge cells to another file of the folder, such as the
     // autosave file, then records the name; the save state stays.
     WriteResult saveTo(const std::string& fileName, const CellGrid& grid);
@@ -108,12 +123,12 @@ public:
 
 private:
     void setState(SaveState s);
-    std::string fileOfName(const std::string& name) const;
+    void setNameAndFile(const std::string& name, const std::string& file);
 
     std::unique_ptr<AbstractImageFolder> folder_;
     const PictureCodec* codec_ = nullptr;
     std::string fileName_;
-    std::string imageFile_; // empty: the file of the name
+    std::string imageFile_ = textFileOf("");
     SaveState state_ = SaveState::Initial;
     ImageObserver* observer_ = nullptr;
 };

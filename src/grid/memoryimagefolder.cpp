@@ -100,6 +100,14 @@ std::vector<std::string> MemoryImageFolder::imageFiles() const
     return names;
 }
 
+std::vector<std::string> MemoryImageFolder::names() const
+{
+    std::vector<std::string> all;
+    for (const auto& [name, bytes] : files_->bytes)
+        all.push_back(name);
+    return all;
+}
+
 std::optional<std::string> MemoryImageFolder::bytes(const std::string& fileName) const
 {
     const auto file = files_->bytes.find(fileName);

@@ -31,6 +31,8 @@ public:
 
     // The file's bytes; nullopt when there is no such file.
     std::optional<std::string> bytes(const std::string& fileName) const;
+    // Every file's name, sorted: what a change of the folder left there.
+    std::vector<std::string> names() const;
     WriteResult remove(const std::string& fileName) const override;
 
     // Makes the folder's writes fail, through every handle on it, as

@@ -31,6 +31,19 @@ bool isPictureFileName(std::string_view fileName)
     return false;
 }
 
+std::optional<PictureFormat> writableFormatOf(std::string_view fileName)
+{
+    if (!isPictureFileName(fileName))
+        return std::nullopt;
+    if (endsWithInAnyCase(fileName, ".png"))
+        return PictureFormat::Png;
+    if (endsWithInAnyCase(fileName, ".bmp"))
+        return PictureFormat::Bmp;
+    if (endsWithInAnyCase(fileName, ".ppm"))
+        return PictureFormat::Ppm;
+    return std::nullopt;
+}
+
 ImageRead readPicture(const FileBytes& file, const PictureCodec* codec)
 {
     ImageRead read;

@@ -1,6 +1,7 @@
 #pragma once
 #include "grid/edgecells.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,10 @@ struct PictureRead {
     bool plainBlueOnWhite = false;
 };
 
+// The formats the program writes its pictures in: blue on white, one pixel
+// a cell.
+enum class PictureFormat { Png, Bmp, Ppm };
+
 // Reads and writes pictures. Pictures need QtGui, which the core does
 // without, so the program gives the model one.
 class PictureCodec {
@@ -28,8 +33,10 @@ public:
     // Any picture the codec reads (PNG, JPEG, BMP, PPM, ...). One larger
     // than GridSize::maxSide a side is refused without being decoded.
     virtual PictureRead decode(const std::string& bytes) const = 0;
-    // A PNG of W x H pixels: blue (0,0,255) for the edge cells, white elsewhere.
-    virtual std::string encodePng(const EdgeCells& cells) const = 0;
+    // A picture of W x H pixels in that format: blue (0,0,255) for the edge
+    // cells, white elsewhere. Empty when it can't be made.
+    virtual std::string encode(const EdgeCells& cells, PictureFormat format) const = 0;
+    std::string encodePng(const EdgeCells& cells) const { return encode(cells, PictureFormat::Png); }
 };
 
 // The suffixes of the pictures the folder's list shows, as ".png".
@@ -39,6 +46,10 @@ inline constexpr std::string_view pictureSuffixes[] = {".png", ".jpg", ".bmp", "
 bool endsWithInAnyCase(std::string_view text, std::string_view suffix);
 // A name ending in one of them, in any case ("a.PNG" too).
 bool isPictureFileName(std::string_view fileName);
+// The format a picture file of that name is written back in, by its suffix
+// in any case; none for a JPEG, which can't hold blue on white exactly, and
+// for any name that is no picture's.
+std::optional<PictureFormat> writableFormatOf(std::string_view fileName);
 
 struct FileBytes;
 struct ImageRead;

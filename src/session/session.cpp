@@ -343,17 +343,47 @@ void Session::putBack(const HistoryState& state)
     tracer_.clearRunStatus();
 }
 
+void Session::catchUpAutosave()
+{
+    if (!readsBackFromMemory()) {
+        completeAutosave();
+        return;
+    }
+    reportedThisStroke_ = false;
+    autosave();
+}
+
+namespace {
+
+// The image as its file would hold it: every edge cell read back blue.
+ImageRead asReadBack(const CellGrid& grid)
+{
+    ImageRead read;
+    read.opened = true;
+    read.size = grid.size();
+    read.cells = edgeCellsOf(grid).indices();
+    read.lines = int(read.cells.size());
+    return read;
+}
+
+} // namespace
+
 void Session::reload()
 {
-    completeAutosave();
-    tracer_.reload();
+    catchUpAutosave();
+    if (readsBackFromMemory())
+        tracer_.reloadFrom(asReadBack(tracer_.grid()));
+    else
+        tracer_.reload();
     // The trace is wiped: the line no longer tells of what shows.
     tracer_.clearRunStatus();
 }
 
 NextResult Session::startNext()
 {
-    completeAutosave(); // the run reloads the image from it
+    catchUpAutosave(); // the run reloads the image from it
+    if (readsBackFromMemory())
+        return tracer_.startNextFrom(asReadBack(tracer_.grid()));
     return tracer_.startNext();
 }
 
@@ -373,6 +403,7 @@ void Session::autosave()
 {
     pendingSinceMs_.reset();
     const WriteResult r = writeAutosave();
+    autosaveBehind_ = !r;
     if (r && observer_)
         observer_->autosaveWritten();
     if (!r && !reportedThisStroke_) {
@@ -386,7 +417,9 @@ void Session::autosave()
     const std::string& file = autosaveFileFor(tracer_.grid().size());
     if (r && file != autosaveInUse_) {
         autosaveInUse_ = file;
-        tracer_.document().folder().remove(file == autosaveFileName ? autosavePictureName : autosaveFileName);
+        const std::string& other = file == autosaveFileName ? autosavePictureName : autosaveFileName;
+        if (other != keptAutosave_)
+            tracer_.document().folder().remove(other);
     }
 }
 

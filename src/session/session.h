@@ -66,6 +66,19 @@ public:
     virtual void autosaveWritten() {}
 };
 
+// The boxes of Save As and Save.
+inline constexpr const char* refusedCharactersMessage =
+    "A name may not hold / ? < > \\ : * | \" or control characters.";
+inline constexpr const char* autosaveNameMessage =
+    "unsaved.png is where the unsaved drawing is kept; choose another name.";
+// A name typed with ".txt" for an image of another size than a text image's.
+std::string textSizeMessage(GridSize size, const std::string& name);
+// Save of a picture that the program did not write.
+std::string foreignPictureMessage(const std::string& file);
+
+// The box for a restore whose autosave can't be opened.
+std::string unopenedDrawingMessage(const std::string& path, const std::string& reason);
+
 inline constexpr const char* restoreQuestion =
     "disctrace ended without closing last time, and its image was not saved. Restore it?";
 
@@ -180,9 +193,15 @@ public:
     // false: cancelled, or the save failed; the image must stay.
     bool maybeSave();
     // Asks for a name and saves the image under it, with the existing names
-    // in view; false when no name was given or the save failed.
+    // in view; false when no name was given or the save failed. A name
+    // ending in ".png" is a picture of that name; one ending in ".txt" the
+    // text image named without it; any other is a text image at 20 x 20 and
+    // a picture NAME.png at other sizes.
     bool saveAs();
-    // Saves under the current name, or as saveAs() for an unnamed image.
+    bool saveAs(const std::string& defaultAnswer);
+    // Saves the image to the file its name names, a picture in its own
+    // format after a question when the program did not write it; an
+    // unnamed image, a JPEG, or a text image of another size goes to Save As.
     void save();
     // Anything by that name in the image folder.
     bool exists(const std::string& fileName) const { return tracer_.document().folder().exists(fileName); }
@@ -201,13 +220,9 @@ public:
     void setObservers(SessionObserver* session, ImageObserver* image, DiscObserver* disc);
 
 private:
-    // Asks for a name until one is valid, then saves under it; the answer's
-    // outcome, as maybeSave() and saveAs() give it.
-    bool askNameAndSave();
-    // Asks the overwrite question where saving under the name would replace
-    // what the user may want to keep; false: the answer was No. nameAsked:
-    // the name was just given (Save As), not the image's own (Save).
-    bool mayOverwrite(const std::string& name, bool nameAsked);
+    // Asks for a name until one is valid and may be written, then saves
+    // under it; the answer's outcome, as maybeSave() and saveAs() give it.
+    bool askNameAndSave(const std::string& defaultAnswer);
     // Ends the stroke under way as a step of the history, if it changed a cell.
     void endStroke();
     // The release: the pen up, the stroke recorded, its autosave written.
@@ -220,6 +235,12 @@ private:
     void autosave();
     // The autosave file, and the last-name record when it would change.
     WriteResult writeAutosave();
+    // Before a command reads the image back: the autosave completed, and
+    // one that failed tried again and, failing, said so again.
+    void catchUpAutosave();
+    // Whether the image must be read back from memory, as its autosave file
+    // would hold it: it is unsaved and that file is behind.
+    bool readsBackFromMemory() const { return autosaveBehind_ && tracer_.document().isUnsaved(); }
     void report(const WriteResult& r);
     void setFileListVisible(bool visible);
 
@@ -235,6 +256,12 @@ private:
     std::optional<Position> lastPosition_; // the stroke's last reported position
     std::optional<std::int64_t> pendingSinceMs_; // the oldest change not autosaved
     std::string autosaveInUse_; // the autosave file last written, once the other is gone
+    // The last autosave failed: its file does not hold the image shown, and
+    // the commands that read the image back take it from memory.
+    bool autosaveBehind_ = false;
+    // An autosave a restore could not open: never removed as the other
+    // size's autosave.
+    std::string keptAutosave_;
     std::uint64_t hitTests_ = 0;
     SessionObserver* observer_ = nullptr;
 };

@@ -6,25 +6,63 @@ namespace disctrace {
 
 namespace {
 
-// A name that reads as a file's: the image would be NAME.txt.txt, or a
-// picture NAME.png.png. Any case, for that is how the user reads it.
-bool endsInImageSuffix(const std::string& name)
+// What Save As makes of a name typed: the image's name and the file it
+// names, or why the name is asked for again.
+struct TypedName {
+    std::string name;
+    std::string file;
+    // The box that says why, when the name is refused; an empty text asks
+    // again without one.
+    std::optional<std::string> refusal;
+};
+
+TypedName typedName(const std::string& answer, GridSize size)
 {
-    return endsWithInAnyCase(name, ".txt") || endsWithInAnyCase(name, ".png");
+    constexpr std::size_t suffixLength = 4; // ".txt", ".png" and every picture suffix
+    if (!isValidName(answer))
+        return {.refusal = refusedCharactersMessage};
+    const std::string stem = answer.substr(0, answer.size() - std::min(answer.size(), suffixLength));
+    if (endsWithInAnyCase(answer, ".txt")) {
+        if (stem.empty())
+            return {.refusal = ""};
+        if (!size.isTextSize())
+            return {.refusal = textSizeMessage(size, stem)};
+        return {stem, textFileOf(stem)};
+    }
+    if (endsWithInAnyCase(answer, ".png")) {
+        if (stem.empty())
+            return {.refusal = ""};
+        if (answer == autosavePictureName)
+            return {.refusal = autosaveNameMessage};
+        return {answer, answer};
+    }
+    if (isPictureFileName(answer))
+        return {.refusal = "Save As writes PNG pictures (" + stem + ".png) and text images (" + stem + ".txt)."};
+    if (size.isTextSize())
+        return {answer, textFileOf(answer)};
+    // Only a picture holds an image of another size.
+    return typedName(answer + ".png", size);
 }
 
-// A name whose file at that size would be the autosave (unsaved.png) has
-// none.
-bool hasFileAt(const std::string& name, GridSize size) { return imageFileName(name, size) != autosavePictureName; }
-
 } // namespace
+
+std::string textSizeMessage(GridSize size, const std::string& name)
+{
+    return "Text images are " + sizeText(GridSize{}) + "; this image is " + sizeText(size) + ". Save it as " + name
+           + ".png.";
+}
+
+std::string foreignPictureMessage(const std::string& file)
+{
+    return file + " was not made by disctrace. Saving it replaces its colours with blue on white. Replace it?";
+}
 
 bool Session::maybeSave()
 {
     bool saved = true;
     if (tracer_.document().isUnsaved()) {
         switch (tracer_.dialogs().message("This image is not saved, save it now", Dialogs::Buttons::YesNoCancel)) {
-        case Dialogs::Answer::Yes: saved = askNameAndSave(); break;
+        case Dialogs::Answer::Yes: saved = askNameAndSave(""); break;
         case Dialogs::Answer::Cancel: saved = false; break;
         default: break;
         }
@@ -33,61 +71,73 @@ bool Session::maybeSave()
     return saved;
 }
 
-bool Session::saveAs()
+bool Session::saveAs() { return saveAs(""); }
+
+bool Session::saveAs(const std::string& defaultAnswer)
 {
     if (!listedFiles().empty())
         setFileListVisible(true); // the existing names, in view while a name is typed
-    const bool saved = askNameAndSave();
+    const bool saved = askNameAndSave(defaultAnswer);
     setFileListVisible(false);
     return saved;
 }
 
-bool Session::askNameAndSave()
+bool Session::askNameAndSave(const std::string& defaultAnswer)
 {
     for (;;) {
-        const std::string answer = tracer_.dialogs().input("What filename to save it as?", "");
-        if (isValidName(answer) && !endsInImageSuffix(answer) && hasFileAt(answer, tracer_.grid().size())) {
-            // The name is the image's only once its file is written: a name
-            // refused here, or a save that fails, leaves the old one.
-            if (!mayOverwrite(answer, true))
-                continue;
-            const WriteResult r = tracer_.document().saveUnder(answer, tracer_.grid());
-            // A save that failed is no reason to go on: the close or load it
-            // guards would lose the image.
-            if (!r)
-                report(r);
-            return bool(r);
-        }
+        const std::string answer = tracer_.dialogs().input("What filename to save it as?", defaultAnswer);
         if (answer.empty())
             return false;
-        // A refused character or suffix: ask again, without a message.
+        const TypedName typed = typedName(answer, tracer_.grid().size());
+        if (typed.refusal) {
+            if (!typed.refusal->empty())
+                tracer_.dialogs().message(*typed.refusal, Dialogs::Buttons::Ok);
+            continue;
+        }
+        // The name is the image's only once its file is written: a name
+        // refused here, or a save that fails, leaves the old one.
+        if (exists(typed.file)
+            && tracer_.dialogs().message("File " + typed.name + " exists, OverWrite?", Dialogs::Buttons::YesNo)
+                   == Dialogs::Answer::No)
+            continue;
+        const WriteResult r = tracer_.document().saveUnder(typed.name, typed.file, tracer_.grid());
+        // A save that failed is no reason to go on: the close or load it
+        // guards would lose the image.
+        if (!r)
+            report(r);
+        return bool(r);
     }
 }
 
-bool Session::mayOverwrite(const std::string& name, bool nameAsked)
+std::string unopenedDrawingMessage(const std::string& path, const std::string& reason)
 {
-    const GridSize size = tracer_.grid().size();
-    const std::string file = imageFileName(name, size);
-    // Save As asks whenever the file is there; Save, which writes the
-    // image's own file, never did.
-    bool ask = nameAsked && exists(file);
-    // A picture the program did not write is the user's own; NAME.txt would
-    // open in the saved picture's place, so the save removes it.
-    if (!size.isTextSize())
-        ask = ask || exists(name + ".txt") || (exists(file) && !tracer_.document().isOwnPicture(file, size));
-    return !ask
-           || tracer_.dialogs().message("File " + name + " exists, OverWrite?", Dialogs::Buttons::YesNo)
-                  != Dialogs::Answer::No;
+    return "The unsaved drawing in " + path + " could not be opened: " + reason + ". It stays in " + path + ".";
 }
 
 void Session::startUpOfferingRestore(const std::string& autosaveFile)
 {
-    // Unsaved before the start-up's reload, which then reads the autosave
-    // file and leaves the state unsaved.
     if (tracer_.dialogs().message(restoreQuestion, Dialogs::Buttons::YesNoDefaultYes) != Dialogs::Answer::Yes) {
         startUp();
         return;
     }
+    // A drawing the window can't show is not shown as a white grid, unsaved,
+    // whose first change would write over it: the named image opens, as
+    // after No, and the drawing's file stays as it is.
+    const Document& document = tracer_.document();
+    const ImageRead read = document.read(autosaveFile);
+    const int side = tracer_.maxOpenSide();
+    std::string reason = read.opened ? std::string() : read.error.empty() ? "it is missing" : read.error;
+    if (read.opened && (read.size.width > side || read.size.height > side))
+        reason = "it is " + sizeText(read.size) + " cells, and the window opens images up to " + sizeText({side, side});
+    if (!reason.empty()) {
+        keptAutosave_ = autosaveFile;
+        tracer_.dialogs().message(unopenedDrawingMessage(document.folder().pathOf(autosaveFile), reason),
+                                  Dialogs::Buttons::Ok);
+        startUp();
+        return;
+    }
+    // Unsaved before the start-up's reload, which then reads the autosave
+    // file and leaves the state unsaved.
     tracer_.document().markUnsaved();
     startUp(autosaveFile);
 }
@@ -130,13 +180,26 @@ void Session::dismissFileList() { setFileListVisible(false); }
 
 void Session::save()
 {
-    const std::string& name = tracer_.document().fileName();
-    if (name.empty() || !hasFileAt(name, tracer_.grid().size())) {
+    const Document& document = tracer_.document();
+    const std::string& file = document.imageFile();
+    const GridSize size = tracer_.grid().size();
+    if (document.fileName().empty() || (!isPictureFileName(file) && !size.isTextSize())) {
         saveAs();
         return;
     }
-    if (mayOverwrite(name, false))
-        report(tracer_.save());
+    if (isPictureFileName(file)) {
+        // A JPEG can't hold blue on white exactly: the image becomes a PNG
+        // of its own, the picture stays.
+        if (!writableFormatOf(file)) {
+            saveAs(file.substr(0, file.size() - pictureSuffixes[0].size()) + ".png");
+            return;
+        }
+        // A picture of the user's loses its colours: asked first.
+        if (exists(file) && !document.isOwnPicture(file, size)
+            && tracer_.dialogs().message(foreignPictureMessage(file), Dialogs::Buttons::YesNo) != Dialogs::Answer::Yes)
+            return;
+    }
+    report(tracer_.save());
 }
 
 } // namespace disctrace

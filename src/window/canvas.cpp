@@ -70,6 +70,13 @@ void Canvas::paintEvent(QPaintEvent* event)
     paintModel(painter, grid, disc, dirty, palette().color(QPalette::Text), PixelGeometry(grid));
 }
 
+QImage Canvas::picture() const
+{
+    const CellGrid& grid = frame_ ? frame_->grid : shown(session_).grid();
+    const Disc& disc = frame_ ? frame_->disc : shown(session_).disc();
+    return renderPicture(grid, disc, pictureColours());
+}
+
 void Canvas::showFrame(std::optional<RunFrame> frame)
 {
     frame_ = std::move(frame);
@@ -79,11 +86,6 @@ void Canvas::showFrame(std::optional<RunFrame> frame)
 PictureColours Canvas::pictureColours() const
 {
     return {palette().color(QPalette::Base), palette().color(QPalette::Text)};
-}
-
-QImage Canvas::picture() const
-{
-    return renderPicture(shown(session_).grid(), shown(session_).disc(), pictureColours());
 }
 
 void Canvas::mousePressEvent(QMouseEvent* event)

@@ -38,7 +38,8 @@ public:
     void showFrame(std::optional<RunFrame> frame);
     bool showsFrame() const { return frame_.has_value(); }
 
-    // The whole canvas as it shows now, at full size, for the picture export.
+    // The whole canvas as it shows now, at full size, for the picture export:
+    // the frame played back, if one is.
     QImage picture() const;
     // The colours the canvas draws the picture with.
     PictureColours pictureColours() const;

@@ -2,6 +2,7 @@
 
 #include "follower/runrecord.h"
 #include "follower/runstatus.h"
+#include "grid/picturecodec.h"
 #include "session/folderlock.h"
 #include "window/canvas.h"
 #include "window/clicklabel.h"
@@ -13,13 +14,16 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QSessionManager>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTimer>
 
 #include <algorithm>
@@ -182,7 +186,7 @@ void MainWindow::addCommands()
          .toolTip = QStringLiteral("Redo the change undone last"), .run = [this] { session_.redo(); }},
         {.name = "exportPictureAction", .text = QStringLiteral("Export Picture"),
          .keys = Keys{QKeySequence(Qt::CTRL | Qt::Key_E)}, .toolTip = QStringLiteral("Export the canvas as a PNG picture"),
-         .run = [this] { exportPicture(); }},
+         .run = [this] { exportPicture(); }, .keepsPlayback = true},
         {.name = "exportAnimationAction", .text = QStringLiteral("Export Animation"),
          .keys = Keys{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E)},
          .toolTip = QStringLiteral("Export the last run as an animated GIF picture"),
@@ -234,8 +238,9 @@ void MainWindow::addCommands()
         const QString key = command.keys.constFirst().toString(QKeySequence::NativeText);
         const QString tip = QStringLiteral("%1 (%2)").arg(command.toolTip, key);
         action->setToolTip(tip);
-        connect(action, &QAction::triggered, this, [this, run = command.run] {
-            returnToLastFrame();
+        connect(action, &QAction::triggered, this, [this, run = command.run, keeps = command.keepsPlayback] {
+            if (!keeps)
+                returnToLastFrame();
             run();
         });
         if (!command.keysInEventFilter) {
@@ -269,16 +274,31 @@ void MainWindow::connectControls()
 
 QString MainWindow::askExportPath(const std::string& title, const std::string& filter, const std::string& suffix)
 {
-    // Suggested beside the images, under the image's name; beside the
-    // image's own file where that name is it (NAME.png at sizes other than
-    // 20 x 20), so that one Return does not offer to replace the image.
-    const std::string& name = tracer().document().fileName();
-    std::string base = name.empty() ? "image" : name;
-    if (!name.empty() && base + "." + suffix == imageFileName(name, tracer().grid().size()))
-        base += "-canvas";
-    const std::string suggested = tracer().document().folder().pathOf(base + "." + suffix);
-    return QString::fromStdString(
-        session_.dialogs().saveFileName(title, QFile::decodeName(suggested.c_str()).toStdString(), filter, suffix));
+    // Exports go among the user's pictures, not the images: to the folder
+    // of the last export, at first the pictures folder.
+    if (exportFolder_.isEmpty()) {
+        exportFolder_ = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+        if (exportFolder_.isEmpty() || !QFileInfo(exportFolder_).isDir())
+            exportFolder_ = QDir::homePath();
+    }
+    // Under the image's name, a picture's less its suffix.
+    std::string base = tracer().document().fileName();
+    if (isPictureFileName(base))
+        base.resize(base.size() - pictureSuffixes[0].size());
+    if (base.empty())
+        base = "image";
+    // Where the user went back to the image folder, one Return must not
+    // offer to replace the image's own file.
+    const QDir folder(exportFolder_);
+    const QString imagePath = QFile::decodeName(tracer().document().folder().pathOf(tracer().document().imageFile()).c_str());
+    QString suggested = folder.filePath(text(base + "." + suffix));
+    if (QFileInfo(suggested) == QFileInfo(imagePath))
+        suggested = folder.filePath(text(base + "-canvas." + suffix));
+    const QString chosen =
+        text(session_.dialogs().saveFileName(title, suggested.toStdString(), filter, suffix));
+    if (!chosen.isEmpty())
+        exportFolder_ = QFileInfo(chosen).absolutePath();
+    return chosen;
 }
 
 void MainWindow::tellExportProblem(const QString& problem)

@@ -42,6 +42,9 @@ struct Command {
     // The keys reach the window's event filter instead of being shortcuts:
     // they must work while a run pauses and never reach a focused button.
     bool keysInEventFilter = false;
+    // Run in playback without first returning to the last frame: it acts
+    // on the frame shown.
+    bool keepsPlayback = false;
     QAction* action = nullptr;
 };
 
@@ -163,6 +166,7 @@ private:
     Session session_;
     FolderLock* lock_ = nullptr;
     bool stateFailureShown_ = false;
+    QString exportFolder_; // where the last export went; empty before the first
     bool stateRecordDue_ = false; // "unsaved" waits for the autosave that backs it
     std::optional<ImageAsAsked> askedBeforeLeaving_; // the session's end already asked
     bool quitting_ = false; // the application handles a quit, as at the session's end

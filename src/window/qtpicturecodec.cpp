@@ -196,7 +196,7 @@ PictureRead QtPictureCodec::decode(const std::string& bytes) const
     return read;
 }
 
-std::string QtPictureCodec::encodePng(const EdgeCells& cells) const
+std::string QtPictureCodec::encode(const EdgeCells& cells, PictureFormat format) const
 {
     QImage image(cells.width(), cells.height(), QImage::Format_Mono);
     if (image.isNull())
@@ -214,9 +214,11 @@ std::string QtPictureCodec::encodePng(const EdgeCells& cells) const
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "png");
+    const char* const formatNames[] = {"png", "bmp", "ppm"};
+    QImageWriter writer(&buffer, formatNames[int(format)]);
     // The most compression: on a sparse path also the quickest.
-    writer.setCompression(100);
+    if (format == PictureFormat::Png)
+        writer.setCompression(100);
     if (!writer.write(image))
         return {};
     return png.toStdString();
