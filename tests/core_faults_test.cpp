@@ -61,6 +61,44 @@ TEST_F(FaultFixture, EveryWriteFailingLeavesTheOldFilesWholeAndSaysWhich)
     EXPECT_EQ(blueCells(), (std::vector<int>{1, 2}));
 }
 
+// A full disk: the autosave fails, and the image on screen is still what
+// Start/Next and Redraw trace, never the stale autosave file or a white grid.
+TEST_F(FaultFixture, AFailedAutosaveLeavesStartNextAndRedrawOnTheImageShownAndSaysSoEachTime)
+{
+    writeFile("pic.txt", " 391 \r\n");
+    session.openListedFile("pic.txt");
+    writeFile("unsaved.dat", " 3 \r\n"); // stale, from another drawing
+    ImageFolder::setWriteFault([](const std::string& name) {
+        return name == autosaveFileName ? std::optional<std::size_t>(0) : std::nullopt;
+    });
+    paint(7);
+    click(19, 10);
+    ASSERT_EQ(dialogs.messages.size(), 2u) << "once a stroke";
+    const std::vector<int> drawn = {7, 390, 391};
+    ASSERT_EQ(blueCells(), drawn);
+
+    const NextResult next = session.startNext();
+    EXPECT_EQ(dialogs.messages.size(), 3u) << "the command that can't write it says so again";
+    EXPECT_NE(dialogs.messages.back().find("unsaved.dat"), std::string::npos);
+    EXPECT_EQ(next.start, StartOutcome::Placed);
+    EXPECT_EQ(tracer.startCentre(), (Cell{23, 10})) << "the run started at the image shown";
+    EXPECT_EQ(tracer.grid().colour(7), Blue);
+    EXPECT_NE(tracer.grid().colour(390), Blue) << "traced";
+
+    session.reload();
+    EXPECT_EQ(dialogs.messages.size(), 4u);
+    EXPECT_EQ(blueCells(), drawn);
+    EXPECT_TRUE(tracer.document().isUnsaved());
+    EXPECT_EQ(file("unsaved.dat"), " 3 \r\n");
+
+    // Space again: the next command writes it, and says nothing.
+    ImageFolder::setWriteFault(nullptr);
+    session.reload();
+    EXPECT_EQ(dialogs.messages.size(), 4u);
+    EXPECT_EQ(file("unsaved.dat"), " 7 \r\n 390 \r\n 391 \r\n");
+    EXPECT_EQ(blueCells(), drawn);
+}
+
 TEST_F(FaultFixture, AReadOnlyFolderRefusesWritesWithAReason)
 {
     if (geteuid() == 0)

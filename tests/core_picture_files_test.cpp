@@ -665,6 +665,48 @@ struct StateLine {
     const char* restored; // the autosave file offered back, "" for none
 };
 
+struct UnopenedCase {
+    const char* name;
+    std::string bytes; // of unsaved.png; "" for no file
+    const char* reason;
+};
+
+// A drawing the window can't show stays in its file, and the window opens
+// on the named image as after No.
+TEST_F(PictureSession, ARestoreThatCantOpenTheAutosaveSaysSoAndKeepsIt)
+{
+    const UnopenedCase table[] = {
+        {"TooLarge", FakePictureCodec::picture(cellsOf({300, 200}, {0})),
+         "it is 300 x 200 cells, and the window opens images up to 128 x 128"},
+        {"NoPicture", "garbage", "not a picture"},
+        {"Missing", "", "No such file or directory"},
+    };
+    for (const UnopenedCase& c : table) {
+        SCOPED_TRACE(c.name);
+        folder.remove(autosavePictureName);
+        if (!c.bytes.empty())
+            ASSERT_TRUE(folder.write(autosavePictureName, c.bytes));
+        ASSERT_TRUE(folder.write(lastNameFileName, "named\r\n"));
+        ASSERT_TRUE(folder.write("named.txt", " 4 \r\n"));
+        auto restored = makeSession();
+        restored->tracer().setMaxOpenSide(128);
+        dialogs.messages.clear();
+        dialogs.answers = {Dialogs::Answer::Yes};
+        restored->startUpOfferingRestore(autosavePictureName);
+        EXPECT_EQ(dialogs.messages,
+                  (std::vector<std::string>{restoreQuestion, unopenedDrawingMessage("images/unsaved.png", c.reason, !c.bytes.empty())}));
+        EXPECT_EQ(edgeCellsOf(restored->tracer().grid()), cellsOf({}, {4}));
+        EXPECT_EQ(restored->tracer().document().fileName(), "named");
+        EXPECT_FALSE(restored->tracer().document().isUnsaved());
+        // A drawing at 20 x 20 has its own autosave; the other stays.
+        const CellGrid& g = restored->tracer().grid();
+        restored->mousePress(Qt::LeftButton, g.gridLeft() + g.cellSize() / 2.0, g.gridTop() + g.cellSize() / 2.0);
+        restored->mouseRelease();
+        EXPECT_EQ(folder.bytes(autosaveFileName), " 0 \r\n 4 \r\n");
+        EXPECT_EQ(folder.bytes(autosavePictureName).value_or(""), c.bytes);
+    }
+}
+
 TEST(RestoreAtAnotherSize, TheStateFileNamesTheAutosaveInUse)
 {
     const StateLine table[] = {

@@ -1,4 +1,6 @@
 // The status line below the canvas and the playback of the last run.
+#include "follower/runrecord.h"
+#include "window/picture.h"
 #include "window_fixture.h"
 
 #include <QDir>
@@ -152,6 +154,31 @@ TEST_F(Playback, AnyOtherCommandFirstReturnsToTheLastFrame)
         EXPECT_EQ(shownAt(19, 10), QColor(toQColor(cell(19, 10))));
         c.check();
     }
+}
+
+TEST_F(Playback, CtrlEInPlaybackWritesTheFrameShownAndStaysOnIt)
+{
+    openActive();
+    run();
+    key(Qt::Key_Home);
+    key(Qt::Key_Right);
+    ASSERT_TRUE(canvas()->showsFrame());
+    const QString frameStatus = status();
+    const QImage shown = canvas()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QString out = dir.filePath("frame.png");
+    dialogs.fileNames = {out.toStdString()};
+    QTest::keyClick(window.get(), Qt::Key_E, Qt::ControlModifier);
+    ASSERT_TRUE(dialogs.messages.empty()) << dialogs.messages[0];
+    const QImage exported = QImage(out).convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(exported, shown);
+    EXPECT_EQ(exported, renderPicture(tracer().record().stateAt(1).grid, tracer().record().stateAt(1).disc,
+                                      canvas()->pictureColours())
+                            .convertToFormat(QImage::Format_RGB32));
+    EXPECT_NE(exported, renderPicture(tracer().grid(), tracer().disc(), canvas()->pictureColours())
+                            .convertToFormat(QImage::Format_RGB32))
+        << "not the last frame";
+    EXPECT_TRUE(canvas()->showsFrame());
+    EXPECT_EQ(status(), frameStatus);
 }
 
 TEST_F(Playback, TheKeysGoToTheFileListWhileItShows)

@@ -10,7 +10,9 @@
 
 #include <QAction>
 #include <QListWidget>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <map>
 #include <set>
@@ -246,6 +248,42 @@ TEST_F(Shortcuts, CtrlEExportsTheCanvasAsAPicture)
     keys(Qt::Key_E, Qt::ControlModifier);
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_NE(dialogs.messages[0].find("no-such-folder"), std::string::npos) << dialogs.messages[0];
+}
+
+// Exports go among the user's pictures, never at first among the images:
+// the pictures folder, home where there is none, then wherever the last
+// export of this window went.
+TEST_F(Shortcuts, ExportsAreSuggestedInThePicturesFolderThenWhereTheLastOneWent)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QByteArray oldHome = qgetenv("HOME");
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qunsetenv("XDG_CONFIG_HOME");
+    const auto restore = qScopeGuard([&] {
+        qputenv("HOME", oldHome);
+        if (!oldConfig.isNull())
+            qputenv("XDG_CONFIG_HOME", oldConfig);
+    });
+    const QDir homeDir(home.path());
+    recordImage("star", {390});
+    for (const bool withPictures : {false, true}) {
+        SCOPED_TRACE(withPictures ? "a pictures folder" : "none");
+        if (withPictures)
+            ASSERT_TRUE(homeDir.mkpath(QStringLiteral("Pictures")));
+        dialogs.fileDialogs.clear();
+        openActive();
+        key(Qt::Key_Space);
+        const QString first = withPictures ? homeDir.filePath(QStringLiteral("Pictures")) : home.path();
+        QTemporaryDir elsewhere;
+        dialogs.fileNames = {QDir(elsewhere.path()).filePath(QStringLiteral("mine.png")).toStdString()};
+        keys(Qt::Key_E, Qt::ControlModifier);
+        keys(Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(dialogs.fileDialogs, (std::vector<std::string>{QDir(first).filePath("star.png").toStdString(),
+                                                                 QDir(elsewhere.path()).filePath("star.gif").toStdString()}));
+        window.reset();
+    }
 }
 
 // The animation is the window's own run, frame for frame as trace --gif

@@ -76,8 +76,9 @@ std::string textSizeMessage(GridSize size, const std::string& name);
 // Save of a picture that the program did not write.
 std::string foreignPictureMessage(const std::string& file);
 
-// The box for a restore whose autosave can't be opened.
-std::string unopenedDrawingMessage(const std::string& path, const std::string& reason);
+// The box for a restore whose autosave can't be opened; kept: the file is
+// there, and stays.
+std::string unopenedDrawingMessage(const std::string& path, const std::string& reason, bool kept);
 
 inline constexpr const char* restoreQuestion =
     "disctrace ended without closing last time, and its image was not saved. Restore it?";

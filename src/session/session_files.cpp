@@ -109,9 +109,10 @@ bool Session::askNameAndSave(const std::string& defaultAnswer)
     }
 }
 
-std::string unopenedDrawingMessage(const std::string& path, const std::string& reason)
+std::string unopenedDrawingMessage(const std::string& path, const std::string& reason, bool kept)
 {
-    return "The unsaved drawing in " + path + " could not be opened: " + reason + ". It stays in " + path + ".";
+    const std::string said = "The unsaved drawing in " + path + " could not be opened: " + reason + ".";
+    return kept ? said + " It stays in " + path + "." : said;
 }
 
 void Session::startUpOfferingRestore(const std::string& autosaveFile)
@@ -126,13 +127,14 @@ void Session::startUpOfferingRestore(const std::string& autosaveFile)
     const Document& document = tracer_.document();
     const ImageRead read = document.read(autosaveFile);
     const int side = tracer_.maxOpenSide();
-    std::string reason = read.opened ? std::string() : read.error.empty() ? "it is missing" : read.error;
+    std::string reason = read.opened ? std::string() : read.error.empty() ? "it could not be read" : read.error;
     if (read.opened && (read.size.width > side || read.size.height > side))
         reason = "it is " + sizeText(read.size) + " cells, and the window opens images up to " + sizeText({side, side});
     if (!reason.empty()) {
         keptAutosave_ = autosaveFile;
-        tracer_.dialogs().message(unopenedDrawingMessage(document.folder().pathOf(autosaveFile), reason),
-                                  Dialogs::Buttons::Ok);
+        tracer_.dialogs().message(
+            unopenedDrawingMessage(document.folder().pathOf(autosaveFile), reason, !read.missing),
+            Dialogs::Buttons::Ok);
         startUp();
         return;
     }
