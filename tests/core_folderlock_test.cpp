@@ -368,4 +368,31 @@ INSTANTIATE_TEST_SUITE_P(Retries, WhenRoomComesBack,
                          ::testing::Values(RoomBack{"TheLockIsTaken", false}, RoomBack{"AnotherWindowWasFirst", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Room for the lock file alone: the state file is what fails, told as the
+// lock is, once, and written by the retry.
+TEST_F(SmallFolder, AStateFileThatCantBeWrittenIsToldOnceAndRetried)
+{
+    fill();
+    ASSERT_EQ(::truncate(disk->filler().c_str(), ::off_t(QFileInfo(QString::fromStdString(disk->filler())).size() - 4096)), 0)
+        << std::strerror(errno);
+    FolderLock lock(folder);
+    ASSERT_TRUE(openFolder(lock, dialogs));
+    ASSERT_TRUE(lock.held());
+    EXPECT_TRUE(dialogs.messages.empty());
+
+    for (const bool unsaved : {false, true}) {
+        EXPECT_FALSE(lock.recordUnsaved(unsaved));
+        tellFolderLockNews(lock, dialogs);
+    }
+    EXPECT_EQ(dialogs.messages, std::vector<std::string>{lockNotWritten(folder)});
+    EXPECT_TRUE(lock.retryDue());
+    EXPECT_EQ(read(windowStateFileName), "<missing>");
+
+    disk->unfill();
+    retryFolderLock(lock, dialogs);
+    EXPECT_FALSE(lock.retryDue());
+    EXPECT_EQ(read(windowStateFileName), "unsaved\r\n");
+    EXPECT_EQ(dialogs.messages.size(), 1u);
+}
+
 } // namespace
