@@ -1,7 +1,29 @@
 # Shared by the end-to-end tests of one window per image folder, sourced
-# after common.sh. The sourcing script sets app (the built program), images
-# (the image folder) and work, and keeps the pids of the programs it starts
-# in running, for its clean-up.
+# after common.sh. The sourcing script sets app (the built program) and
+# calls set_up_folder before it starts anything.
+
+# set_up_folder TAG: the work folder (make_work TAG) with an empty image
+# folder, images, in it, and the clean-up at the exit: the programs started
+# (running) and the Xvfb server end, the commands in at_exit run, and the
+# work folder goes.
+at_exit=()
+set_up_folder() {
+  make_work "$1"
+  images=$work/images
+  mkdir -p "$images"
+  xvfb_pid=
+  xvfb_display=
+  running=()
+  trap clean_up EXIT
+}
+clean_up() {
+  for pid in "${running[@]}"; do kill -9 "$pid" 2>/dev/null; done
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+  local command
+  for command in "${at_exit[@]}"; do eval "$command"; done
+  rm -rf "$work"
+}
 
 # start_app TAG: runs the program on the image folder. Its pid goes to
 # $work/TAG.pid and, once it has ended, its exit status to $work/TAG.status,

@@ -29,20 +29,7 @@ app=$1
 close_request=$2
 need_tools
 
-make_work folder_e2e
-images=$work/images
-mkdir -p "$images"
-
-xvfb_pid=
-xvfb_display=
-running=() # the pids of programs still running
-cleanup() {
-  for pid in "${running[@]}"; do kill -9 "$pid" 2>/dev/null; done
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+set_up_folder folder_e2e
 
 step=start
 

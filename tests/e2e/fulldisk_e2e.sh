@@ -31,26 +31,11 @@ if [ "$(id -u)" != 0 ]; then
 fi
 need_tools
 
-make_work fulldisk_e2e
-images=$work/images
-mkdir -p "$images"
-
-xvfb_pid=
-xvfb_display=
-mounted=
-running=() # the pids of programs still running
-cleanup() {
-  for pid in "${running[@]}"; do kill -9 "$pid" 2>/dev/null; done
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
-  [ -n "$mounted" ] && umount -l "$images"
-  rm -rf "$work"
-}
-trap cleanup EXIT
+set_up_folder fulldisk_e2e
 
 step=start
 mount -t tmpfs -o size=256k,mode=0755 tmpfs "$images" || fail "could not mount a tmpfs on the image folder"
-mounted=yes
+at_exit+=('umount -l "$images"')
 # The image the windows open: cell 390 (row 19, column 10).
 printf ' 390 \r\n' >"$images/named.txt"
 printf 'named\r\n' >"$images/lastopened.dat"
