@@ -1,11 +1,12 @@
 // One window per image folder, and the start after a window that ended
 // without closing: the folder lock against a real second process, a lock
 // left by a process killed with SIGKILL, folders where no lock can be made,
-// and lock files that are no plain files.
+// lock files that are no plain files, and a folder full at start-up.
 #include "fakes.h"
 #include "follower/trace.h"
 #include "lock_holder.h"
 #include "session/folderlock.h"
+#include "special_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,10 +18,13 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <tuple>
+#include <vector>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -250,6 +254,145 @@ TEST_F(LockTest, LockFilesThatAreNoPlainFilesAreRefusedNotReadOrWaitedOn)
     QFile f(QString::fromStdString(target));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), "keep");
+}
+
+// ---- A folder full at start-up ------------------------------------------------
+
+std::string lockNotWritten(const std::string& folder)
+{
+    return "disctrace could not lock the image folder " + folder
+           + ": No space left on device. Another window could use it too, and a crash could not be recovered.";
+}
+
+// A tmpfs of its own over the test's folder: filled to its last byte, or
+// remounted read-only.
+struct SmallFolder : LockTest {
+    std::optional<SmallTmpfs> disk;
+
+    void SetUp() override
+    {
+        disk.emplace(dir.path());
+        if (!disk->mounted())
+            GTEST_SKIP() << disk->why();
+    }
+    void fill() const { ASSERT_TRUE(disk->fill()) << "the tmpfs did not fill up"; }
+    void makeReadOnly() const
+    {
+        ASSERT_EQ(::mount("tmpfs", folder.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, "size=64k"), 0)
+            << std::strerror(errno);
+    }
+};
+
+struct StartOn {
+    const char* name;
+    void (SmallFolder::*make)() const;
+    bool told; // the box that the lock could not be written, and retries due
+};
+
+void PrintTo(const StartOn& s, std::ostream* os) { *os << s.name; }
+
+class AStartOnASmallFolder : public SmallFolder, public ::testing::WithParamInterface<StartOn> {};
+
+TEST_P(AStartOnASmallFolder, TellsAWriteFailureButNotAFolderThatCantBeWritten)
+{
+    const StartOn& s = GetParam();
+    (this->*s.make)();
+    const std::vector<std::string> before = entriesOf(folder);
+
+    FolderLock lock(folder);
+    EXPECT_TRUE(openFolder(lock, dialogs)); // the window goes on, without the lock
+    EXPECT_FALSE(lock.held());
+    EXPECT_EQ(dialogs.messages, s.told ? std::vector<std::string>{lockNotWritten(folder)} : std::vector<std::string>{});
+    EXPECT_EQ(lock.retryDue(), s.told);
+    EXPECT_EQ(entriesOf(folder), before) << "no lock file, no probe left";
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, AStartOnASmallFolder,
+                         ::testing::Values(StartOn{"Full", &SmallFolder::fill, true},
+                                           StartOn{"ReadOnly", &SmallFolder::makeReadOnly, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct RoomBack {
+    const char* name;
+    bool otherWindowFirst; // another process takes the folder before the retry
+};
+
+void PrintTo(const RoomBack& r, std::ostream* os) { *os << r.name; }
+
+class WhenRoomComesBack : public SmallFolder, public ::testing::WithParamInterface<RoomBack> {};
+
+TEST_P(WhenRoomComesBack, TheRetryTakesTheLockOrGivesUpToTheOtherWindowSayingSoOnce)
+{
+    const RoomBack& r = GetParam();
+    fill();
+    FolderLock lock(folder);
+    ASSERT_TRUE(openFolder(lock, dialogs));
+    ASSERT_EQ(dialogs.messages, std::vector<std::string>{lockNotWritten(folder)});
+    lock.recordUnsaved(true); // the window's state meanwhile, kept for the retry
+    retryFolderLock(lock, dialogs);
+    EXPECT_FALSE(lock.held()) << "still full";
+    EXPECT_TRUE(lock.retryDue());
+
+    disk->unfill();
+    std::optional<LockHolder> other;
+    if (r.otherWindowFirst) {
+        other.emplace(folder);
+        ASSERT_EQ(other->line(), "held");
+    }
+    for (int k = 0; k < 2; ++k)
+        retryFolderLock(lock, dialogs);
+    std::vector<std::string> told{lockNotWritten(folder)};
+    if (r.otherWindowFirst)
+        told.push_back("Another disctrace (process " + std::to_string(other->pid()) + ") is using the image folder "
+                       + folder + ".");
+    EXPECT_EQ(dialogs.messages, told);
+    EXPECT_FALSE(lock.retryDue());
+    EXPECT_EQ(lock.held(), !r.otherWindowFirst);
+    EXPECT_EQ(read(windowStateFileName), r.otherWindowFirst ? "<missing>" : "unsaved\r\n");
+
+    if (r.otherWindowFirst) {
+        // Given up for good: once the other window has closed, the folder
+        // stays free.
+        ASSERT_EQ(other->endCleanly(), 0);
+        retryFolderLock(lock, dialogs);
+        EXPECT_FALSE(lock.held());
+        EXPECT_EQ(dialogs.messages, told);
+        EXPECT_EQ(read(folderLockFileName), "<missing>");
+    } else {
+        LockHolder third(folder);
+        EXPECT_EQ(third.line(), "held by " + std::to_string(getpid()));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Retries, WhenRoomComesBack,
+                         ::testing::Values(RoomBack{"TheLockIsTaken", false}, RoomBack{"AnotherWindowWasFirst", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Room for the lock file alone: the state file is what fails, told as the
+// lock is, once, and written by the retry.
+TEST_F(SmallFolder, AStateFileThatCantBeWrittenIsToldOnceAndRetried)
+{
+    fill();
+    ASSERT_EQ(::truncate(disk->filler().c_str(), ::off_t(QFileInfo(QString::fromStdString(disk->filler())).size() - 4096)), 0)
+        << std::strerror(errno);
+    FolderLock lock(folder);
+    ASSERT_TRUE(openFolder(lock, dialogs));
+    ASSERT_TRUE(lock.held());
+    EXPECT_TRUE(dialogs.messages.empty());
+
+    for (const bool unsaved : {false, true}) {
+        EXPECT_FALSE(lock.recordUnsaved(unsaved));
+        tellFolderLockNews(lock, dialogs);
+    }
+    EXPECT_EQ(dialogs.messages, std::vector<std::string>{lockNotWritten(folder)});
+    EXPECT_TRUE(lock.retryDue());
+    EXPECT_EQ(read(windowStateFileName), "<missing>");
+
+    disk->unfill();
+    retryFolderLock(lock, dialogs);
+    EXPECT_FALSE(lock.retryDue());
+    EXPECT_EQ(read(windowStateFileName), "unsaved\r\n");
+    EXPECT_EQ(dialogs.messages.size(), 1u);
 }
 
 } // namespace

@@ -27,6 +27,9 @@ int main(int argc, char** argv)
     case disctrace::FolderLock::Outcome::Unavailable:
         std::cout << "unavailable " << lock.problem() << std::endl;
         return 1;
+    case disctrace::FolderLock::Outcome::NotWritten:
+        std::cout << "not written " << lock.takeMessage() << std::endl;
+        return 1;
     }
     // unsaved.png: unsaved, in the autosave of an image of another size.
     const std::string state = argc == 3 ? argv[2] : "";

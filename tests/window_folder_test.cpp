@@ -9,6 +9,9 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <functional>
+#include <optional>
+
 namespace disctrace::testing {
 namespace {
 
@@ -88,6 +91,56 @@ TEST_F(Folder, UnsavedReachesTheStateFileWithTheAutosaveThatBacksIt)
     EXPECT_EQ(readFile("unsaved.dat"), imageBytes({3, 5}));
     EXPECT_EQ(state(), "unsaved\r\n");
 }
+
+struct FailedAutosave {
+    const char* name;
+    std::function<void(Session&)> command;
+    const char* autosave; // the file it writes
+    const char* state;    // the line naming it
+};
+
+void PrintTo(const FailedAutosave& f, std::ostream* os) { *os << f.name; }
+
+class AFailedAutosave : public Folder, public ::testing::WithParamInterface<FailedAutosave> {
+protected:
+    void TearDown() override
+    {
+        ImageFolder::setWriteFault(nullptr);
+        Folder::TearDown();
+    }
+};
+
+// A command that makes the image unsaved names its autosave in the state
+// file only once that autosave is on disk: after a failed one, a crash
+// would offer back a drawing that is not there.
+TEST_P(AFailedAutosave, LeavesTheStateAsItWasAndTheNextOneNamesIt)
+{
+    const FailedAutosave& f = GetParam();
+    recordImage("named", {3});
+    openLocked();
+    ASSERT_EQ(state(), "saved\r\n");
+    ImageFolder::setWriteFault([](const std::string& name) {
+        return name == autosaveFileName || name == autosavePictureName ? std::optional<std::size_t>(0) : std::nullopt;
+    });
+    f.command(window->session());
+    EXPECT_EQ(dialogs.messages.size(), 1u) << "the autosave's own box";
+    EXPECT_EQ(readFile(f.autosave), "<missing>");
+    EXPECT_EQ(state(), "saved\r\n");
+
+    ImageFolder::setWriteFault(nullptr);
+    f.command(window->session());
+    EXPECT_NE(readFile(f.autosave), "<missing>");
+    EXPECT_EQ(state(), QByteArray(f.state) + "\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, AFailedAutosave,
+    ::testing::Values(FailedAutosave{"Clear", [](Session& s) { s.clearImage(); }, "unsaved.dat", "unsaved"},
+                      FailedAutosave{"ReduceBlueToGreen", [](Session& s) { s.reduceBlueToGreen(); }, "unsaved.dat",
+                                     "unsaved"},
+                      FailedAutosave{"NewImageOfAnotherSize", [](Session& s) { s.newImage({40, 30}); },
+                                     "unsaved.png", "unsaved unsaved.png"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct Restore {
     const char* name;

@@ -41,13 +41,15 @@ bool AbstractImageFolder::isListedName(const std::string& fileName)
 WriteResult AbstractImageFolder::writeFailure(const std::string& path, const std::string& reason)
 {
     return {false, "Could not write the file \"" + QDir::toNativeSeparators(QString::fromStdString(path)).toStdString()
-                       + "\": " + reason};
+                       + "\": " + reason,
+            reason};
 }
 
 WriteResult AbstractImageFolder::removeFailure(const std::string& path, const std::string& reason)
 {
     return {false, "Could not remove the file \"" + QDir::toNativeSeparators(QString::fromStdString(path)).toStdString()
-                       + "\": " + reason};
+                       + "\": " + reason,
+            reason};
 }
 
 WriteResult AbstractImageFolder::notANameFailure(const std::string& path)

@@ -415,8 +415,10 @@ WriteResult ImageFolder::writeDescriptor(int fd, const std::string& shownName, c
     struct stat st {};
     if (!error && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::fsync(fd) != 0)
         error = errno;
-    if (error)
-        return {false, "Could not write " + shownName + ": " + reasonOf(error)};
+    if (error) {
+        const std::string reason = reasonOf(error);
+        return {false, "Could not write " + shownName + ": " + reason, reason};
+    }
     return {};
 }
 

@@ -11,10 +11,12 @@
 
 namespace disctrace {
 
-// The outcome of a write; on failure a sentence naming the file and the reason.
+// The outcome of a write; on failure a sentence naming the file and the
+// reason, and the reason alone, for a message that names the file its own way.
 struct WriteResult {
     bool ok = true;
     std::string error;
+    std::string reason;
     explicit operator bool() const { return ok; }
 };
 

@@ -5,6 +5,7 @@
 
 #include <QLockFile>
 
+#include <optional>
 #include <string>
 
 namespace disctrace {
@@ -21,7 +22,8 @@ public:
     enum class Outcome {
         Held,          // this process holds the folder
         HeldElsewhere, // another live process holds it: holderPid()
-        Unavailable    // no lock can be made here (a folder that can't be written)
+        Unavailable,   // no lock can be made here (a folder that can't be written)
+        NotWritten     // the folder can be written, but the lock could not (a full disk): retry()
     };
 
     explicit FolderLock(std::string folder);
@@ -31,7 +33,8 @@ public:
     FolderLock& operator=(const FolderLock&) = delete;
 
     // Takes the lock, or a stale one left by a process that died. Writes
-    // nothing unless it gets the lock.
+    // nothing unless it gets the lock, but for a probe that finds why it
+    // could not, removed again.
     Outcome acquire();
     const std::string& folder() const { return folder_.folder(); }
     bool held() const { return lock_.isLocked(); }
@@ -45,8 +48,22 @@ public:
     const std::string& problem() const { return problem_; }
 
     // Keeps on disk whether the window's image is unsaved, and in which
-    // autosave file; nothing without the lock.
+    // autosave file; nothing without the lock. A failed write is tried again
+    // by retry().
     WriteResult recordUnsaved(bool unsaved, const std::string& autosaveFile = autosaveFileName);
+
+    // A write failure (a full disk) kept the lock or the state file from the
+    // folder: retry() is due until both are in place.
+    bool retryDue() const { return retryDue_; }
+    // Takes the lock and writes the state last recorded, when a write
+    // failure kept them back; due again when a write fails again. Another
+    // window that has taken the folder meanwhile ends the retries: this one
+    // stays without the lock for good.
+    void retry();
+    // What the window must be told since it last asked, once each: that a
+    // write failure keeps the lock from the folder, that another window took
+    // the folder meanwhile. Empty when there is nothing new.
+    std::string takeMessage();
     // The window closed: nothing to restore at the next start, and the lock
     // is given up.
     void release();
@@ -54,6 +71,11 @@ public:
 private:
     std::string readState() const;
     WriteResult record(const std::string& line);
+    // The lock could not be taken although no live process holds it: a
+    // folder that can't be written, or a write failure, as a probe finds;
+    // none when the probe could write.
+    std::optional<Outcome> whyNotLocked();
+    void writeFailed(const std::string& reason);
 
     ImageFolder folder_;
     QLockFile lock_;
@@ -61,16 +83,29 @@ private:
     std::string restoreFile_; // empty: nothing to restore
     std::string problem_;
     std::string recorded_; // what the state file holds, as this process wrote it
+    std::string wanted_;   // what it should hold; empty: nothing recorded yet
+    bool retryDue_ = false;
+    bool failureTold_ = false; // a write failure is told once, however often retried
+    std::string message_;
 };
 
-// "Another disctrace (process N) is using the image folder FOLDER. ..."
+// "Another disctrace (process N) is using the image folder FOLDER."
+std::string folderInUseMessage(long long pid, const std::string& folder);
+// The same, and how to start anyway: the box of a start that must end.
 std::string anotherWindowMessage(long long pid, const std::string& folder);
+// "disctrace could not lock the image folder FOLDER: REASON. ..."
+std::string lockNotWrittenMessage(const std::string& folder, const std::string& reason);
 
 // A window's start on its folder: takes the lock. false when another window
 // has the folder: the box saying so has been shown and the program must end,
 // with status 1, having written nothing. Where no lock can be made the
 // window goes on without one; a lock file it must not touch is named in a
-// box first.
+// box first, and so is a write failure, which later retries may overcome.
 bool openFolder(FolderLock& lock, Dialogs& dialogs);
+// After each autosave, written or failed: the retry, when one is due, and
+// a box for what it found, once.
+void retryFolderLock(FolderLock& lock, Dialogs& dialogs);
+// The lock's news in a box, if there is any.
+void tellFolderLockNews(FolderLock& lock, Dialogs& dialogs);
 
 } // namespace disctrace

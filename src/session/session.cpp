@@ -410,6 +410,8 @@ void Session::autosave()
         reportedThisStroke_ = true;
         report(r);
     }
+    if (!r && observer_)
+        observer_->autosaveFailed();
     // The autosave of another size is of no more use once this one is
     // written and, through the observer, named as the one to restore. Left
     // behind where it can't be removed, it does no harm: an image of its

@@ -64,6 +64,9 @@ public:
     virtual void fileListChanged() {}
     // The autosave file now holds the image as it is.
     virtual void autosaveWritten() {}
+    // The autosave could not be written; its box has been shown, or was
+    // shown already for the stroke or command under way.
+    virtual void autosaveFailed() {}
 };
 
 // The boxes of Save As and Save.

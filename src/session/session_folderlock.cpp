@@ -8,7 +8,13 @@
 #include <cerrno>
 #include <csignal>
 #include <limits>
+#include <optional>
+#include <system_error>
+#include <utility>
+
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace disctrace {
 
@@ -44,6 +50,37 @@ bool holderGone(qint64 pid, const QString& host)
     if (pid <= 0 || pid > std::numeric_limits<pid_t>::max())
         return false;
     return ::kill(pid_t(pid), 0) == -1 && errno == ESRCH;
+}
+
+// The errors of a folder that this user can't write, or that can't hold
+// files at all: no lock there, and nothing to tell.
+bool cannotWrite(int error)
+{
+    return error == EACCES || error == EPERM || error == EROFS || error == ENOENT || error == ENOTDIR;
+}
+
+// QLockFile tells no reason when its file can't be made or written. A file
+// of a lock's size, written and synced under a name of the lock's own and
+// removed again, finds it: the error, or 0 when it could be written.
+int probeWrite(const std::string& path)
+{
+    // O_NONBLOCK: a FIFO under the name never holds the probe up.
+    const int fd = ::open(QFile::encodeName(qpath(path)).constData(),
+                          O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return errno;
+    static const char bytes[128] = {};
+    errno = 0;
+    int error = 0;
+    if (::write(fd, bytes, sizeof bytes) != ssize_t(sizeof bytes) || ::fsync(fd) != 0)
+        error = errno ? errno : EIO;
+    struct stat st {};
+    const bool plain = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (::close(fd) != 0 && !error)
+        error = errno;
+    if (plain)
+        ::unlink(QFile::encodeName(qpath(path)).constData());
+    return error;
 }
 
 } // namespace
@@ -89,27 +126,73 @@ FolderLock::Outcome FolderLock::acquire()
             recorded_.clear();
             return Outcome::Held;
         }
-        if (lock_.error() != QLockFile::LockFailedError)
+        if (lock_.error() == QLockFile::PermissionError)
             return Outcome::Unavailable;
-        qint64 pid = 0;
-        QString host;
-        QString application;
-        if (!lock_.getLockInfo(&pid, &host, &application)) {
-            // Removed meanwhile, or a file that holds no lock: one cut short
-            // as its writer died. Only a file that no live process holds
-            // as its lock is removed.
-            lock_.removeStaleLockFile();
-            continue;
+        if (lock_.error() == QLockFile::LockFailedError) {
+            qint64 pid = 0;
+            QString host;
+            QString application;
+            if (!lock_.getLockInfo(&pid, &host, &application)) {
+                // Removed meanwhile, or a file that holds no lock: one cut
+                // short as its writer died. Only a file that no live process
+                // holds as its lock is removed.
+                lock_.removeStaleLockFile();
+                continue;
+            }
+            if (!holderGone(pid, host)) {
+                holderPid_ = pid;
+                return Outcome::HeldElsewhere;
+            }
+            // A stale lock that tryLock could not take over: the folder
+            // can't be written, or has no room for the removal's own lock.
         }
-        // A stale lock that tryLock could not take over: the folder can't
-        // be written.
-        if (holderGone(pid, host))
-            return Outcome::Unavailable;
-        holderPid_ = pid;
-        return Outcome::HeldElsewhere;
+        if (const std::optional<Outcome> o = whyNotLocked())
+            return *o;
+        // The probe could write: there is room again.
     }
     return Outcome::Unavailable;
 }
+
+std::optional<FolderLock::Outcome> FolderLock::whyNotLocked()
+{
+    const int error = probeWrite(folder_.pathOf(folderLockFileName) + ".probe");
+    if (error == 0)
+        return std::nullopt;
+    if (cannotWrite(error))
+        return Outcome::Unavailable;
+    writeFailed(std::generic_category().message(error));
+    return Outcome::NotWritten;
+}
+
+void FolderLock::writeFailed(const std::string& reason)
+{
+    retryDue_ = true;
+    if (!failureTold_) {
+        failureTold_ = true;
+        message_ = lockNotWrittenMessage(folder(), reason);
+    }
+}
+
+void FolderLock::retry()
+{
+    if (!retryDue_)
+        return;
+    if (!held()) {
+        const Outcome o = acquire();
+        if (o == Outcome::HeldElsewhere)
+            message_ = folderInUseMessage(holderPid_, folder());
+        if (o != Outcome::Held) {
+            retryDue_ = o == Outcome::NotWritten;
+            return;
+        }
+    }
+    if (wanted_.empty())
+        retryDue_ = false;
+    else
+        record(wanted_);
+}
+
+std::string FolderLock::takeMessage() { return std::exchange(message_, std::string()); }
 
 std::string FolderLock::readState() const
 {
@@ -119,11 +202,16 @@ std::string FolderLock::readState() const
 
 WriteResult FolderLock::record(const std::string& line)
 {
-    if (!held() || recorded_ == line)
+    wanted_ = line;
+    if (!held())
         return {};
-    WriteResult r = folder_.write(windowStateFileName, line + "\r\n");
-    if (r)
+    WriteResult r = recorded_ == line ? WriteResult{} : folder_.write(windowStateFileName, line + "\r\n");
+    if (r) {
         recorded_ = line;
+        retryDue_ = false; // the lock is held and the state in place
+    } else {
+        writeFailed(r.reason);
+    }
     return r;
 }
 
@@ -144,10 +232,20 @@ void FolderLock::release()
     lock_.unlock();
 }
 
+std::string folderInUseMessage(long long pid, const std::string& folder)
+{
+    return "Another disctrace (process " + std::to_string(pid) + ") is using the image folder " + shown(folder) + ".";
+}
+
 std::string anotherWindowMessage(long long pid, const std::string& folder)
 {
-    return "Another disctrace (process " + std::to_string(pid) + ") is using the image folder " + shown(folder)
-           + ". Use --folder to work in another folder.";
+    return folderInUseMessage(pid, folder) + " Use --folder to work in another folder.";
+}
+
+std::string lockNotWrittenMessage(const std::string& folder, const std::string& reason)
+{
+    return "disctrace could not lock the image folder " + shown(folder) + ": " + reason
+           + ". Another window could use it too, and a crash could not be recovered.";
 }
 
 bool openFolder(FolderLock& lock, Dialogs& dialogs)
@@ -162,8 +260,23 @@ bool openFolder(FolderLock& lock, Dialogs& dialogs)
         if (!lock.problem().empty())
             dialogs.message(lock.problem(), Dialogs::Buttons::Ok);
         return true;
+    case FolderLock::Outcome::NotWritten:
+        tellFolderLockNews(lock, dialogs);
+        return true;
     }
     return true;
+}
+
+void retryFolderLock(FolderLock& lock, Dialogs& dialogs)
+{
+    lock.retry();
+    tellFolderLockNews(lock, dialogs);
+}
+
+void tellFolderLockNews(FolderLock& lock, Dialogs& dialogs)
+{
+    if (const std::string message = lock.takeMessage(); !message.empty())
+        dialogs.message(message, Dialogs::Buttons::Ok);
 }
 
 } // namespace disctrace

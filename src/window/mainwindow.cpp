@@ -480,29 +480,29 @@ void MainWindow::saveStateChanged()
 
 void MainWindow::recordSaveState()
 {
-    if (!lock_)
-        return;
     // "Unsaved" on disk promises a drawing in the autosave file to restore:
-    // while a stroke's first cells still wait for their autosave, the
-    // promise waits with them.
-    const bool unsaved = tracer().document().isUnsaved();
-    stateRecordDue_ = unsaved && session_.autosavePending();
-    if (stateRecordDue_)
+    // it is written once that autosave is on disk (autosaveWritten). Until
+    // then, and after an autosave that failed, the state recorded stays.
+    if (!lock_ || tracer().document().isUnsaved())
         return;
-    const WriteResult r = lock_->recordUnsaved(unsaved, autosaveFileFor(tracer().grid().size()));
-    // Once is enough: the file stays what it is, and every write after it
-    // would fail the same way.
-    if (!r && !stateFailureShown_) {
-        stateFailureShown_ = true;
-        session_.dialogs().message(r.error, Dialogs::Buttons::Ok);
-    }
+    lock_->recordUnsaved(false);
+    tellFolderLockNews(*lock_, session_.dialogs());
 }
 
 void MainWindow::autosaveWritten()
 {
+    if (!lock_)
+        return;
     // Also when the image is unsaved already: the autosave may now be that
-    // of another size.
-    recordSaveState();
+    // of another size. Without the lock, it is what the retry writes.
+    lock_->recordUnsaved(tracer().document().isUnsaved(), autosaveFileFor(tracer().grid().size()));
+    retryFolderLock(*lock_, session_.dialogs());
+}
+
+void MainWindow::autosaveFailed()
+{
+    if (lock_)
+        retryFolderLock(*lock_, session_.dialogs());
 }
 
 void MainWindow::fileNameChanged()

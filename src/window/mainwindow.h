@@ -159,15 +159,16 @@ private:
         bool operator==(const ImageAsAsked&) const = default;
     };
     ImageAsAsked imageNow() const;
-    // Keeps the save state in the folder lock's state file.
+    // Keeps the save state in the folder lock's state file. A lock or a
+    // state file that a write failure kept back is tried again after each
+    // autosave, written or failed.
     void recordSaveState();
     void autosaveWritten() override;
+    void autosaveFailed() override;
 
     Session session_;
     FolderLock* lock_ = nullptr;
-    bool stateFailureShown_ = false;
     QString exportFolder_; // where the last export went; empty before the first
-    bool stateRecordDue_ = false; // "unsaved" waits for the autosave that backs it
     std::optional<ImageAsAsked> askedBeforeLeaving_; // the session's end already asked
     bool quitting_ = false; // the application handles a quit, as at the session's end
     double scale_ = 1;

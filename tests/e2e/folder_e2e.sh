@@ -19,6 +19,7 @@
 # Screenshots are kept in ./folder_e2e_shots for a look after a failure.
 set -uo pipefail
 source "$(dirname "$0")/common.sh"
+source "$(dirname "$0")/folder_common.sh"
 
 if [ $# -ne 2 ]; then
   echo "usage: $0 DISCTRACE CLOSE_REQUEST" >&2
@@ -28,20 +29,7 @@ app=$1
 close_request=$2
 need_tools
 
-make_work folder_e2e
-images=$work/images
-mkdir -p "$images"
-
-xvfb_pid=
-xvfb_display=
-running=() # the pids of programs still running
-cleanup() {
-  for pid in "${running[@]}"; do kill -9 "$pid" 2>/dev/null; done
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+set_up_folder folder_e2e
 
 step=start
 
@@ -54,65 +42,6 @@ printf 'half' >"$images/.disctrace-a1B2c3.tmp"
 printf 'mine' >"$images/.disctrace-notes.txt"
 
 start_xvfb
-
-# start_app TAG: runs the program on the image folder. Its pid goes to
-# $work/TAG.pid and, once it has ended, its exit status to $work/TAG.status,
-# so that the test can poll for its end without reaping it itself.
-start_app() {
-  local tag=$1
-  (
-    env -u WAYLAND_DISPLAY -u SESSION_MANAGER QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work/runtime" \
-      "$app" --folder "$images" >"$work/$tag.log" 2>&1 &
-    echo $! >"$work/$tag.pid"
-    wait $!
-    echo $? >"$work/$tag.status"
-  ) &
-  wait_until 10 test -s "$work/$tag.pid" || fail "the program ($tag) did not start"
-  running+=("$(cat "$work/$tag.pid")")
-}
-# ended TAG STATUS: waits for the program's end and checks its status.
-ended() {
-  wait_until 30 test -s "$work/$1.status" || fail "the program ($1) did not end within 30 s"
-  local status
-  status=$(cat "$work/$1.status")
-  [ "$status" = "$2" ] || fail "the program ($1) ended with status $status, not $2"
-}
-
-main_windows() { xdotool search --onlyvisible --name "^Draw Blue with" 2>/dev/null; }
-# wait_main: waits for the main window; sets win and its client origin.
-wait_main() {
-  win=$(timeout 30 xdotool search --sync --onlyvisible --name "^Draw Blue with" | head -n 1)
-  [ -n "$win" ] || fail "no window 'Draw Blue with ...' appeared within 30 s"
-  eval "$(xdotool getwindowgeometry --shell "$win")"
-  # No window manager: the client area starts at the window's origin.
-  win_x=$X
-  win_y=$Y
-}
-wait_dialog() { # NAME: waits for a box, gives it the keyboard, keeps a screenshot
-  wait_until 20 has_dialog || fail "no $1 box appeared"
-  local box
-  box=$(dialog_ids | head -n 1)
-  timeout 10 xdotool windowfocus --sync "$box" || fail "could not give the keyboard to the $1 box"
-  shot "$1"
-}
-wait_no_dialog() { wait_until 20 no_dialog || fail "the $1 box did not go away"; }
-
-cell_x() { echo $((win_x + 8 + 192 + 24 * $1 + 12)); }
-cell_y() { echo $((win_y + 72 + 192 + 24 * $1 + 12)); }
-# pixel X Y: the screen's colour there as R,G,B.
-pixel() {
-  import -window root "$work/now.png" || return 1
-  convert "$work/now.png" -format "%[fx:int(255*p{$1,$2}.r+.5)],%[fx:int(255*p{$1,$2}.g+.5)],%[fx:int(255*p{$1,$2}.b+.5)]" info:
-}
-# The name label: client (120, 8), 401 x 25; its left end shows the
-# background, the name being centred.
-label_is() { [ "$(pixel $((win_x + 124)) $((win_y + 20)))" = "$1" ]; }
-cell_is() { [ "$(pixel "$(cell_x "$2")" "$(cell_y "$1")")" = "$3" ]; }
-holds_cell() { [ -f "$1" ] && grep -q "^ $2 "$'\r'"\$" "$1"; }
-file_is() { [ -f "$1" ] && [ "$(cat "$1")" = "$2" ]; }
-red=255,0,0
-green=0,255,0
-blue=0,0,255
 
 # ---- 1. the first window holds the folder ------------------------------------
 step=first-window
@@ -136,12 +65,7 @@ listing() { ls -lA --time-style=full-iso "$images" && stat -c %y "$images"; }
 # As if the first window were writing: the second must leave it alone.
 printf 'busy' >"$images/.disctrace-Zz9yY8.tmp"
 listing >"$work/before.ls"
-start_app second
-wait_dialog another-window
-[ "$(main_windows | wc -l)" = 1 ] || fail "a second main window appeared"
-xdotool key Return
-ended second 1
-wait_no_dialog another-window
+refused second
 listing >"$work/after.ls"
 cmp -s "$work/before.ls" "$work/after.ls" ||
   fail "the second window wrote in the folder: $(diff "$work/before.ls" "$work/after.ls")"
@@ -151,15 +75,7 @@ echo "the second window showed its box and ended with status 1, the folder untou
 # ---- 3. the first window draws and is killed --------------------------------
 step=draw-and-kill
 drawn=(42 43 44 45)
-timeout 10 xdotool windowfocus --sync "$win" || fail "could not give the keyboard to the first window"
-xdotool mousemove "$(cell_x 2)" "$(cell_y 2)" mousedown 1
-for k in "${drawn[@]}"; do
-  xdotool mousemove "$(cell_x $((k % 20)))" "$(cell_y $((k / 20)))"
-  wait_until 10 holds_cell "$images/unsaved.dat" "$k" || { xdotool mouseup 1; fail "cell $k was not painted and autosaved"; }
-done
-xdotool mouseup 1
-wait_until 10 file_is "$images/windowstate.dat" unsaved$'\r' ||
-  fail "windowstate.dat does not say unsaved: $(od -c "$images/windowstate.dat" 2>&1 | head -n 2)"
+draw "${drawn[@]}"
 shot before-kill
 kill -9 "$first_pid"
 ended first 137
@@ -168,21 +84,9 @@ echo "drew cells ${drawn[*]} and killed the window"
 
 # ---- 4. the next start offers the drawing back ------------------------------
 step=restore
-win=
-start_app third
-wait_dialog restore-question
-[ -z "$(main_windows)" ] || fail "the window appeared before the restore question was answered"
-xdotool key Return # Yes, the default
-wait_main
-wait_no_dialog restore-question
-wait_until 10 label_is "$red" || fail "the restored drawing's name label is not red: $(pixel $((win_x + 124)) $((win_y + 20)))"
-for k in "${drawn[@]}"; do
-  wait_until 10 cell_is $((k / 20)) $((k % 20)) "$blue" || fail "cell $k of the drawing is not shown blue"
-done
+restore third "${drawn[@]}"
 # Drawn on the named image, the drawing keeps its cell 390.
 cell_is 19 10 "$blue" || fail "cell 390, drawn on, is not shown blue"
-shot restored
-[ "$(head -n 1 "$images/disctrace.lock")" = "$(cat "$work/third.pid")" ] || fail "the stale lock was not taken over"
 echo "the restore question came; Yes showed the drawing, unsaved"
 
 # ---- 5. a clean close, and a start that asks nothing ------------------------
