@@ -14,32 +14,35 @@ struct TypedName {
     // The box that says why, when the name is refused; an empty text asks
     // again without one.
     std::optional<std::string> refusal;
+
+    static TypedName accepted(std::string name, std::string file) { return {std::move(name), std::move(file), {}}; }
+    static TypedName refused(std::string box) { return {{}, {}, std::move(box)}; }
 };
 
 TypedName typedName(const std::string& answer, GridSize size)
 {
     constexpr std::size_t suffixLength = 4; // ".txt", ".png" and every picture suffix
     if (!isValidName(answer))
-        return {.refusal = refusedCharactersMessage};
+        return TypedName::refused(refusedCharactersMessage);
     const std::string stem = answer.substr(0, answer.size() - std::min(answer.size(), suffixLength));
     if (endsWithInAnyCase(answer, ".txt")) {
         if (stem.empty())
-            return {.refusal = ""};
+            return TypedName::refused("");
         if (!size.isTextSize())
-            return {.refusal = textSizeMessage(size, stem)};
-        return {stem, textFileOf(stem)};
+            return TypedName::refused(textSizeMessage(size, stem));
+        return TypedName::accepted(stem, textFileOf(stem));
     }
     if (endsWithInAnyCase(answer, ".png")) {
         if (stem.empty())
-            return {.refusal = ""};
+            return TypedName::refused("");
         if (answer == autosavePictureName)
-            return {.refusal = autosaveNameMessage};
-        return {answer, answer};
+            return TypedName::refused(autosaveNameMessage);
+        return TypedName::accepted(answer, answer);
     }
     if (isPictureFileName(answer))
-        return {.refusal = "Save As writes PNG pictures (" + stem + ".png) and text images (" + stem + ".txt)."};
+        return TypedName::refused("Save As writes PNG pictures (" + stem + ".png) and text images (" + stem + ".txt).");
     if (size.isTextSize())
-        return {answer, textFileOf(answer)};
+        return TypedName::accepted(answer, textFileOf(answer));
     // Only a picture holds an image of another size.
     return typedName(answer + ".png", size);
 }
