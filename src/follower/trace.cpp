@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace disctrace {
 
@@ -79,7 +80,9 @@ struct FileIdentity {
     bool operator==(const FileIdentity&) const = default;
 };
 
-FileIdentity identityOf(const std::string& path)
+// A link to nothing yet is followed as far as it leads: once the other
+// output has made its file, a write through the link lands there.
+FileIdentity identityOf(const std::string& path, int linksLeft = 40)
 {
     FileIdentity id;
     struct stat st {};
@@ -88,6 +91,15 @@ FileIdentity identityOf(const std::string& path)
     } else {
         const std::size_t slash = path.rfind('/');
         const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+        if (linksLeft > 0 && ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+            std::string target(std::size_t(st.st_size) + 1, '\0');
+            const ssize_t size = ::readlink(path.c_str(), target.data(), target.size());
+            if (size > 0 && std::size_t(size) < target.size()) {
+                target.resize(std::size_t(size));
+                return identityOf(target[0] == '/' || slash == std::string::npos ? target : folder + target,
+                                  linksLeft - 1);
+            }
+        }
         id.name = path.substr(slash == std::string::npos ? 0 : slash + 1);
         id.known = ::stat(folder.c_str(), &st) == 0;
     }
