@@ -106,23 +106,17 @@ TEST_F(FullDisk, AWriteThatCanNotBeFinishedFailsWithTheReasonAndLeavesTheOldFile
 
 TEST_F(FullDisk, FailedAutosaveAndSaveLeaveTheSaveStateTheFilesAndTheRecord)
 {
-    ScriptedDialogs dialogs;
-    FakeClock clock;
-    FakePump pump{clock};
-    Session session{folder, dialogs, clock, pump};
-    session.startUp();
-    auto click = [&](int col) {
-        session.mousePress(Qt::LeftButton, cx(col), cy(19));
-        session.mouseRelease();
-    };
-    click(3);
+    StartedSession started{folder};
+    ScriptedDialogs& dialogs = started.dialogs;
+    Session& session = started.session;
+    started.click(19, 3);
     dialogs.inputs = {"pic"};
     session.saveAs();
     ASSERT_EQ(session.tracer().document().saveState(), SaveState::Saved);
     ASSERT_EQ(bytesAt(at("pic.txt")), " 383 \r\n");
     fill();
 
-    click(5); // the autosave fails
+    started.click(19, 5); // the autosave fails
     ASSERT_EQ(dialogs.messages, std::vector<std::string>{writeError(at(autosaveFileName), noSpace)});
     EXPECT_TRUE(session.tracer().document().isUnsaved());
     EXPECT_EQ(bytesAt(at(autosaveFileName)), " 383 \r\n");
@@ -282,18 +276,14 @@ TEST(Writer, LinksOutOfTheFolderAreRefusedForTheImageAndTheRecord)
     const Tree tree;
     tree.link(tree.outside + "/victim", lastNameFileName);
     tree.link(tree.outside + "/victim", "pic.txt");
-    ScriptedDialogs dialogs;
-    FakeClock clock;
-    FakePump pump{clock};
-    Session session{tree.images, dialogs, clock, pump};
-    session.startUp();
+    StartedSession started{tree.images};
+    ScriptedDialogs& dialogs = started.dialogs;
     dialogs.messages.clear();
 
-    session.mousePress(Qt::LeftButton, cx(3), cy(19));
-    session.mouseRelease();
+    started.click(19, 3);
     dialogs.inputs = {"pic"};
     dialogs.answers = {Dialogs::Answer::Yes}; // overwrite "pic"
-    session.saveAs();
+    started.session.saveAs();
 
     const std::string outside = "It is a link to a file outside the image folder";
     ASSERT_EQ(dialogs.messages.size(), 3u);
@@ -301,7 +291,7 @@ TEST(Writer, LinksOutOfTheFolderAreRefusedForTheImageAndTheRecord)
     EXPECT_EQ(dialogs.messages[2], writeError(tree.images + "/pic.txt", outside));
     EXPECT_EQ(bytesAt(tree.outside + "/victim"), "precious");
     EXPECT_EQ(bytesAt(tree.images + "/" + autosaveFileName), " 383 \r\n") << "the autosave itself is inside";
-    EXPECT_TRUE(session.tracer().document().isUnsaved());
+    EXPECT_TRUE(started.session.tracer().document().isUnsaved());
 }
 
 // ---- Exports go where the user says, and never replace a device ------------
@@ -496,21 +486,16 @@ TEST_F(Guarded, SavingAReadOnlyImageShowsTheBoxAndKeepsItUnsaved)
     put(at(lastNameFileName), "precious\r\n");
 
     const int status = user.run([&] {
-        ScriptedDialogs dialogs;
-        FakeClock clock;
-        FakePump pump{clock};
-        Session session{folder, dialogs, clock, pump};
-        session.startUp();
-        session.mousePress(Qt::LeftButton, cx(3), cy(19));
-        session.mouseRelease();
-        session.save();
-        const Document& document = session.tracer().document();
+        StartedSession started{folder};
+        started.click(19, 3);
+        started.session.save();
+        const Document& document = started.session.tracer().document();
         if (!document.isUnsaved() || document.fileName() != "precious") {
             std::cerr << "the image is no longer unsaved \"precious\"\n";
             return 1;
         }
         std::string boxes;
-        for (const std::string& message : dialogs.messages)
+        for (const std::string& message : started.dialogs.messages)
             boxes += message + "\n";
         return expectSaid(boxes, writeError(at("precious.txt"), "Permission denied") + "\n");
     });
