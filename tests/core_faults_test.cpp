@@ -121,20 +121,16 @@ TEST(ReadOnlyFolder, EveryWriteIsRefusedWithTheFileNamed)
     const std::string folder = "/proc";
     if (!QFileInfo(QString::fromStdString(folder)).isDir())
         GTEST_SKIP() << "no /proc here";
-    ScriptedDialogs dialogs;
-    FakeClock clock;
-    FakePump pump{clock};
-    Session session{folder, dialogs, clock, pump};
-    session.startUp();
-    session.mousePress(Qt::LeftButton, cx(4), cy(19));
-    session.mouseRelease();
+    StartedSession started{folder};
+    ScriptedDialogs& dialogs = started.dialogs;
+    started.click(19, 4);
     dialogs.inputs = {"other"};
-    session.saveAs();
+    started.session.saveAs();
     ASSERT_EQ(dialogs.messages.size(), 2u);
     EXPECT_NE(dialogs.messages[0].find("unsaved.dat"), std::string::npos) << dialogs.messages[0];
     EXPECT_NE(dialogs.messages[1].find("other.txt"), std::string::npos) << dialogs.messages[1];
-    EXPECT_EQ(session.tracer().grid().colour(19 * 20 + 4), Blue);
-    EXPECT_TRUE(session.tracer().document().isUnsaved());
+    EXPECT_EQ(started.session.tracer().grid().colour(19 * 20 + 4), Blue);
+    EXPECT_TRUE(started.session.tracer().document().isUnsaved());
 }
 
 TEST_F(FaultFixture, AHugeFileOfNoiseIsReadQuietly)

@@ -13,11 +13,14 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <unistd.h>
 
 using namespace disctrace;
 using namespace disctrace::testing;
@@ -330,6 +333,87 @@ TEST_F(Trace, BadArgumentsAreRefusedWithStatusTwo)
         EXPECT_NE(err.str(), "");
     }
 }
+
+// ---- Outputs that would write over a file it reads or writes -----------------
+
+// Writers that write a file, as the program's do, so that a refusal that
+// failed would show in the folder.
+struct FileWriters {
+    PictureWriter picture = [](const Tracer&, const std::string& to) {
+        return ImageFolder::writeFile(to, "picture").error;
+    };
+    struct Animation : AnimationWriter {
+        void addFrame(const Tracer&) override {}
+        std::string write(const std::string& to) override { return ImageFolder::writeFile(to, "animation").error; }
+    };
+    AnimationMaker animation = [](long long) { return std::make_unique<Animation>(); };
+};
+
+struct RefusedOutput {
+    const char* name;
+    std::vector<std::string> args; // "@NAME": NAME in the test's folder; "IMAGE": the image's path
+    std::string message;           // after "disctrace trace: ", "@NAME" and "IMAGE" as in args
+    friend void PrintTo(const RefusedOutput& r, std::ostream* os) { *os << r.name; }
+};
+
+struct TraceRefusesOutput : Trace, ::testing::WithParamInterface<RefusedOutput> {};
+
+TEST_P(TraceRefusesOutput, WithStatusTwoTheReasonAndNoFileWritten)
+{
+    const RefusedOutput& r = GetParam();
+    const std::string folder = dir.path().toStdString();
+    const std::string imagePath = image(imageBytes({{19, 10}}));
+    image("old picture", "old.png");
+    ASSERT_EQ(::symlink("image.txt", (folder + "/link.txt").c_str()), 0);
+    ASSERT_EQ(::symlink("old.png", (folder + "/link.png").c_str()), 0);
+    ASSERT_EQ(::symlink("new.png", (folder + "/to-new.png").c_str()), 0); // leads to nothing yet
+    const auto expand = [&](std::string text) {
+        for (std::size_t at; (at = text.find('@')) != std::string::npos;)
+            text.replace(at, 1, folder + "/");
+        if (const std::size_t at = text.find("IMAGE"); at != std::string::npos)
+            text.replace(at, 5, imagePath);
+        return text;
+    };
+    std::vector<std::string> args;
+    for (const std::string& a : r.args)
+        args.push_back(expand(a));
+    const QStringList before = QDir(dir.path()).entryList(QDir::Files | QDir::System);
+
+    const FileWriters writers;
+    EXPECT_EQ(traceCommand(args, out, err, writers.picture, writers.animation), 2);
+
+    EXPECT_EQ(err.str(), "disctrace trace: " + expand(r.message) + "\n");
+    EXPECT_EQ(out.str(), "") << "nothing traced";
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::System), before);
+    EXPECT_EQ(ImageFolder::readFileBytes(imagePath).bytes, imageBytes({{19, 10}}));
+    EXPECT_EQ(ImageFolder::readFileBytes(folder + "/old.png").bytes, "old picture");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Trace, TraceRefusesOutput,
+    ::testing::Values(
+        RefusedOutput{"PngIsTheImage", {"--png", "IMAGE", "IMAGE"},
+                      "--png would replace the image it reads (\"IMAGE\")"},
+        RefusedOutput{"PngIsALinkToTheImage", {"--png", "@link.txt", "IMAGE"},
+                      "--png would replace the image it reads (\"@link.txt\")"},
+        RefusedOutput{"PngIsTheImageSpelledWithDot", {"--png", "@./image.txt", "IMAGE"},
+                      "--png would replace the image it reads (\"@./image.txt\")"},
+        RefusedOutput{"GifIsTheImage", {"--gif", "@image.txt", "IMAGE"},
+                      "--gif would replace the image it reads (\"@image.txt\")"},
+        RefusedOutput{"GifIsTheNewPng", {"--png", "@new.png", "--gif", "@./new.png", "IMAGE"},
+                      "--gif would replace the --png picture (\"@./new.png\")"},
+        RefusedOutput{"GifIsALinkToThePng", {"--gif", "@link.png", "--png", "@old.png", "IMAGE"},
+                      "--gif would replace the --png picture (\"@link.png\")"},
+        RefusedOutput{"GifIsALinkToTheNewPng", {"--png", "@new.png", "--gif", "@to-new.png", "IMAGE"},
+                      "--gif would replace the --png picture (\"@to-new.png\")"},
+        RefusedOutput{"PngTwice", {"--png", "@a.png", "--png", "@b.png", "IMAGE"}, "--png is given twice"},
+        RefusedOutput{"GifTwice", {"--gif", "@a.gif", "--gif", "@b.gif", "IMAGE"}, "--gif is given twice"},
+        RefusedOutput{"RunsTwice", {"--runs", "1", "--png", "@a.png", "--runs", "2", "IMAGE"}, "--runs is given twice"},
+        RefusedOutput{"DelayTwice", {"--gif", "@a.gif", "--delay", "20", "--delay", "30", "IMAGE"},
+                      "--delay is given twice"},
+        RefusedOutput{"SummaryTwice", {"--summary", "--png", "@a.png", "IMAGE", "--summary"},
+                      "--summary is given twice"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Pictures ------------------------------------------------------------------
 

@@ -2,6 +2,7 @@
 // of the image folder, device nodes, FIFOs, a writer killed half-way.
 #include "follower/tracer.h"
 #include "grid/imagefolder.h"
+#include "not_root.h"
 #include "session_fixture.h"
 #include "special_files.h"
 
@@ -11,6 +12,7 @@
 #include <csignal>
 #include <cstring>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <optional>
 #include <sstream>
@@ -104,23 +106,17 @@ TEST_F(FullDisk, AWriteThatCanNotBeFinishedFailsWithTheReasonAndLeavesTheOldFile
 
 TEST_F(FullDisk, FailedAutosaveAndSaveLeaveTheSaveStateTheFilesAndTheRecord)
 {
-    ScriptedDialogs dialogs;
-    FakeClock clock;
-    FakePump pump{clock};
-    Session session{folder, dialogs, clock, pump};
-    session.startUp();
-    auto click = [&](int col) {
-        session.mousePress(Qt::LeftButton, cx(col), cy(19));
-        session.mouseRelease();
-    };
-    click(3);
+    StartedSession started{folder};
+    ScriptedDialogs& dialogs = started.dialogs;
+    Session& session = started.session;
+    started.click(19, 3);
     dialogs.inputs = {"pic"};
     session.saveAs();
     ASSERT_EQ(session.tracer().document().saveState(), SaveState::Saved);
     ASSERT_EQ(bytesAt(at("pic.txt")), " 383 \r\n");
     fill();
 
-    click(5); // the autosave fails
+    started.click(19, 5); // the autosave fails
     ASSERT_EQ(dialogs.messages, std::vector<std::string>{writeError(at(autosaveFileName), noSpace)});
     EXPECT_TRUE(session.tracer().document().isUnsaved());
     EXPECT_EQ(bytesAt(at(autosaveFileName)), " 383 \r\n");
@@ -280,18 +276,14 @@ TEST(Writer, LinksOutOfTheFolderAreRefusedForTheImageAndTheRecord)
     const Tree tree;
     tree.link(tree.outside + "/victim", lastNameFileName);
     tree.link(tree.outside + "/victim", "pic.txt");
-    ScriptedDialogs dialogs;
-    FakeClock clock;
-    FakePump pump{clock};
-    Session session{tree.images, dialogs, clock, pump};
-    session.startUp();
+    StartedSession started{tree.images};
+    ScriptedDialogs& dialogs = started.dialogs;
     dialogs.messages.clear();
 
-    session.mousePress(Qt::LeftButton, cx(3), cy(19));
-    session.mouseRelease();
+    started.click(19, 3);
     dialogs.inputs = {"pic"};
     dialogs.answers = {Dialogs::Answer::Yes}; // overwrite "pic"
-    session.saveAs();
+    started.session.saveAs();
 
     const std::string outside = "It is a link to a file outside the image folder";
     ASSERT_EQ(dialogs.messages.size(), 3u);
@@ -299,7 +291,7 @@ TEST(Writer, LinksOutOfTheFolderAreRefusedForTheImageAndTheRecord)
     EXPECT_EQ(dialogs.messages[2], writeError(tree.images + "/pic.txt", outside));
     EXPECT_EQ(bytesAt(tree.outside + "/victim"), "precious");
     EXPECT_EQ(bytesAt(tree.images + "/" + autosaveFileName), " 383 \r\n") << "the autosave itself is inside";
-    EXPECT_TRUE(session.tracer().document().isUnsaved());
+    EXPECT_TRUE(started.session.tracer().document().isUnsaved());
 }
 
 // ---- Exports go where the user says, and never replace a device ------------
@@ -398,6 +390,120 @@ TEST_F(Export, LinksAreFollowedToAFileAndRefusedToNothingOrAFolder)
     EXPECT_EQ(kindOf(at("link.png")), 'l');
     EXPECT_EQ(kindOf(at("dangling.png")), 'l');
     EXPECT_EQ(entriesOf(at("")), (std::vector<std::string>{"dangling.png", "folder", "link.png", "real.png"}));
+}
+
+// ---- Files the user may not write ------------------------------------------
+
+// A folder that anyone may write, holding precious.txt, which belongs to this
+// process's user: a check run by NotRoot may replace it by renaming, so only
+// the file's own mode stops the writer.
+struct Guarded : ::testing::Test {
+    QTemporaryDir dir;
+    NotRoot user;
+    std::string folder;
+
+    void SetUp() override
+    {
+        if (!user.why().empty())
+            GTEST_SKIP() << user.why();
+        ASSERT_TRUE(dir.isValid());
+        folder = localPath(dir.path());
+        ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+    }
+    std::string at(const std::string& name) const { return folder + "/" + name; }
+    void guard(const std::string& name, const std::string& bytes, mode_t mode) const
+    {
+        put(at(name), bytes);
+        ASSERT_EQ(::chmod(at(name).c_str(), mode), 0);
+    }
+    static mode_t modeOf(const std::string& path)
+    {
+        struct stat st {};
+        return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+    }
+    // In the child: 0 when what was said is what was expected.
+    static int expectSaid(const std::string& said, const std::string& expected)
+    {
+        if (said == expected)
+            return 0;
+        std::cerr << "said \"" << said << "\", expected \"" << expected << "\"\n";
+        return 1;
+    }
+};
+
+struct GuardCase {
+    const char* name;
+    bool own;      // ImageFolder::write, else ImageFolder::writeFile
+    bool viaLink;  // through link.txt, which leads to precious.txt
+    bool readOnly; // precious.txt 0444, else 0666
+    friend void PrintTo(const GuardCase& c, std::ostream* os) { *os << c.name; }
+};
+
+const GuardCase guardCases[] = {
+    {"OwnFileReadOnly", true, false, true},
+    {"OwnFileReadOnlyThroughALink", true, true, true},
+    {"NamedFileReadOnly", false, false, true},
+    {"NamedFileReadOnlyThroughALink", false, true, true},
+    {"OwnFileWritable", true, false, false},
+    {"NamedFileWritableThroughALink", false, true, false},
+};
+
+struct GuardedWrite : Guarded, ::testing::WithParamInterface<GuardCase> {};
+
+TEST_P(GuardedWrite, AFileTheUserMayNotWriteIsRefusedAndAWritableOneReplacedKeepingItsMode)
+{
+    const GuardCase& c = GetParam();
+    const mode_t mode = c.readOnly ? 0444 : 0666;
+    guard("precious.txt", "precious", mode);
+    const std::string name = c.viaLink ? "link.txt" : "precious.txt";
+    if (c.viaLink) {
+        ASSERT_EQ(::symlink("precious.txt", at(name).c_str()), 0);
+    }
+    const std::vector<std::string> before = entriesOf(folder);
+
+    const int status = user.run([&] {
+        const WriteResult r = c.own ? ImageFolder(folder).write(name, " 9 \r\n") : ImageFolder::writeFile(at(name), " 9 \r\n");
+        return expectSaid(r.error, c.readOnly ? writeError(at(name), "Permission denied") : "");
+    });
+
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(bytesAt(at("precious.txt")), c.readOnly ? "precious" : " 9 \r\n");
+    EXPECT_EQ(modeOf(at("precious.txt")), mode);
+    EXPECT_EQ(entriesOf(folder), before) << "the link stays, no temporary file is left";
+    if (c.viaLink) {
+        EXPECT_EQ(kindOf(at(name)), 'l');
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Writer, GuardedWrite, ::testing::ValuesIn(guardCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The window's Save of an image whose file is read-only: the box says why,
+// and the image stays unsaved with its file whole.
+TEST_F(Guarded, SavingAReadOnlyImageShowsTheBoxAndKeepsItUnsaved)
+{
+    guard("precious.txt", " 1 \r\n", 0444);
+    put(at(lastNameFileName), "precious\r\n");
+
+    const int status = user.run([&] {
+        StartedSession started{folder};
+        started.click(19, 3);
+        started.session.save();
+        const Document& document = started.session.tracer().document();
+        if (!document.isUnsaved() || document.fileName() != "precious") {
+            std::cerr << "the image is no longer unsaved \"precious\"\n";
+            return 1;
+        }
+        std::string boxes;
+        for (const std::string& message : started.dialogs.messages)
+            boxes += message + "\n";
+        return expectSaid(boxes, writeError(at("precious.txt"), "Permission denied") + "\n");
+    });
+
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(bytesAt(at("precious.txt")), " 1 \r\n");
+    EXPECT_EQ(modeOf(at("precious.txt")), 0444u);
+    EXPECT_EQ(bytesAt(at(autosaveFileName)), " 1 \r\n 383 \r\n") << "the folder itself was the user's to write";
 }
 
 // ---- Readers read regular files only ------------------------------------------

@@ -17,6 +17,23 @@ inline double edgeY(int row) { return CellGrid().gridTop() + CellGrid().cellSize
 inline double cx(int col) { return edgeX(col) + CellGrid().cellSize() / 2; }
 inline double cy(int row) { return edgeY(row) + CellGrid().cellSize() / 2; }
 
+// A session started on a folder of the test's choosing, with scripted dialogs
+// and time.
+struct StartedSession {
+    ScriptedDialogs dialogs;
+    FakeClock clock;
+    FakePump pump{clock};
+    Session session;
+
+    explicit StartedSession(const std::string& folder) : session{folder, dialogs, clock, pump} { session.startUp(); }
+    // A click with the left button on cell (row, col), as a stroke of its own.
+    void click(int row, int col)
+    {
+        session.mousePress(Qt::LeftButton, cx(col), cy(row));
+        session.mouseRelease();
+    }
+};
+
 struct SessionFixture : ::testing::Test {
     QTemporaryDir dir;
     ScriptedDialogs dialogs;

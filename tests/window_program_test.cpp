@@ -1,11 +1,13 @@
 // The built program run as a process of its own, where what is tested is
 // the process: its standard output, its exit status, its arguments.
+#include "not_root.h"
 #include "special_files.h"
 #include "worked_images.h"
 
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -34,12 +36,14 @@ protected:
         f.write(bytes);
         return f.fileName();
     }
-    // stdoutTo: a file standard output goes to, else it is read.
-    Ran run(const QStringList& args, const QString& stdoutTo = {})
+    // stdoutTo: a file standard output goes to, else it is read. runAs: a
+    // command that runs the program, such as setpriv with its options.
+    Ran run(const QStringList& args, const QString& stdoutTo = {}, const QStringList& runAs = {})
     {
         QProcess p;
-        p.setProgram(QStringLiteral(DISCTRACE_PROGRAM));
-        p.setArguments(args);
+        const QStringList command = runAs + QStringList{QStringLiteral(DISCTRACE_PROGRAM)} + args;
+        p.setProgram(command.first());
+        p.setArguments(command.mid(1));
         p.setWorkingDirectory(dir.path());
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -124,6 +128,44 @@ TEST_F(Program, ADeviceNodeNamedForThePictureStaysADevice)
     ASSERT_EQ(::lstat(node.c_str(), &after), 0);
     EXPECT_TRUE(S_ISCHR(after.st_mode));
     EXPECT_EQ(after.st_ino, before.st_ino);
+}
+
+// The rename that replaces a picture asks only the folder, which here anyone
+// may write; the picture itself is read-only. Root writes any file, so a root
+// test run has the program run as nobody.
+TEST_F(Program, APictureTheUserMayNotWriteIsRefusedAndKept)
+{
+    const NotRoot user;
+    if (!user.why().empty())
+        GTEST_SKIP() << user.why();
+    QStringList asUser;
+    if (user.asNobody()) {
+        if (QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
+            GTEST_SKIP() << "no setpriv here to run the program as nobody";
+        asUser = QStringList{QStringLiteral("setpriv"), QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
+                             QStringLiteral("--clear-groups")};
+    }
+    ASSERT_EQ(::chmod(at("").c_str(), 0777), 0);
+    const std::string precious = at("precious.png");
+    {
+        QFile f(QString::fromStdString(precious));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("precious");
+    }
+    ASSERT_EQ(::chmod(precious.c_str(), 0444), 0);
+    const QString img = image();
+
+    const Ran r = run({QStringLiteral("trace"), QStringLiteral("--png"), QString::fromStdString(precious), img}, {}, asUser);
+
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("Could not write the file \"" + precious + "\": Permission denied"), std::string::npos) << r.err;
+    QFile f(QString::fromStdString(precious));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "precious");
+    struct stat st {};
+    ASSERT_EQ(::stat(precious.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
+    EXPECT_EQ(entriesOf(at("")), (std::vector<std::string>{"image.txt", "precious.png"})) << "no temporary file left";
 }
 
 TEST_F(Program, AnImageThatIsADeviceOrAFifoEndsAtOnceWithStatusTwo)

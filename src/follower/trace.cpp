@@ -7,7 +7,11 @@
 #include <cerrno>
 #include <charconv>
 #include <ostream>
+#include <set>
 #include <system_error>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace disctrace {
 
@@ -64,6 +68,56 @@ bool readCount(const std::string& text, Number& value)
     return ec == std::errc() && end == text.data() + text.size() && value >= 0;
 }
 
+// Where a path leads: the file it names, or, when there is none yet, the
+// folder it would be made in and its last name.
+struct FileIdentity {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::string name; // of a file that does not exist
+    bool known = false; // false: neither the file nor its folder could be looked at
+
+    bool operator==(const FileIdentity&) const = default;
+};
+
+// A link to nothing yet is followed as far as it leads: once the other
+// output has made its file, a write through the link lands there.
+FileIdentity identityOf(const std::string& path, int linksLeft = 40)
+{
+    FileIdentity id;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) {
+        id.exists = id.known = true;
+    } else {
+        const std::size_t slash = path.rfind('/');
+        const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+        if (linksLeft > 0 && ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+            std::string target(std::size_t(st.st_size) + 1, '\0');
+            const ssize_t size = ::readlink(path.c_str(), target.data(), target.size());
+            if (size > 0 && std::size_t(size) < target.size()) {
+                target.resize(std::size_t(size));
+                return identityOf(target[0] == '/' || slash == std::string::npos ? target : folder + target,
+                                  linksLeft - 1);
+            }
+        }
+        id.name = path.substr(slash == std::string::npos ? 0 : slash + 1);
+        id.known = ::stat(folder.c_str(), &st) == 0;
+    }
+    if (id.known) {
+        id.device = st.st_dev;
+        id.inode = st.st_ino;
+    }
+    return id;
+}
+
+// Whether writing to the output would write over that file: the same file,
+// or the same new file, reached by whatever spelling or link. Nothing is
+// known of a path that could not be looked at, nor of standard output.
+bool wouldReplace(const FileIdentity& output, const FileIdentity& file)
+{
+    return output.known && output == file;
+}
+
 } // namespace
 
 int traceCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
@@ -76,12 +130,18 @@ int traceCommand(const std::vector<std::string>& args, std::ostream& out, std::o
     long long delayMs = 100;
     bool delayGiven = false;
     bool summary = false; // the header lines only
+    std::set<std::string> given; // the options so far, each allowed once
     for (std::size_t k = 0; k < args.size(); ++k) {
         const std::string& a = args[k];
         if (a == "--help" || a == "-h") {
             errno = 0;
             out << usage << std::flush;
             return written(out, err) ? 0 : 1;
+        }
+        const bool isOption = a == "--runs" || a == "--png" || a == "--gif" || a == "--delay" || a == "--summary";
+        if (isOption && !given.insert(a).second) {
+            err << "disctrace trace: " << a << " is given twice\n";
+            return 2;
         }
         if (a == "--runs") {
             if (k + 1 == args.size()) {
@@ -144,6 +204,26 @@ int traceCommand(const std::vector<std::string>& args, std::ostream& out, std::o
         err << "disctrace trace: only one of --png and --gif can be -\n";
         return 2;
     }
+    // Standard output is no file, and a file that is not there is no image
+    // to lose: neither is compared.
+    const auto fileOf = [](const std::string& output) {
+        return output.empty() || output == "-" ? FileIdentity{} : identityOf(output);
+    };
+    const FileIdentity pngFile = fileOf(pngPath);
+    const FileIdentity gifFile = fileOf(gifPath);
+    FileIdentity imageFile = identityOf(path);
+    if (!imageFile.exists)
+        imageFile = {};
+    const auto refuse = [&](const char* option, const std::string& output, const char* replaced) {
+        err << "disctrace trace: " << option << " would replace " << replaced << " (\"" << output << "\")\n";
+        return 2;
+    };
+    if (wouldReplace(pngFile, imageFile))
+        return refuse("--png", pngPath, "the image it reads");
+    if (wouldReplace(gifFile, imageFile))
+        return refuse("--gif", gifPath, "the image it reads");
+    if (wouldReplace(gifFile, pngFile))
+        return refuse("--gif", gifPath, "the --png picture");
     // Read once: every run starts again from what was read.
     const ImageRead image =
         isPictureFileName(path) ? readPicture(ImageFolder::readFileBytes(path), codec) : ImageFolder::readImage(path);

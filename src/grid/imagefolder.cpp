@@ -244,10 +244,14 @@ std::string temporaryName()
 // Writes the bytes to a new file in the folder dir, syncs it and renames it
 // to name, replacing whatever had that name; a rename never follows a link.
 // The temporary file is made with O_EXCL and O_NOFOLLOW, so no link is
-// followed there either. mode: the permissions of the file replaced.
+// followed there either. mode: the permissions of the file replaced, none
+// for a new file. An old file the user may not write is refused, as a
+// shell's > would refuse it: the rename alone asks only the folder.
 WriteResult replaceIn(int dir, const std::string& name, std::optional<mode_t> mode, const std::string& bytes,
                       const std::string& shown, const std::string& faultName)
 {
+    if (mode && ::faccessat(dir, name.c_str(), W_OK, AT_EACCESS) != 0)
+        return failure(shown, reasonOf(errno));
     std::string temporary;
     Fd fd;
     for (int attempt = 1; !fd; ++attempt) {

@@ -45,7 +45,8 @@ struct FileBytes {
 // The one folder that holds the images, the autosave file and the record of
 // the last image name. Every file is written whole or not at all: aside
 // first, synced, then renamed over the old one, so a failed write leaves the
-// old file as it was.
+// old file as it was. An old file that the user may not write is refused, not
+// replaced, though the folder would allow the rename.
 class ImageFolder : public AbstractImageFolder {
 public:
     explicit ImageFolder(std::string folder) : folder_(std::move(folder)) {}
