@@ -142,10 +142,11 @@ TEST_F(PictureSession, SaveAsOfAPlainNameWritesATextImageAt20x20ElseAPictureOfTh
         const std::string name = text ? "out" : "out.png";
         EXPECT_EQ(folder.exists("out.txt"), text);
         EXPECT_EQ(folder.exists("out.png"), !text);
-        if (text)
+        if (text) {
             EXPECT_EQ(folder.bytes("out.txt"), " 0 \r\n 399 \r\n");
-        else
+        } else {
             EXPECT_EQ(pictureIn("out.png"), image);
+        }
         EXPECT_EQ(tracer.document().fileName(), name);
         EXPECT_EQ(folder.bytes(lastNameFileName), name + "\r\n");
         EXPECT_EQ(tracer.document().saveState(), SaveState::Saved);
@@ -264,10 +265,11 @@ TEST_P(LastImage, ARecordNamesATextImageOrAPictureByItsWholeName)
         const bool foreign = file.starts_with('~');
         if (foreign)
             file.erase(0, 1);
-        if (file.ends_with(".txt"))
+        if (file.ends_with(".txt")) {
             ASSERT_TRUE(folder.write(file, " 7 \r\n"));
-        else
+        } else {
             put(file, cellsOf(sizeOf(file), {0}), foreign);
+        }
     }
     session.startUp();
     EXPECT_EQ(tracer.document().fileName(), c.imageName);
@@ -400,8 +402,9 @@ TEST_P(Overwrite, SaveAsksBeforeReplacingAPictureTheProgramDidNotWriteAndSaveAsW
             put("pic.png", cellsOf({40, 30}, {3}));
             session.openListedFile("pic.png");
             folder.remove("pic.png");
-            if (!c.bytes.empty())
+            if (!c.bytes.empty()) {
                 ASSERT_TRUE(folder.write("pic.png", c.bytes));
+            }
             click(0, 5);
             const EdgeCells drawn = shown();
             dialogs.messages.clear();
@@ -420,10 +423,11 @@ TEST_P(Overwrite, SaveAsksBeforeReplacingAPictureTheProgramDidNotWriteAndSaveAsW
             }
             const bool saved = !asks || answer == Dialogs::Answer::Yes;
             EXPECT_EQ(tracer.document().isUnsaved(), !saved);
-            if (saved)
+            if (saved) {
                 EXPECT_EQ(pictureIn("pic.png"), drawn);
-            else
+            } else {
                 EXPECT_EQ(folder.bytes("pic.png").value_or(""), c.bytes);
+            }
             EXPECT_EQ(folder.bytes("pic.txt"), " 5 \r\n") << "no save touches another file";
             // Save As's No asks for a name again; Save asks for none.
             EXPECT_EQ(dialogs.prompts.size(), saveAs ? (saved ? 1u : 2u) : 0u);
@@ -471,10 +475,11 @@ TEST_F(PictureSession, TheAutosaveIsUnsavedDatAt20x20ElseUnsavedPngAndTheOtherGo
         session.openListedFile("drawn.bmp");
         click(0, 1);
         const bool text = size.isTextSize();
-        if (text)
+        if (text) {
             EXPECT_EQ(folder.bytes(autosaveFileName), " 0 \r\n 1 \r\n");
-        else
+        } else {
             EXPECT_EQ(pictureIn(autosavePictureName), cellsOf(size, {0, 1}));
+        }
         EXPECT_FALSE(folder.exists(text ? autosavePictureName : autosaveFileName));
         // Neither is an image of the list.
         EXPECT_EQ(session.listedFiles(), std::vector<std::string>{"drawn.bmp"});
@@ -684,8 +689,9 @@ TEST_F(PictureSession, ARestoreThatCantOpenTheAutosaveSaysSoAndKeepsIt)
     for (const UnopenedCase& c : table) {
         SCOPED_TRACE(c.name);
         folder.remove(autosavePictureName);
-        if (!c.bytes.empty())
+        if (!c.bytes.empty()) {
             ASSERT_TRUE(folder.write(autosavePictureName, c.bytes));
+        }
         ASSERT_TRUE(folder.write(lastNameFileName, "named\r\n"));
         ASSERT_TRUE(folder.write("named.txt", " 4 \r\n"));
         auto restored = makeSession();

@@ -270,8 +270,9 @@ TEST_F(Shortcuts, ExportsAreSuggestedInThePicturesFolderThenWhereTheLastOneWent)
     recordImage("star", {390});
     for (const bool withPictures : {false, true}) {
         SCOPED_TRACE(withPictures ? "a pictures folder" : "none");
-        if (withPictures)
+        if (withPictures) {
             ASSERT_TRUE(homeDir.mkpath(QStringLiteral("Pictures")));
+        }
         dialogs.fileDialogs.clear();
         openActive();
         key(Qt::Key_Space);

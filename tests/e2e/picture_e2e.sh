@@ -158,7 +158,7 @@ xdotool key ctrl+o
 wait_until 10 list_shown || fail "Ctrl+O showed no list"
 cp "$work/list.png" "$shots/file-list.png"
 xdotool key End Return
-printf 'zz-picture\r\n' >"$work/lastopened"
+printf 'zz-picture.png\r\n' >"$work/lastopened"
 wait_until 10 file_holds "$images/lastopened.dat" "$work/lastopened" ||
   fail "End and Return did not open zz-picture.png: lastopened.dat holds $(od -c "$images/lastopened.dat" 2>&1 | head -n 2)"
 shape_grid $stem >"$work/picture.grid"
