@@ -7,6 +7,8 @@
 //
 // To write the table anew (only for a change meant to alter the outputs),
 // run this test with DISCTRACE_WRITE_DIGESTS set to the table's path.
+#include "seeded_random.h"
+
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
@@ -29,26 +31,7 @@
 namespace disctrace::testing {
 namespace {
 
-// splitmix64: the same numbers on every machine and library, unlike the
-// standard distributions.
-class Random {
-public:
-    explicit Random(std::uint64_t seed) : state_(seed) {}
-    std::uint64_t next()
-    {
-        std::uint64_t z = (state_ += 0x9e3779b97f4a7c15ull);
-        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
-        z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
-        return z ^ (z >> 31);
-    }
-    // 0 .. n - 1
-    int below(int n) { return int(next() % std::uint64_t(n)); }
-    int between(int low, int high) { return low + below(high - low + 1); }
-    bool chance(int percent) { return below(100) < percent; }
-
-private:
-    std::uint64_t state_;
-};
+using Random = SeededRandom;
 
 struct Shape {
     int width = 20;
