@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QInputDialog>
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMouseEvent>
@@ -121,31 +122,50 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* e) override { seen << QKeySequence(e->keyCombination()).toString(); }
+    void keyReleaseEvent(QKeyEvent* e) override
+    {
+        seen << QStringLiteral("release ") + QKeySequence(e->keyCombination()).toString();
+    }
     void mousePressEvent(QMouseEvent*) override { seen << QStringLiteral("click"); }
+    void mouseMoveEvent(QMouseEvent*) override { seen << QStringLiteral("move"); }
+    void mouseReleaseEvent(QMouseEvent*) override { seen << QStringLiteral("release"); }
+    void closeEvent(QCloseEvent* e) override
+    {
+        seen << QStringLiteral("close");
+        e->ignore();
+    }
 };
 
-// The look of a run without pauses: Shift+Esc is handled at once, every
-// other input after it, in its order, once events are handled again.
-TEST(QtEventPumpTest, TheStopLookHandlesShiftEscAloneAndHoldsTheRestInOrder)
+// The look of a run without pauses: Shift+Esc, releases and the close
+// request are handled at once; every other key and press or move of the
+// mouse is dropped, not handled later on whatever image is shown by then.
+TEST(QtEventPumpTest, TheStopLookHandlesShiftEscReleasesAndCloseAndDropsTheRest)
 {
     InputLog log;
+    log.setMouseTracking(true);
     log.show();
     auto post = [&](QEvent* e) { QCoreApplication::postEvent(&log, e); };
+    auto mouse = [&](QEvent::Type type, Qt::MouseButtons buttons) {
+        return new QMouseEvent(type, QPointF(5, 5), log.mapToGlobal(QPointF(5, 5)), Qt::LeftButton, buttons,
+                               Qt::NoModifier);
+    };
     post(new QKeyEvent(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" ")));
-    post(new QMouseEvent(QEvent::MouseButtonPress, QPointF(5, 5), log.mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
-                         Qt::LeftButton, Qt::NoModifier));
+    post(mouse(QEvent::MouseButtonPress, Qt::LeftButton));
+    post(mouse(QEvent::MouseMove, Qt::LeftButton));
     post(new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::ShiftModifier));
-    post(new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    post(new QKeyEvent(QEvent::KeyPress, Qt::Key_O, Qt::ControlModifier));
+    post(mouse(QEvent::MouseButtonRelease, Qt::NoButton));
+    post(new QKeyEvent(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" ")));
+    post(new QCloseEvent);
 
     QtEventPump pump;
     pump.processStopKey();
-    EXPECT_EQ(log.seen, QStringList{QStringLiteral("Shift+Esc")});
-    pump.processStopKey(); // looked at again, and held again
-    EXPECT_EQ(log.seen, QStringList{QStringLiteral("Shift+Esc")});
+    const QStringList handled{QStringLiteral("Shift+Esc"), QStringLiteral("release"), QStringLiteral("release Space"),
+                              QStringLiteral("close")};
+    EXPECT_EQ(log.seen, handled);
 
     pump.processEvents(0);
-    EXPECT_EQ(log.seen, (QStringList{QStringLiteral("Shift+Esc"), QStringLiteral("Space"), QStringLiteral("click"),
-                                     QStringLiteral("Esc")}));
+    EXPECT_EQ(log.seen, handled) << "nothing was kept for later";
 }
 
 } // namespace

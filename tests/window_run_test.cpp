@@ -1,10 +1,14 @@
 #include "window_fixture.h"
+#include "window/qtplatform.h"
 
+#include <QCloseEvent>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QSignalSpy>
 
 #include <algorithm>
+#include <functional>
 
 namespace disctrace::testing {
 namespace {
@@ -249,6 +253,81 @@ TEST_F(Run, ShiftEscStopsEveryRunWhereTheDiscStandsAlsoWithTheFileListShown)
         key(Qt::Key_Space);
         expectLimitEnd();
         pump.passes = 0;
+        window.reset();
+    }
+}
+
+// The window's own look for the stop key in a run without pauses, on a
+// clock that moves one look's interval each time it is read, so that every
+// step looks: it handles Qt's events as the window's pump does.
+class LookEveryStep : public Clock {
+public:
+    std::int64_t ms = 0;
+    double secondsSinceMidnight() override { return 3600 + double(ms) / 1000.0; }
+    std::int64_t tickMs() override { return ms += Tracer::stopLookMs; }
+};
+class StopLookPump : public EventPump {
+public:
+    int looks = 0;
+    std::function<void(int look)> beforeLook;
+    void processEvents(std::int64_t) override { QCoreApplication::processEvents(); }
+    void processStopKey() override
+    {
+        ++looks;
+        if (beforeLook)
+            beforeLook(looks);
+        qtPump_.processStopKey();
+    }
+
+private:
+    QtEventPump qtPump_;
+};
+
+// Keys typed while a run without pauses is busy (Load, then Home and Return
+// in its list) are not handled after it, on an image they were not typed
+// for; the close request is, at once, and ends the run.
+TEST_F(Run, InputWhileARunWithoutPausesIsBusyIsDroppedButTheCloseRequestEndsIt)
+{
+    for (const bool closing : {false, true}) {
+        SCOPED_TRACE(closing ? "a close request" : "Ctrl+O, Home, Return");
+        LookEveryStep everyStep;
+        StopLookPump looks;
+        window = std::make_unique<MainWindow>(dir.path(), dialogs, everyStep, looks);
+        window->show();
+        tracer().setPauseCaption("0");
+        int stepsAtClose = -1;
+        looks.beforeLook = [&](int look) {
+            if (look != 3)
+                return;
+            QWidget* to = window.get();
+            if (closing) {
+                stepsAtClose = tracer().runStatus().steps;
+                // As the window manager asks: to the window's native window.
+                QCoreApplication::postEvent(window->windowHandle(), new QCloseEvent);
+                return;
+            }
+            for (const QKeyCombination k : {Qt::CTRL | Qt::Key_O, QKeyCombination(Qt::Key_Home),
+                                             QKeyCombination(Qt::Key_Return)}) {
+                QCoreApplication::postEvent(to, new QKeyEvent(QEvent::KeyPress, k.key(), k.keyboardModifiers()));
+                QCoreApplication::postEvent(to, new QKeyEvent(QEvent::KeyRelease, k.key(), k.keyboardModifiers()));
+            }
+        };
+        key(Qt::Key_Space);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        EXPECT_GE(looks.looks, 3);
+        EXPECT_EQ(tracer().runDepth(), 0);
+        if (closing) {
+            EXPECT_FALSE(window->isVisible());
+            EXPECT_TRUE(tracer().closing());
+            EXPECT_LT(tracer().runStatus().steps, 19) << "the run ended at the close";
+            EXPECT_GE(tracer().runStatus().steps, stepsAtClose);
+        } else {
+            expectLimitEnd();
+            EXPECT_FALSE(control<QWidget>("fileListFrame")->isVisible());
+            EXPECT_EQ(caption("imageName"), "single");
+            EXPECT_EQ(tracer().runStatus().steps, 19) << "one run, and no other after it";
+        }
         window.reset();
     }
 }

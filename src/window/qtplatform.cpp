@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
-#include <QPointer>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLabel>
@@ -13,9 +12,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <memory>
-#include <utility>
-#include <vector>
 
 namespace disctrace {
 
@@ -117,63 +113,50 @@ bool isStopKey(const QEvent* event)
     return key->key() == Qt::Key_Escape && (key->modifiers() & Qt::ShiftModifier);
 }
 
-bool isInput(QEvent::Type type)
+// What a run without pauses does with input while it is busy. Input held
+// and replayed afterwards would act on whatever image is shown by then, so
+// it is dropped; releases go through, so that a press made before the run
+// (a drag, a key) still ends; the close request goes through and ends the
+// runs as it does in a pause.
+enum class WhileBusy { Handle, Drop };
+
+WhileBusy whileBusy(const QEvent* event)
 {
-    switch (type) {
+    if (isStopKey(event))
+        return WhileBusy::Handle;
+    switch (event->type()) {
     case QEvent::KeyPress:
-    case QEvent::KeyRelease:
     case QEvent::Shortcut:
     case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseMove:
     case QEvent::Wheel:
     case QEvent::ContextMenu:
     case QEvent::TouchBegin:
     case QEvent::TouchUpdate:
-    case QEvent::TouchEnd:
     case QEvent::TabletPress:
     case QEvent::TabletMove:
-    case QEvent::TabletRelease:
-    case QEvent::Close:
-        return true;
+    case QEvent::InputMethod:
+        return WhileBusy::Drop;
     default:
-        return false;
+        return WhileBusy::Handle;
     }
 }
 
 // Installed last, so it sees every event before the window's own filter.
-class HoldInput : public QObject {
+class DropInput : public QObject {
 public:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (!isInput(event->type()) || isStopKey(event))
-            return false;
-        held_.emplace_back(watched, event->clone());
-        return true;
-    }
-    // Posted, not sent: they are handled after the run, not inside it.
-    void release()
-    {
-        for (auto& [receiver, event] : held_)
-            if (receiver)
-                QCoreApplication::postEvent(receiver, event.release());
-        held_.clear();
-    }
-
-private:
-    std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> held_;
+    bool eventFilter(QObject*, QEvent* event) override { return whileBusy(event) == WhileBusy::Drop; }
 };
 
 } // namespace
 
 void QtEventPump::processStopKey()
 {
-    HoldInput hold;
-    QCoreApplication::instance()->installEventFilter(&hold);
+    DropInput drop;
+    QCoreApplication::instance()->installEventFilter(&drop);
     QCoreApplication::processEvents(QEventLoop::AllEvents);
-    QCoreApplication::instance()->removeEventFilter(&hold);
-    hold.release();
+    QCoreApplication::instance()->removeEventFilter(&drop);
 }
 
 } // namespace disctrace

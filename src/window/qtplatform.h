@@ -37,9 +37,10 @@ private:
 class QtEventPump : public EventPump {
 public:
     void processEvents(std::int64_t maxWaitMs) override;
-    // Lets Shift+Esc through to the window; every other input (keys,
-    // shortcuts, the mouse, a close request) is held back and posted again,
-    // in its order, for the event loop once the run is over.
+    // Handles Shift+Esc, the close request, releases and every event that
+    // is not input; drops every other key, shortcut and move or press of
+    // the mouse, which would otherwise act after the run on whatever image
+    // is shown by then.
     void processStopKey() override;
 };
 
