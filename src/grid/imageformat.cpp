@@ -77,12 +77,4 @@ std::optional<int> LineValueReader::cellIndex() const
     return int(value);
 }
 
-std::optional<int> lineCellIndex(std::string_view line)
-{
-    LineValueReader reader;
-    for (char ch : line)
-        reader.feed(ch);
-    return reader.cellIndex();
-}
-
 } // namespace disctrace

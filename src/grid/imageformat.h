@@ -34,6 +34,4 @@ private:
     bool restNonZero_ = false; // a non-zero digit after the first fraction digit
 };
 
-std::optional<int> lineCellIndex(std::string_view line);
-
 } // namespace disctrace
