@@ -1,7 +1,7 @@
 // The program's pictures through Qt: which pixels of real PNG, JPEG, BMP and
 // PPM files are path cells, the pictures refused and why, and the PNG the
 // program writes read back.
-#include "window/qtpicturecodec.h"
+#include "picture/qtpicturecodec.h"
 
 #include <QBuffer>
 #include <QImage>
