@@ -186,8 +186,51 @@ std::string bmpProblem(const Bytes& b)
     const std::int64_t present = std::int64_t(b.size() - h->dataOffset);
     // Divided, not multiplied: a claimed size may be beyond any product.
     if (present / rowBytes < rows)
-        return "It is cut short: the BMP holds " + std::to_string(present) + " bytes of pixels of the "
-               + std::to_string(rowBytes) + " x " + std::to_string(rows) + " its header claims";
+        return "It is cut short: the BMP holds " + std::to_string(present / rowBytes) + " of the "
+               + std::to_string(rows) + " rows of pixels its header claims";
+    return {};
+}
+
+// ---- XBM: C text, "#define NAME_width W" and "_height H", then the bytes of
+// the pixels as hexadecimal numbers between braces.
+
+std::optional<std::int64_t> xbmDefine(std::string_view text, std::string_view suffix)
+{
+    for (std::size_t at = text.find("#define"); at != std::string_view::npos; at = text.find("#define", at + 1)) {
+        const std::size_t lineEnd = std::min(text.find('\n', at), text.size());
+        const std::string_view line = text.substr(at, lineEnd - at);
+        const std::size_t name = line.find(suffix);
+        if (name == std::string_view::npos)
+            continue;
+        std::int64_t value = 0;
+        bool digits = false;
+        for (char c : line.substr(name + suffix.size()))
+            if (c >= '0' && c <= '9') {
+                value = std::min<std::int64_t>(value * 10 + (c - '0'), 1 << 30);
+                digits = true;
+            } else if (digits) {
+                break;
+            }
+        if (digits)
+            return value;
+    }
+    return std::nullopt;
+}
+
+std::string xbmProblem(std::string_view text)
+{
+    const std::optional<std::int64_t> width = xbmDefine(text, "_width"), height = xbmDefine(text, "_height");
+    const std::size_t open = text.find('{');
+    if (!width || !height || open == std::string_view::npos)
+        return {}; // no picture: its decoder refuses it
+    const std::int64_t wanted = (*width + 7) / 8 * *height;
+    std::int64_t values = 0;
+    for (std::size_t at = text.find("0x", open); at != std::string_view::npos && values < wanted;
+         at = text.find("0x", at + 2))
+        ++values;
+    if (values < wanted)
+        return "It is cut short: the XBM holds " + std::to_string(values) + " of the " + std::to_string(wanted)
+               + " bytes of pixels its header claims";
     return {};
 }
 
@@ -297,6 +340,8 @@ std::string structureProblem(std::string_view bytes, std::string_view format)
         return bmpProblem(b);
     if (format == "gif")
         return gifProblem(b);
+    if (format == "xbm")
+        return xbmProblem(bytes);
     return {};
 }
 
