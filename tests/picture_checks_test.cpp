@@ -14,7 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -49,6 +48,8 @@ TEST(PictureChecks, HostilePicturesAreRefusedWithTheReasonBeforeDecoding)
          "It is cut short: the BMP holds 29 of the 30 rows of pixels its header claims"},
         {"JpegCutShort", cutShort(written(diagonal(40, 30), "jpeg"), 10),
          "It is cut short: the JPEG ends before its end marker"},
+        {"JpegScansCutShort", cutShort(written(diagonal(40, 30), "jpeg"), 40) + "\xff\xd9",
+         "It is cut short: the data of its JPEG scans ends early"},
         {"PngWithoutItsEnd", cutShort(png, 12), "It is cut short: the PNG ends before its last chunk (IEND)"},
         {"GifWithoutItsTrailer", cutShort(smallGif(), 1), "It is cut short: the GIF ends before its trailer"},
     };
@@ -266,17 +267,18 @@ std::string standardErrorOf(F f)
 
 TEST(PictureChecks, TheDecodersSayNothingOnStandardError)
 {
-    // Whole in structure, wrong within: libpng finds its CRC wrong, libtiff
-    // its directory, each refused; libjpeg warns of its data and goes on.
+    // Whole in structure, wrong within: libpng finds its CRC wrong, libjpeg
+    // a marker inside its data, libtiff its directory.
     std::string png = written(diagonal(40, 30), "png");
     png[png.find("IDAT") + 6] ^= 0x55;
     std::string jpeg = written(diagonal(40, 30), "jpeg");
     jpeg[jpeg.rfind("\xff\xda") + 20] = '\xff';
     const std::string tiff = written(diagonal(40, 30), "tiff").substr(0, 200);
-    for (const std::string& bytes : {std::cref(png), std::cref(jpeg), std::cref(tiff)}) {
+    for (const std::string& bytes : {png, jpeg, tiff}) {
         PictureRead read;
         EXPECT_EQ(standardErrorOf([&] { read = codec.decode(bytes); }), "");
-        EXPECT_EQ(read.ok, &bytes == &jpeg);
+        EXPECT_FALSE(read.ok);
+        EXPECT_FALSE(read.error.empty());
     }
     // Not kept quiet, libpng says it.
     const QtPictureCodec loud(false);

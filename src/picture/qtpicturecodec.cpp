@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QStringList>
 
 #include <algorithm>
 #include <array>
@@ -148,12 +149,17 @@ constexpr std::string_view readFormats[] = {"png", "jpeg", "bmp", "gif", "pbm", 
 
 // Qt's decoders and the libraries under them say what they find on
 // standard error (libpng and libtiff write there themselves); the program
-// says why it refuses a picture in its own words. While one lives, neither
-// Qt's messages nor anything written to standard error are shown.
+// says why it refuses a picture in its own words. While one lives, Qt's
+// messages are kept for the decoding to look at, and, quiet, neither they
+// nor anything written to standard error are shown.
 class QuietDecoding {
 public:
     explicit QuietDecoding(bool quiet) : quiet_(quiet)
     {
+        previous_ = qInstallMessageHandler(&QuietDecoding::keep);
+        kept_ = &messages_;
+        showing_ = !quiet_;
+        shownBy_ = previous_;
         if (!quiet_)
             return;
         std::fflush(stderr);
@@ -163,13 +169,13 @@ public:
             ::dup2(null, STDERR_FILENO);
         if (null >= 0)
             ::close(null);
-        previous_ = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     }
     ~QuietDecoding()
     {
+        qInstallMessageHandler(previous_);
+        kept_ = nullptr;
         if (!quiet_)
             return;
-        qInstallMessageHandler(previous_);
         std::fflush(stderr);
         if (saved_ >= 0) {
             ::dup2(saved_, STDERR_FILENO);
@@ -179,10 +185,32 @@ public:
     QuietDecoding(const QuietDecoding&) = delete;
     QuietDecoding& operator=(const QuietDecoding&) = delete;
 
+    // Whether a message so far says this, in any case.
+    bool said(QLatin1StringView text) const
+    {
+        return std::any_of(messages_.begin(), messages_.end(),
+                           [&](const QString& m) { return m.contains(text, Qt::CaseInsensitive); });
+    }
+
 private:
+    static void keep(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
+        if (kept_)
+            kept_->append(message);
+        if (showing_ && shownBy_)
+            shownBy_(type, context, message);
+        else if (showing_)
+            std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+    }
+
+    // Decoding runs on one thread at a time: the handler is the process's.
+    static inline QStringList* kept_ = nullptr;
+    static inline QtMessageHandler shownBy_ = nullptr;
+    static inline bool showing_ = false;
     bool quiet_;
     int saved_ = -1;
     QtMessageHandler previous_ = nullptr;
+    QStringList messages_;
 };
 
 QByteArray byteArrayOf(std::string_view bytes) { return QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size())); }
@@ -267,6 +295,11 @@ PictureRead QtPictureCodec::decode(const std::string& bytes, int maxSide) const
     QImage image;
     if (!reader.read(&image)) {
         read.error = unreadableReason(reader.errorString());
+        return read;
+    }
+    // libjpeg fills what a scan lacks with grey and only warns.
+    if (quiet.said(QLatin1StringView("premature end"))) {
+        read.error = "It is cut short: the data of its JPEG scans ends early";
         return read;
     }
     if (tooLarge({image.width(), image.height()}, maxSide))
