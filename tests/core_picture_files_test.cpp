@@ -170,6 +170,8 @@ TEST_F(PictureSession, APictureFromTheListIsNamedByItsWholeFileAndSaveWritesItBa
     const ListedPicture table[] = {
         {"photo.jpg", false}, {"Scan.PNG", true}, {"a.b.bmp", true}, {"x.ppm", true},
         {"y.png", true},      {".png.png", true}, {"v.txt.Jpg", false},
+        // Read by content: none of these is written back.
+        {"cup.jpeg", false},  {"anim.gif", false}, {"scan.tif", false}, {"photo", false}, {"photo.webp", false},
     };
     for (const ListedPicture& p : table) {
         SCOPED_TRACE(p.file);
@@ -206,7 +208,7 @@ TEST_F(PictureSession, APictureFromTheListIsNamedByItsWholeFileAndSaveWritesItBa
             EXPECT_EQ(pictureIn(file), drawn);
             EXPECT_FALSE(tracer.document().isUnsaved());
         } else {
-            const std::string png = file.substr(0, file.size() - 4) + ".png";
+            const std::string png = pictureStemOf(file) + ".png";
             EXPECT_EQ(dialogs.defaultAnswers, std::vector<std::string>{png});
             EXPECT_EQ(pictureIn(file), first);
             EXPECT_FALSE(folder.exists(png));
@@ -297,6 +299,8 @@ INSTANTIATE_TEST_SUITE_P(
         LastNameCase{"ATheUsersPictureToo", "pic.png", {"~pic.png", "pic.txt"}, "pic.png", "pic.png"},
         LastNameCase{"ATextImageNamedLikeAPicture", "pic.jpg", {"pic.jpg.txt", "pic.png"}, "pic.jpg.txt", "pic.jpg"},
         LastNameCase{"AMissingPicture", "pic.bmp", {"pic.txt", "pic.png"}, "", "pic.bmp"},
+        LastNameCase{"APictureWithoutASuffix", "photo", {"photo"}, "photo", "photo"},
+        LastNameCase{"OrOfAnotherSuffix", "cup.jpeg", {"cup.jpeg", "cup.png"}, "cup.jpeg", "cup.jpeg"},
         LastNameCase{"AnyCase", "pic.Ppm", {"pic.Ppm"}, "pic.Ppm", "pic.Ppm"},
         LastNameCase{"None", "pic", {}, "", "pic"}),
     [](const auto& info) { return std::string(info.param.name); });
