@@ -52,6 +52,9 @@ TEST(PictureChecks, HostilePicturesAreRefusedWithTheReasonBeforeDecoding)
          "It is cut short: the data of its JPEG scans ends early"},
         {"PngWithoutItsEnd", cutShort(png, 12), "It is cut short: the PNG ends before its last chunk (IEND)"},
         {"GifWithoutItsTrailer", cutShort(smallGif(), 1), "It is cut short: the GIF ends before its trailer"},
+        // Whole blocks, but the picture's data makes one pixel of four.
+        {"GifOfTooLittleData", cutShort(smallGif(), 5) + std::string("\x01\x84\0\x3b", 4),
+         "It is cut short: the data of the GIF's picture makes 1 of its 4 pixels"},
     };
     EXPECT_EQ(hugeChunkPng().size(), 46u);
     for (const Refusal& c : cases) {

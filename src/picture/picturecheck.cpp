@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 namespace disctrace {
 
@@ -239,36 +240,98 @@ std::string xbmProblem(std::string_view text)
 
 std::size_t colourTableBytes(unsigned flags) { return flags & 0x80 ? 3u << ((flags & 7) + 1) : 0; }
 
+// How many pixels the LZW codes of an image's data make, counted up to
+// `wanted`: the decoder's string lengths only, no pixels. Codes are read
+// lowest bit first; a code past the next one the table would make is
+// damage, and ends the count.
+std::int64_t gifPixels(const std::string& data, unsigned minimumCodeSize, std::int64_t wanted)
+{
+    if (minimumCodeSize < 1 || minimumCodeSize > 11)
+        return 0;
+    const unsigned clear = 1u << minimumCodeSize, end = clear + 1;
+    std::vector<std::int64_t> lengths(4096, 1);
+    unsigned codeSize = minimumCodeSize + 1, next = end + 1;
+    int previous = -1;
+    std::int64_t pixels = 0;
+    std::size_t bit = 0;
+    while (pixels < wanted && bit + codeSize <= data.size() * 8) {
+        unsigned code = 0;
+        for (unsigned k = 0; k < codeSize; ++k, ++bit)
+            code |= unsigned(static_cast<unsigned char>(data[bit / 8]) >> (bit % 8) & 1u) << k;
+        if (code == clear) {
+            codeSize = minimumCodeSize + 1;
+            next = end + 1;
+            previous = -1;
+            continue;
+        }
+        if (code == end || (previous < 0 && code > clear) || code > next)
+            break;
+        if (previous < 0) {
+            pixels += 1;
+        } else {
+            const std::int64_t length = code < next ? lengths[code] : lengths[std::size_t(previous)] + 1;
+            pixels += length;
+            if (next < 4096) {
+                lengths[next] = lengths[std::size_t(previous)] + 1;
+                if (++next == 1u << codeSize && codeSize < 12)
+                    ++codeSize;
+            }
+        }
+        previous = int(code);
+    }
+    return pixels;
+}
+
 std::string gifProblem(const Bytes& b)
 {
     const std::string ends = cutShort("the GIF ends before its trailer");
     if (!b.has(0, 13))
         return ends;
     std::size_t pos = 13 + colourTableBytes(b.at(10));
+    // The first image, the one decoded: the pixels of its data counted.
+    std::optional<std::int64_t> firstPixels;
+    unsigned minimumCodeSize = 0;
+    std::string data;
     for (;;) {
         if (!b.has(pos, 1))
             return ends;
         const unsigned kind = b.at(pos);
         if (kind == 0x3b)
-            return {};
+            break;
+        const bool first = kind == 0x2c && !firstPixels;
         if (kind == 0x21) {
             pos += 2;
         } else if (kind == 0x2c) {
             if (!b.has(pos, 10))
                 return ends;
-            pos += 10 + colourTableBytes(b.at(pos + 9)) + 1; // the descriptor, its colours, the code size
+            if (first)
+                firstPixels = std::int64_t(b.littleEndian16(pos + 5)) * b.littleEndian16(pos + 7);
+            pos += 10 + colourTableBytes(b.at(pos + 9)); // the descriptor and its colours
+            if (!b.has(pos, 1))
+                return ends;
+            minimumCodeSize = first ? b.at(pos) : minimumCodeSize;
+            ++pos;
         } else {
             return "It is damaged: the GIF holds a block of no known kind";
         }
         for (;;) {
-            if (!b.has(pos, 1))
+            if (!b.has(pos, 1) || !b.has(pos + 1, b.at(pos)))
                 return ends;
             const unsigned count = b.at(pos);
+            if (first)
+                data.append(b.text(pos + 1, count));
             pos += 1 + count;
             if (count == 0)
                 break;
         }
     }
+    if (firstPixels) {
+        const std::int64_t made = gifPixels(data, minimumCodeSize, *firstPixels);
+        if (made < *firstPixels)
+            return "It is cut short: the data of the GIF's picture makes " + std::to_string(made) + " of its "
+                   + std::to_string(*firstPixels) + " pixels";
+    }
+    return {};
 }
 
 // ---- PBM, PGM, PPM: "P" and a digit, then the width and the height as

@@ -27,7 +27,8 @@ std::optional<GridSize> headerSizeOf(std::string_view bytes, std::string_view fo
 // themselves). PNG: every chunk inside the file, up to IEND. JPEG: every
 // segment and scan inside the file, up to EOI, at most maxJpegScans scans.
 // BMP: every byte of its pixels present. GIF: every block inside the file,
-// up to its trailer. XBM: a number for every byte of its pixels.
+// up to its trailer, and data for every pixel of its first picture (the
+// one decoded). XBM: a number for every byte of its pixels.
 std::string structureProblem(std::string_view bytes, std::string_view format);
 
 } // namespace disctrace
