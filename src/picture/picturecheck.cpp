@@ -389,6 +389,11 @@ std::optional<GridSize> headerSizeOf(std::string_view bytes, std::string_view fo
     }
     if (format == "pbm" || format == "pgm" || format == "ppm")
         return netpbmSize(b);
+    if (format == "xbm") {
+        const std::optional<std::int64_t> width = xbmDefine(bytes, "_width"), height = xbmDefine(bytes, "_height");
+        if (width && height)
+            return GridSize{int(*width), int(*height)};
+    }
     return std::nullopt;
 }
 

@@ -16,7 +16,7 @@ namespace disctrace {
 inline constexpr int maxJpegScans = 100;
 
 // The size in pixels that the header of a picture of that format (as Qt
-// names it: "png", "jpeg", "bmp", "gif", "pbm", "pgm", "ppm") says, read
+// names it: "png", "jpeg", "bmp", "gif", "pbm", "pgm", "ppm", "xbm") says, read
 // from its first bytes; nullopt when they don't say it, or for another
 // format. The sides may be beyond any limit, or 0.
 std::optional<GridSize> headerSizeOf(std::string_view bytes, std::string_view format);

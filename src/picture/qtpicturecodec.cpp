@@ -232,7 +232,7 @@ PictureHeader QtPictureCodec::readHeader(std::string_view head) const
         return header;
     header.format = format.toStdString();
     header.size = headerSizeOf(head, header.format);
-    if (!header.size && (header.format == "xbm" || header.format == "tiff" || header.format == "webp")) {
+    if (!header.size && (header.format == "tiff" || header.format == "webp")) {
         // The headers of these Qt reads without decoding their pixels.
         const QuietDecoding quiet(quiet_);
         buffer.seek(0);
