@@ -1,6 +1,6 @@
 // The cost of reading and writing a 2048 x 2048 picture through the
 // program's codec, beside the time Qt alone takes to read the same PNG.
-#include "window/qtpicturecodec.h"
+#include "picture/qtpicturecodec.h"
 
 #include <QBuffer>
 #include <QImage>

@@ -12,7 +12,7 @@
 #include "large_image.h"
 #include "window/gif.h"
 #include "window/picture.h"
-#include "window/qtpicturecodec.h"
+#include "picture/qtpicturecodec.h"
 
 #include <QBuffer>
 #include <QFileInfo>

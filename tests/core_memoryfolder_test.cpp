@@ -213,7 +213,9 @@ TEST_F(BothFolders, ListImagesInTheDisksOrder)
     const auto at = [&](const std::string& name) { return std::find(listed.begin(), listed.end(), name); };
     ASSERT_NE(at(grinning), listed.end());
     EXPECT_LT(at(grinning), at(fullwidthA));
-    EXPECT_EQ(listed.size(), 12u);
+    // The text images and the names that may be pictures ("a.txt.bak" and
+    // "txt"), which the document's list judges by their content.
+    EXPECT_EQ(listed.size(), 14u);
 }
 
 // ---- Names and kinds ----------------------------------------------------------

@@ -170,6 +170,8 @@ TEST_F(PictureSession, APictureFromTheListIsNamedByItsWholeFileAndSaveWritesItBa
     const ListedPicture table[] = {
         {"photo.jpg", false}, {"Scan.PNG", true}, {"a.b.bmp", true}, {"x.ppm", true},
         {"y.png", true},      {".png.png", true}, {"v.txt.Jpg", false},
+        // Read by content: none of these is written back.
+        {"cup.jpeg", false},  {"anim.gif", false}, {"scan.tif", false}, {"photo", false}, {"photo.webp", false},
     };
     for (const ListedPicture& p : table) {
         SCOPED_TRACE(p.file);
@@ -206,7 +208,7 @@ TEST_F(PictureSession, APictureFromTheListIsNamedByItsWholeFileAndSaveWritesItBa
             EXPECT_EQ(pictureIn(file), drawn);
             EXPECT_FALSE(tracer.document().isUnsaved());
         } else {
-            const std::string png = file.substr(0, file.size() - 4) + ".png";
+            const std::string png = pictureStemOf(file) + ".png";
             EXPECT_EQ(dialogs.defaultAnswers, std::vector<std::string>{png});
             EXPECT_EQ(pictureIn(file), first);
             EXPECT_FALSE(folder.exists(png));
@@ -297,6 +299,8 @@ INSTANTIATE_TEST_SUITE_P(
         LastNameCase{"ATheUsersPictureToo", "pic.png", {"~pic.png", "pic.txt"}, "pic.png", "pic.png"},
         LastNameCase{"ATextImageNamedLikeAPicture", "pic.jpg", {"pic.jpg.txt", "pic.png"}, "pic.jpg.txt", "pic.jpg"},
         LastNameCase{"AMissingPicture", "pic.bmp", {"pic.txt", "pic.png"}, "", "pic.bmp"},
+        LastNameCase{"APictureWithoutASuffix", "photo", {"photo"}, "photo", "photo"},
+        LastNameCase{"OrOfAnotherSuffix", "cup.jpeg", {"cup.jpeg", "cup.png"}, "cup.jpeg", "cup.jpeg"},
         LastNameCase{"AnyCase", "pic.Ppm", {"pic.Ppm"}, "pic.Ppm", "pic.Ppm"},
         LastNameCase{"None", "pic", {}, "", "pic"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -565,26 +569,33 @@ TEST(FolderRemove, RemovesARegularFileOfItsOwnAndNeitherFollowsNorRemovesAnythin
 
 // ---- The list ------------------------------------------------------------------
 
+// Pictures by their content, whatever their names; text images by theirs.
 TEST(PictureList, ShowsTheTextImagesAndThePicturesButNeitherAutosaveNorAnyOtherFile)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const ImageFolder disk(localPath(dir.path()));
-    const MemoryImageFolder memory(localPath(dir.path()));
-    const std::vector<std::string> listed = {".hidden.png", "A.JPG", "UNSAVED.PNG", "a.b.ppm", "b.Bmp", "c.png",
-                                             "d.txt",       "e.jpg", "f.bmp",       "g.ppm",   "png.png"};
-    const std::vector<std::string> unlisted = {"unsaved.png", "unsaved.dat", "lastopened.dat", "x.gif", "x.jpeg",
-                                               "x.png.bak",   ".png",        ".jpg",           "x.TXT", "xpng",
-                                               ".disctrace-Ab3dE9.tmp"};
-    for (const std::vector<std::string>& names : {listed, unlisted})
-        for (const std::string& name : names) {
-            ASSERT_TRUE(disk.write(name, "bytes"));
-            ASSERT_TRUE(memory.write(name, "bytes"));
-        }
+    const FakePictureCodec codec;
+    const std::string picture = FakePictureCodec::picture(cellsOf({2, 1}, {0}));
+    const std::vector<std::string> listed = {".hidden.png", ".png",  "A.JPG", "UNSAVED.PNG", "a.b.ppm", "b.Bmp",
+                                             "c.png",       "d.txt", "e.jpg", "f.bmp",       "g.ppm",   "photo",
+                                             "png.png",     "x.gif", "x.jpeg", "x.png.bak",  "x.tif"};
+    const std::vector<std::string> unlisted = {"unsaved.png", "unsaved.dat", "lastopened.dat", "x.TXT",
+                                               "y.DAT",       ".disctrace-Ab3dE9.tmp"};
+    const std::vector<std::string> noPictures = {"text.png", "random", "notes.jpeg"};
+    Document disk(localPath(dir.path()));
+    Document memory(std::make_unique<MemoryImageFolder>(localPath(dir.path())));
+    for (Document* document : {&disk, &memory}) {
+        document->setCodec(&codec);
+        for (const std::vector<std::string>& names : {listed, unlisted})
+            for (const std::string& name : names)
+                ASSERT_TRUE(document->folder().write(name, name.ends_with(".txt") ? " 1 \r\n" : picture));
+        for (const std::string& name : noPictures)
+            ASSERT_TRUE(document->folder().write(name, "bytes"));
+    }
     // Only files: a folder of a picture's name is none.
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.png")));
-    EXPECT_EQ(disk.imageFiles(), listed);
-    EXPECT_EQ(memory.imageFiles(), listed);
+    EXPECT_EQ(disk.listedFiles(), listed);
+    EXPECT_EQ(memory.listedFiles(), listed);
 }
 
 TEST_F(PictureSession, ChoosingAPictureOpensItAtItsSize)
@@ -683,7 +694,8 @@ TEST_F(PictureSession, ARestoreThatCantOpenTheAutosaveSaysSoAndKeepsIt)
     const UnopenedCase table[] = {
         {"TooLarge", FakePictureCodec::picture(cellsOf({300, 200}, {0})),
          "it is 300 x 200 cells, and the window opens images up to 128 x 128"},
-        {"NoPicture", "garbage", "not a picture"},
+        {"NoPicture", "garbage",
+         "It is neither a text image (.txt) nor a picture (PNG, JPEG, BMP, GIF, PBM, PGM, PPM, XBM, TIFF, WebP)"},
         {"Missing", "", "No such file or directory"},
     };
     for (const UnopenedCase& c : table) {

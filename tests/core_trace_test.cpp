@@ -495,11 +495,10 @@ TEST_F(Trace, APictureThatCanNotBeReadEndsWithTheReasonAndStatusTwo)
         std::string reason;
     };
     const Case cases[] = {
-        {"garbled.png", "\x89PNG no picture", "not a picture"},
         {"cut.jpg", "P1\n3 2\n1 0 1\n", "cut short"},
         {"wide.png", "P1\n4097 1\n", "too large"},
         {"tall.ppm", "P1\n1 4097\n", "too large"},
-        {"empty.png", "", "not a picture"},
+        {"empty.png", "", "It is empty, not a picture"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

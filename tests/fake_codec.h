@@ -12,13 +12,29 @@ namespace disctrace {
 // program did not write.
 class FakePictureCodec : public PictureCodec {
 public:
-    PictureRead decode(const std::string& bytes) const override
+    PictureHeader readHeader(std::string_view head) const override
+    {
+        PictureHeader header;
+        std::istringstream in{std::string(head)};
+        std::string magic;
+        std::getline(in, magic);
+        if (magic != "P1" && magic != "P1 foreign")
+            return header;
+        header.format = "pbm";
+        GridSize size{0, 0};
+        if (in >> size.width >> size.height)
+            header.size = size;
+        return header;
+    }
+
+    PictureRead decode(const std::string& bytes, int maxSide = GridSize::maxSide) const override
     {
         PictureRead read;
         std::istringstream in(bytes);
         std::string magic;
         std::getline(in, magic);
         if (magic != "P1" && magic != "P1 foreign") {
+            read.notAPicture = true;
             read.error = "not a picture";
             return read;
         }
@@ -27,8 +43,9 @@ public:
             read.error = "not a picture";
             return read;
         }
-        if (!size.isValid()) {
+        if (!size.isValid() || size.width > maxSide || size.height > maxSide) {
             read.error = "too large";
+            read.tooLargeSize = size;
             return read;
         }
         read.cells = EdgeCells(size);

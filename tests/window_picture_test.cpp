@@ -1,7 +1,7 @@
 // The program's pictures through Qt: which pixels of real PNG, JPEG, BMP and
 // PPM files are path cells, the pictures refused and why, and the PNG the
 // program writes read back.
-#include "window/qtpicturecodec.h"
+#include "picture/qtpicturecodec.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -331,9 +331,10 @@ TEST(QtPictureCodec, BytesThatAreNoPictureGiveTheReason)
     };
     const Case cases[] = {
         {"Empty", "", "It is empty, not a picture"},
-        {"Text", " 0 \r\n 21 \r\n", "It can't be read as a picture: unsupported image format"},
-        {"Garbage", std::string("\x01\xfe\x00\x7f garbage", 12), "It can't be read as a picture: unsupported image format"},
-        {"PngCutShort", png.substr(0, png.size() / 2), "It can't be read as a picture: unable to read image data"},
+        {"Text", " 0 \r\n 21 \r\n", "It" + std::string(notAnImageText)},
+        {"Garbage", std::string("\x01\xfe\x00\x7f garbage", 12), "It" + std::string(notAnImageText)},
+        {"PngCutShort", png.substr(0, png.size() / 2),
+         "It is damaged or cut short: its PNG chunk \"pHYs\" claims 9 bytes, more than the file holds"},
         {"PngHeaderOnly", pngClaiming(8, 8), "It can't be read as a picture: unable to read image data"},
     };
     for (const Case& c : cases) {

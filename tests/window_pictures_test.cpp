@@ -2,7 +2,9 @@
 // than the window opens, and the restore of a drawing of another size.
 #include "fake_codec.h"
 #include "grid/history.h"
+#include "hostile_pictures.h"
 #include "lock_holder.h"
+#include "picture/qtpicturecodec.h"
 #include "session/folderlock.h"
 #include "window_fixture.h"
 
@@ -112,6 +114,53 @@ TEST_F(Pictures, APictureLargerThan128ASideIsRefusedWithABoxAndTheWindowStaysAsI
     EXPECT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(tracer().grid().size(), (GridSize{128, 128}));
     EXPECT_EQ(caption("imageName"), "most.ppm");
+}
+
+// Real pictures, judged by their content: the list shows each whatever its
+// name, a picture too large for the window among them, and no other file.
+TEST_F(Pictures, TheListJudgesEachFileByItsFirstBytes)
+{
+    const QtPictureCodec qtCodec;
+    const auto real = [](const std::string& bytes) { return QByteArray::fromStdString(bytes); };
+    const QImage image = pictures::diagonal(30, 20);
+    recordImage("a", {1});
+    writeFile("cup.jpeg", real(pictures::written(image, "jpeg")));
+    writeFile("anim.gif", real(pictures::smallGif()));
+    writeFile("scan.tif", real(pictures::written(image, "tiff")));
+    writeFile("photo", real(pictures::written(image, "png")));
+    writeFile("wide.webp", real(pictures::written(pictures::diagonal(300, 20), "webp")));
+    writeFile("noise.png", QByteArray(3000, '\x5a'));
+    writeFile("notes.doc", "%PDF-1.4\n");
+    window = std::make_unique<MainWindow>(dir.path(), dialogs, clock, pump, nullptr, nullptr, std::nullopt, &qtCodec);
+    window->show();
+    click("load");
+    EXPECT_EQ(listed(), (QStringList{"a.txt", "anim.gif", "cup.jpeg", "photo", "scan.tif", "wide.webp"}));
+
+    choose("photo");
+    EXPECT_EQ(caption("imageName"), "photo");
+    EXPECT_EQ(tracer().grid().size(), (GridSize{30, 20}));
+    EXPECT_TRUE(tracer().grid().isEdgeCell(31));
+
+    click("load");
+    choose("wide.webp");
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0], "The image \"" + tracer().document().folder().pathOf("wide.webp")
+                                       + "\" is 300 x 20 cells; the window opens images up to 128 x 128.");
+    EXPECT_EQ(caption("imageName"), "photo");
+}
+
+// A record naming a file that is no image: a box says so, in the words of trace.
+TEST_F(Pictures, ALastImageThatIsNoImageIsNamedInABox)
+{
+    const QtPictureCodec qtCodec;
+    writeFile("doc.jpg", "%PDF-1.4\n");
+    writeFile("lastopened.dat", "doc.jpg\r\n");
+    window = std::make_unique<MainWindow>(dir.path(), dialogs, clock, pump, nullptr, nullptr, std::nullopt, &qtCodec);
+    window->show();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0], tracer().document().folder().pathOf("doc.jpg")
+                                       + " is neither a text image (.txt) nor a picture (PNG, JPEG, BMP, GIF, PBM, "
+                                         "PGM, PPM, XBM, TIFF, WebP)");
 }
 
 TEST_F(Pictures, ALastImageLargerThan128IsRefusedAtStartUp)

@@ -19,9 +19,11 @@ namespace {
 
 const char* const usage =
     "Usage: disctrace trace [--runs N] [--png OUT.png] [--gif OUT.gif [--delay MS]] [--summary] IMAGE\n"
-    "Reads IMAGE, a 20 x 20 image file (.txt) or a picture of any size up to\n"
-    "4096 x 4096 (.png, .jpg, .bmp, .ppm; a pixel that is dark laid over white\n"
-    "is a blue cell), and performs N Start/Next commands in a row (default 1)\n"
+    "Reads IMAGE, a 20 x 20 image file (named .txt or .dat) or a picture of any\n"
+    "size up to 4096 x 4096, known by its content (PNG, JPEG, BMP, GIF, PBM, PGM,\n"
+    "PPM, XBM, TIFF, WebP; a pixel that is dark laid over white is a blue cell;\n"
+    "one cut short or damaged, or any other file, is refused with status 2),\n"
+    "and performs N Start/Next commands in a row (default 1)\n"
     "with no pause, printing after each a line about the run and the grid, a\n"
     "line a row: . white, B blue, g green, D DarkGreen. With --summary, only\n"
     "the lines about the runs. With --png, also draws the grid and the disc\n"
@@ -224,9 +226,17 @@ int traceCommand(const std::vector<std::string>& args, std::ostream& out, std::o
         return refuse("--gif", gifPath, "the image it reads");
     if (wouldReplace(gifFile, pngFile))
         return refuse("--gif", gifPath, "the --png picture");
-    // Read once: every run starts again from what was read.
-    const ImageRead image =
-        isPictureFileName(path) ? readPicture(ImageFolder::readFileBytes(path), codec) : ImageFolder::readImage(path);
+    // Read once: every run starts again from what was read. A text image by
+    // its name, any other file by its content.
+    const auto judge = [codec](std::string_view head, std::int64_t fileBytes) {
+        return judgePictureHead(codec, head, fileBytes);
+    };
+    const ImageRead image = isTextImageName(path) ? ImageFolder::readImage(path)
+                                                  : readPicture(ImageFolder::readFileBytes(path, judge), codec);
+    if (image.notAnImage) {
+        err << "disctrace trace: " << notAnImageMessage(path) << '\n';
+        return 2;
+    }
     if (!image.opened) {
         err << "disctrace trace: cannot open \"" << path << "\": " << image.error << '\n';
         return 2;

@@ -1,5 +1,7 @@
 #include "follower/tracer.h"
 
+#include "grid/picturecodec.h"
+
 #include <QLocale>
 
 namespace disctrace {
@@ -140,7 +142,7 @@ StartOutcome Tracer::reload()
 
 StartOutcome Tracer::reloadFile(const std::string& fileName)
 {
-    return reloadFrom(document_.read(fileName), document_.folder().pathOf(fileName));
+    return reloadFrom(document_.read(fileName, maxOpenSide_), document_.folder().pathOf(fileName));
 }
 
 StartOutcome Tracer::reloadFrom(const std::string& path) { return reloadFrom(ImageFolder::readImage(path), path); }
@@ -159,7 +161,9 @@ StartOutcome Tracer::reloadFrom(const ImageRead& read, const std::string& path)
         return StartOutcome::TooLarge;
     const StartOutcome outcome = reloadFrom(read);
     // Shown over the white grid, which has no other way of saying why.
-    if (!read.opened && !read.missing)
+    if (read.notAnImage)
+        dialogs_.message(notAnImageMessage(path), Dialogs::Buttons::Ok);
+    else if (!read.opened && !read.missing)
         dialogs_.message(unreadableMessage(path, read.error), Dialogs::Buttons::Ok);
     return outcome;
 }

@@ -32,10 +32,13 @@ bool AbstractImageFolder::isListedName(const std::string& fileName)
     // Exactly the files that choosing opens: a name, then ".txt" as Save As
     // writes it (case counts: UP.TXT would open UP.txt), or a picture, which
     // opens itself. A name that begins with a dot is a name like any other.
+    // Every other name that is no text image's may be a picture: the list
+    // judges it by its first bytes.
     constexpr std::string_view text = ".txt";
     if (fileName.size() > text.size() && fileName.ends_with(text))
         return true;
-    return isPictureFileName(fileName) && fileName != autosavePictureName;
+    return isNameInFolder(fileName) && !isTextImageName(fileName) && fileName != autosavePictureName
+           && !ImageFolder::isTemporaryName(fileName);
 }
 
 WriteResult AbstractImageFolder::writeFailure(const std::string& path, const std::string& reason)

@@ -1,5 +1,7 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +13,16 @@ namespace disctrace {
 struct WriteResult;
 struct ImageRead;
 struct FileBytes;
+
+// What a file's first bytes decide before the rest of it is read.
+struct HeadJudgement {
+    std::string refusal;        // not empty: the file is refused unread, for this reason
+    std::int64_t maxBytes = 0;  // else the most bytes it may hold
+    std::string tooLargeReason; // why a file of more is refused
+};
+// Judges a file from its first bytes (up to AbstractImageFolder::headBytes)
+// and its size as it was opened.
+using HeadJudge = std::function<HeadJudgement(std::string_view head, std::int64_t fileBytes)>;
 
 // What the model and the session do with their image folder, by the names
 // of its files: the folder on disk (ImageFolder) or one held in memory
@@ -29,7 +41,10 @@ public:
     // The image file, read as a reload reads it.
     virtual ImageRead read(const std::string& fileName) const = 0;
     // The whole file, as a picture is read; refused as read() refuses.
-    virtual FileBytes readBytes(const std::string& fileName) const = 0;
+    // With a judge, its first headBytes are judged before the rest is read,
+    // and the judge's bound replaces the bound of text images.
+    virtual FileBytes readBytes(const std::string& fileName, const HeadJudge& judge = {}) const = 0;
+    static constexpr std::size_t headBytes = 65536;
     // The first line without its line end; nullopt when the file can't be
     // opened (or is no regular file), holds no line at all, or begins with a
     // line longer than maxFirstLine.
@@ -57,8 +72,10 @@ public:
     // A name that stays in the folder: not empty, no "." or "..", no "/",
     // no NUL that would end it early.
     static bool isNameInFolder(const std::string& fileName);
-    // Whether the list shows a file of that name: NAME.txt with a name that
-    // is not empty, or a picture (isPictureFileName) but the autosave.
+    // Whether the list may show a file of that name: NAME.txt with a name
+    // that is not empty, or any name that is no text image's
+    // (isTextImageName) but the autosave picture and the writer's
+    // temporaries, shown when its content is a picture's.
     static bool isListedName(const std::string& fileName);
     // Why a name that leaves the folder, or names nothing, is refused.
     static constexpr const char* notANameReason = "It is not a file name in the image folder";

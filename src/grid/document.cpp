@@ -68,7 +68,8 @@ void Document::open(const std::string& fileName) { setNameAndFile(imageNameOf(fi
 
 std::string Document::fileToOpen(const std::string& fileName) const
 {
-    if (isPictureFileName(fileName) || imageNameOf(fileName) != fileName)
+    // The list shows NAME.txt and pictures, each the file it names.
+    if (!isTextImageName(fileName) || imageNameOf(fileName) != fileName)
         return fileName;
     return fileOfName(fileName).file;
 }
@@ -87,6 +88,9 @@ Document::NamedFile Document::fileOfName(const std::string& name) const
     const std::string picture = name + ".png";
     if (picture != autosavePictureName && isOwnPicture(picture))
         return {picture, picture};
+    // A picture named without a suffix names itself.
+    if (!isTextImageName(name) && folder_->isPlainFile(name) && isListedPicture(name))
+        return {name, name};
     return {name, text};
 }
 
@@ -99,16 +103,45 @@ void Document::setState(SaveState s)
         observer_->saveStateChanged();
 }
 
-ImageRead Document::read(const std::string& fileName) const
+FileBytes Document::readPictureBytes(const std::string& fileName) const
 {
-    if (isPictureFileName(fileName))
-        return readPicture(folder_->readBytes(fileName), codec_);
-    return folder_->read(fileName);
+    return folder_->readBytes(fileName, [this](std::string_view head, std::int64_t fileBytes) {
+        return judgePictureHead(codec_, head, fileBytes);
+    });
+}
+
+ImageRead Document::read(const std::string& fileName, int maxSide) const
+{
+    if (isTextImageName(fileName))
+        return folder_->read(fileName);
+    return readPicture(readPictureBytes(fileName), codec_, maxSide);
+}
+
+bool Document::isListedPicture(const std::string& fileName) const
+{
+    if (!codec_)
+        return isPictureFileName(fileName);
+    bool picture = false;
+    // Only the first bytes are read: the judge refuses the rest.
+    folder_->readBytes(fileName, [&](std::string_view head, std::int64_t) {
+        picture = codec_->readHeader(head).isPicture();
+        return HeadJudgement{"judged", 0, {}};
+    });
+    return picture;
+}
+
+std::vector<std::string> Document::listedFiles() const
+{
+    std::vector<std::string> listed;
+    for (std::string& name : folder_->imageFiles())
+        if (isTextImageName(name) || isListedPicture(name))
+            listed.push_back(std::move(name));
+    return listed;
 }
 
 WriteResult Document::writeImage(const std::string& fileName, const CellGrid& grid) const
 {
-    if (!isPictureFileName(fileName)) {
+    if (isTextImageName(fileName)) {
         // The text format counts cells of a 20 x 20 grid: at any other size
         // its indices would name other cells.
         if (!grid.size().isTextSize())
@@ -141,7 +174,7 @@ bool Document::isOwnPicture(const std::string& fileName, std::optional<GridSize>
 {
     if (!codec_)
         return false;
-    const FileBytes file = folder_->readBytes(fileName);
+    const FileBytes file = readPictureBytes(fileName);
     if (!file.opened || !file.error.empty())
         return false;
     const PictureRead picture = codec_->decode(file.bytes);

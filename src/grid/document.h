@@ -60,12 +60,17 @@ public:
     void setCodec(const PictureCodec* codec) { codec_ = codec; }
     const PictureCodec* codec() const { return codec_; }
 
-    // A file of the folder as a reload reads it: a picture by its suffix
-    // (any case), the text format otherwise.
-    ImageRead read(const std::string& fileName) const;
+    // A file of the folder as a reload reads it: a text image by its name
+    // (isTextImageName), any other file by its content, as a picture; one
+    // larger than maxSide a side opens at its size with no cells.
+    ImageRead read(const std::string& fileName, int maxSide = GridSize::maxSide) const;
+    // What the folder's list shows: its text images NAME.txt and the files
+    // whose first bytes are a picture's (all that a picture's suffix names,
+    // without a codec), sorted by name.
+    std::vector<std::string> listedFiles() const;
     // Writes the image's edge cells to a file of the folder in the form its
-    // name asks for: a picture by its suffix (PNG, BMP or PPM), the text
-    // format otherwise, which holds 20 x 20 images only.
+    // name asks for: the text format for a text image's name, which holds
+    // 20 x 20 images only, else a picture by its suffix (PNG, BMP or PPM).
     WriteResult writeImage(const std::string& fileName, const CellGrid& grid) const;
 
     // The image's name, as the label shows it and the last-name record
@@ -124,6 +129,10 @@ public:
 private:
     void setState(SaveState s);
     void setNameAndFile(const std::string& name, const std::string& file);
+    // A picture file, judged by its first bytes before the rest is read.
+    FileBytes readPictureBytes(const std::string& fileName) const;
+    // Whether the list shows that file, no text image's, as a picture.
+    bool isListedPicture(const std::string& fileName) const;
 
     std::unique_ptr<AbstractImageFolder> folder_;
     const PictureCodec* codec_ = nullptr;

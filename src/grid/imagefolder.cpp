@@ -50,6 +50,7 @@ const char* const linkOutside = "It is a link to a file outside the image folder
 const char* const linkToNothing = "It is a link to a file that does not exist";
 const char* const noReader = "It is a FIFO that no program is reading";
 const char* const tooLarge = "It is larger than 64 MB, far too large for an image";
+const char* const tooLargePicture = "It is larger than 128 MB, far too large for a picture";
 const char* const changed = "It changed while it was being written";
 
 WriteResult failure(const std::string& path, const std::string& reason)
@@ -430,12 +431,13 @@ namespace {
 
 // An image file opened for reading: a regular file within the size bound,
 // or none, with why in the file's missing and error.
-OpenedForReading openImageFile(const std::string& path)
+OpenedForReading openImageFile(const std::string& path, std::int64_t maxBytes = ImageFolder::maxImageFileBytes,
+                               const char* tooLargeReason = tooLarge)
 {
     OpenedForReading file = openRegular(path);
-    if (file.fd && file.size > ImageFolder::maxImageFileBytes) {
+    if (file.fd && file.size > maxBytes) {
         file.fd.reset();
-        file.error = tooLarge;
+        file.error = tooLargeReason;
     }
     return file;
 }
@@ -446,7 +448,7 @@ enum class BlockRead { End, Stopped, Failed, TooLarge };
 // A file that grows past the size bound while it is read is too large; after
 // Failed, errno holds the read's error.
 template <class Take>
-BlockRead readBlocks(int fd, Take take)
+BlockRead readBlocks(int fd, Take take, std::int64_t maxBytes = ImageFolder::maxImageFileBytes)
 {
     char block[65536];
     std::int64_t total = 0;
@@ -457,7 +459,7 @@ BlockRead readBlocks(int fd, Take take)
         if (n == 0)
             return BlockRead::End;
         total += n;
-        if (total > ImageFolder::maxImageFileBytes)
+        if (total > maxBytes)
             return BlockRead::TooLarge;
         if (!take(std::string_view(block, std::size_t(n))))
             return BlockRead::Stopped;
@@ -493,24 +495,53 @@ ImageRead ImageFolder::readImage(const std::string& path)
     return result;
 }
 
-FileBytes ImageFolder::readFileBytes(const std::string& path)
+FileBytes ImageFolder::readFileBytes(const std::string& path, const HeadJudge& judge)
 {
     FileBytes result;
-    OpenedForReading file = openImageFile(path);
+    // A judged file is a picture's, bounded by its judge below the bound of
+    // any picture.
+    OpenedForReading file = judge ? openImageFile(path, maxPictureFileBytes, tooLargePicture) : openImageFile(path);
     if (!file.fd) {
         result.missing = file.missing;
         result.error = file.error;
         return result;
     }
+    std::int64_t maxBytes = maxImageFileBytes;
+    std::string tooLargeReason = tooLarge;
+    if (judge) {
+        // The head, then the judgement of the whole by it and the size.
+        std::string head(std::size_t(std::min<std::int64_t>(file.size, std::int64_t(headBytes))), '\0');
+        std::size_t got = 0;
+        while (got < head.size()) {
+            const ssize_t n = readSome(file.fd.get(), head.data() + got, head.size() - got);
+            if (n <= 0)
+                break;
+            got += std::size_t(n);
+        }
+        head.resize(got);
+        HeadJudgement judged = judge(head, file.size);
+        if (judged.refusal.empty() && file.size > judged.maxBytes)
+            judged.refusal = judged.tooLargeReason;
+        if (!judged.refusal.empty()) {
+            result.error = std::move(judged.refusal);
+            return result;
+        }
+        maxBytes = judged.maxBytes - std::int64_t(got);
+        tooLargeReason = std::move(judged.tooLargeReason);
+        result.bytes = std::move(head);
+    }
     result.opened = true;
     result.bytes.reserve(std::size_t(file.size));
-    switch (readBlocks(file.fd.get(), [&](std::string_view block) {
-        result.bytes.append(block);
-        return true;
-    })) {
+    switch (readBlocks(
+        file.fd.get(),
+        [&](std::string_view block) {
+            result.bytes.append(block);
+            return true;
+        },
+        maxBytes)) {
     case BlockRead::TooLarge: {
         FileBytes refused;
-        refused.error = tooLarge;
+        refused.error = tooLargeReason;
         return refused;
     }
     case BlockRead::Failed:
@@ -578,11 +609,7 @@ bool ImageFolder::isPlainFile(const std::string& fileName) const
 std::vector<std::string> ImageFolder::imageFiles() const
 {
     std::vector<std::string> names;
-    QStringList patterns{QStringLiteral("*.txt")};
-    for (std::string_view suffix : pictureSuffixes)
-        patterns << QLatin1Char('*') + QString::fromLatin1(suffix.data(), qsizetype(suffix.size()));
-    // The suffixes' case is tested below: *.txt in its own, the pictures' in any.
-    const QStringList list = QDir(qpath(folder_)).entryList(patterns, QDir::Files | QDir::Hidden, QDir::Name);
+    const QStringList list = QDir(qpath(folder_)).entryList(QDir::Files | QDir::Hidden, QDir::Name);
     for (const QString& name : list)
         if (std::string file = name.toStdString(); isListedName(file))
             names.push_back(std::move(file));

@@ -28,6 +28,7 @@ struct ImageRead {
     bool opened = false;
     bool missing = false;        // not opened because there is no such file
     std::string error;           // why it was not opened
+    bool notAnImage = false;     // not opened because it is neither a text image nor a picture
     std::vector<int> cells;      // every cell read, each once, ascending
     bool stoppedOutOfRange = false; // a line outside the image ended the reading
     bool failed = false;         // a read error ended the reading
@@ -80,9 +81,13 @@ public:
     static ImageRead readImage(const std::string& path);
     ImageRead read(const std::string& fileName) const override { return readImage(pathOf(fileName)); }
     // The same refusals as readImage; a read error is said in error, with
-    // opened set and no bytes.
-    static FileBytes readFileBytes(const std::string& path);
-    FileBytes readBytes(const std::string& fileName) const override { return readFileBytes(pathOf(fileName)); }
+    // opened set and no bytes. With a judge, as readBytes says: a file
+    // larger than the judge allows is refused once it is opened, unread.
+    static FileBytes readFileBytes(const std::string& path, const HeadJudge& judge = {});
+    FileBytes readBytes(const std::string& fileName, const HeadJudge& judge = {}) const override
+    {
+        return readFileBytes(pathOf(fileName), judge);
+    }
     // The first line without its line end; nullopt when the file can't be
     // opened (or is no regular file) or holds no line at all.
     std::optional<std::string> readFirstLine(const std::string& fileName) const override;

@@ -61,12 +61,19 @@ ImageRead MemoryImageFolder::read(const std::string& fileName) const
     return result;
 }
 
-FileBytes MemoryImageFolder::readBytes(const std::string& fileName) const
+FileBytes MemoryImageFolder::readBytes(const std::string& fileName, const HeadJudge& judge) const
 {
     const auto file = files_->bytes.find(fileName);
     if (file == files_->bytes.end())
         return missingFile<FileBytes>();
     FileBytes result;
+    if (judge) {
+        const std::int64_t size = std::int64_t(file->second.size());
+        const HeadJudgement judged = judge(std::string_view(file->second).substr(0, headBytes), size);
+        result.error = !judged.refusal.empty() ? judged.refusal : size > judged.maxBytes ? judged.tooLargeReason : "";
+        if (!result.error.empty())
+            return result;
+    }
     result.opened = true;
     result.bytes = file->second;
     return result;

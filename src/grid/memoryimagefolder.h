@@ -23,7 +23,7 @@ public:
 
     WriteResult write(const std::string& fileName, const std::string& bytes) const override;
     ImageRead read(const std::string& fileName) const override;
-    FileBytes readBytes(const std::string& fileName) const override;
+    FileBytes readBytes(const std::string& fileName, const HeadJudge& judge = {}) const override;
     std::optional<std::string> readFirstLine(const std::string& fileName) const override;
     bool exists(const std::string& fileName) const override;
     bool isPlainFile(const std::string& fileName) const override { return exists(fileName); }

@@ -23,6 +23,42 @@ bool endsWithInAnyCase(std::string_view text, std::string_view suffix)
                          [](char s, char c) { return s == std::tolower(static_cast<unsigned char>(c)); });
 }
 
+std::string notAnImageMessage(const std::string& fileName) { return fileName + notAnImageText; }
+
+std::int64_t pictureFileLimit(std::optional<GridSize> size)
+{
+    if (!size)
+        return maxPictureFileBytes;
+    const std::int64_t pixels = std::int64_t(size->width) * std::int64_t(size->height);
+    constexpr std::int64_t slack = std::int64_t(1) << 20;
+    // Any side past the bound already makes the product too large.
+    return pixels > maxPictureFileBytes ? maxPictureFileBytes : std::min(4 * pixels + slack, maxPictureFileBytes);
+}
+
+std::string pictureFileSizeProblem(std::int64_t fileBytes, std::optional<GridSize> size)
+{
+    const std::int64_t limit = pictureFileLimit(size);
+    if (fileBytes <= limit)
+        return {};
+    if (!size || limit == maxPictureFileBytes)
+        return "It is larger than 128 MB, far too large for a picture";
+    return "It is " + std::to_string(fileBytes) + " bytes, more than a picture of " + sizeText(*size)
+           + " pixels needs (at most " + std::to_string(limit) + ")";
+}
+
+bool isTextImageName(std::string_view fileName)
+{
+    return endsWithInAnyCase(fileName, ".txt") || endsWithInAnyCase(fileName, ".dat");
+}
+
+std::string pictureStemOf(const std::string& fileName)
+{
+    for (std::string_view suffix : pictureSuffixes)
+        if (fileName.size() > suffix.size() && endsWithInAnyCase(fileName, suffix))
+            return fileName.substr(0, fileName.size() - suffix.size());
+    return fileName;
+}
+
 bool isPictureFileName(std::string_view fileName)
 {
     for (std::string_view suffix : pictureSuffixes)
@@ -44,21 +80,58 @@ std::optional<PictureFormat> writableFormatOf(std::string_view fileName)
     return std::nullopt;
 }
 
-ImageRead readPicture(const FileBytes& file, const PictureCodec* codec)
+namespace {
+
+const char* const noCodec = "Pictures can't be read here";
+const char* const emptyFile = "It is empty, not a picture";
+
+} // namespace
+
+HeadJudgement judgePictureHead(const PictureCodec* codec, std::string_view head, std::int64_t fileBytes)
+{
+    HeadJudgement judged;
+    if (!codec) {
+        judged.refusal = noCodec;
+        return judged;
+    }
+    if (fileBytes == 0) {
+        judged.refusal = emptyFile;
+        return judged;
+    }
+    const PictureHeader header = codec->readHeader(head);
+    if (!header.isPicture()) {
+        judged.refusal = notAnImageText;
+        return judged;
+    }
+    judged.maxBytes = pictureFileLimit(header.size);
+    judged.tooLargeReason = pictureFileSizeProblem(std::max(fileBytes, judged.maxBytes + 1), header.size);
+    return judged;
+}
+
+ImageRead readPicture(const FileBytes& file, const PictureCodec* codec, int maxSide)
 {
     ImageRead read;
     read.missing = file.missing;
+    read.notAnImage = file.error == notAnImageText;
     if (!file.opened || !file.error.empty()) {
-        read.error = file.error;
+        read.error = read.notAnImage ? "It" + std::string(notAnImageText) : file.error;
         return read;
     }
     if (!codec) {
-        read.error = "Pictures can't be read here";
+        read.error = noCodec;
         return read;
     }
-    PictureRead picture = codec->decode(file.bytes);
+    PictureRead picture = codec->decode(file.bytes, maxSide);
+    if (picture.tooLargeSize && picture.tooLargeSize->width <= GridSize::maxSide
+        && picture.tooLargeSize->height <= GridSize::maxSide && picture.tooLargeSize->isValid()) {
+        // Too large for the caller, not for a picture: its size tells why.
+        read.opened = true;
+        read.size = *picture.tooLargeSize;
+        return read;
+    }
     if (!picture.ok) {
-        read.error = picture.error;
+        read.notAnImage = picture.notAPicture;
+        read.error = picture.notAPicture ? "It" + std::string(notAnImageText) : picture.error;
         return read;
     }
     read.opened = true;

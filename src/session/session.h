@@ -219,7 +219,7 @@ public:
     // The file list over the canvas: shown while Load waits for a choice and
     // while Save As asks for a name.
     bool fileListVisible() const { return fileListVisible_; }
-    std::vector<std::string> listedFiles() const { return tracer_.document().folder().imageFiles(); }
+    std::vector<std::string> listedFiles() const { return tracer_.document().listedFiles(); }
 
     void setObservers(SessionObserver* session, ImageObserver* image, DiscObserver* disc);
 

@@ -128,8 +128,8 @@ void Session::startUpOfferingRestore(const std::string& autosaveFile)
     // whose first change would write over it: the named image opens, as
     // after No, and the drawing's file stays as it is.
     const Document& document = tracer_.document();
-    const ImageRead read = document.read(autosaveFile);
     const int side = tracer_.maxOpenSide();
+    const ImageRead read = document.read(autosaveFile, side);
     std::string reason = read.opened ? std::string() : read.error.empty() ? "it could not be read" : read.error;
     if (read.opened && (read.size.width > side || read.size.height > side))
         reason = "it is " + sizeText(read.size) + " cells, and the window opens images up to " + sizeText({side, side});
@@ -164,7 +164,7 @@ void Session::openListedFile(const std::string& listedName)
     // as it was.
     Document& document = tracer_.document();
     const std::string file = document.fileToOpen(listedName);
-    const ImageRead read = document.read(file);
+    const ImageRead read = document.read(file, tracer_.maxOpenSide());
     const std::string path = document.folder().pathOf(file);
     if (tracer_.refuseTooLarge(read, path))
         return;
@@ -188,15 +188,17 @@ void Session::save()
     const Document& document = tracer_.document();
     const std::string& file = document.imageFile();
     const GridSize size = tracer_.grid().size();
-    if (document.fileName().empty() || (!isPictureFileName(file) && !size.isTextSize())) {
+    const bool picture = !isTextImageName(file);
+    if (document.fileName().empty() || (!picture && !size.isTextSize())) {
         saveAs();
         return;
     }
-    if (isPictureFileName(file)) {
-        // A JPEG can't hold blue on white exactly: the image becomes a PNG
-        // of its own, the picture stays.
+    if (picture) {
+        // A JPEG can't hold blue on white exactly, nor is any picture but a
+        // PNG, BMP or PPM written: the image becomes a PNG of its own, the
+        // picture stays.
         if (!writableFormatOf(file)) {
-            saveAs(file.substr(0, file.size() - pictureSuffixes[0].size()) + ".png");
+            saveAs(pictureStemOf(file) + ".png");
             return;
         }
         // A picture of the user's loses its colours: asked first.

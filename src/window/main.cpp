@@ -4,7 +4,7 @@
 #include "window/gif.h"
 #include "window/mainwindow.h"
 #include "window/picture.h"
-#include "window/qtpicturecodec.h"
+#include "picture/qtpicturecodec.h"
 #include "window/qtplatform.h"
 
 #include <QApplication>

@@ -6,7 +6,7 @@
 #include "session/folderlock.h"
 #include "window/canvas.h"
 #include "window/clicklabel.h"
-#include "window/qtpicturecodec.h"
+#include "picture/qtpicturecodec.h"
 #include "window/gif.h"
 #include "window/picture.h"
 #include "window/wrapbutton.h"
@@ -282,9 +282,7 @@ QString MainWindow::askExportPath(const std::string& title, const std::string& f
             exportFolder_ = QDir::homePath();
     }
     // Under the image's name, a picture's less its suffix.
-    std::string base = tracer().document().fileName();
-    if (isPictureFileName(base))
-        base.resize(base.size() - pictureSuffixes[0].size());
+    std::string base = pictureStemOf(tracer().document().fileName());
     if (base.empty())
         base = "image";
     // Where the user went back to the image folder, one Return must not

@@ -1,16 +1,24 @@
-#include "window/qtpicturecodec.h"
+#include "picture/qtpicturecodec.h"
+
+#include "picture/picturecheck.h"
 
 #include <QBuffer>
 #include <QByteArray>
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QStringList>
 
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <string_view>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace disctrace {
 
@@ -28,12 +36,11 @@ std::uint32_t reversedBits(std::uint32_t byte)
     return (byte & 0xaau) >> 1 | (byte & 0x55u) << 1;
 }
 
-bool tooLarge(QSize size) { return size.width() > GridSize::maxSide || size.height() > GridSize::maxSide; }
+bool tooLarge(GridSize size, int maxSide) { return size.width > maxSide || size.height > maxSide; }
 
-std::string tooLargeReason(QSize size)
+std::string tooLargeReason(GridSize size, int maxSide)
 {
-    return "It is " + sizeText({size.width(), size.height()}) + " pixels, larger than " + std::to_string(GridSize::maxSide)
-           + " a side";
+    return "It is " + sizeText(size) + " pixels, larger than " + std::to_string(maxSide) + " a side";
 }
 
 std::string unreadableReason(const QString& qtReason)
@@ -136,41 +143,167 @@ void readTrueColour(const QImage& image, QRgb opaque, PictureRead& read)
     read.plainBlueOnWhite = allPlain;
 }
 
+
+// The formats read, as Qt names them.
+constexpr std::string_view readFormats[] = {"png", "jpeg", "bmp", "gif", "pbm", "pgm", "ppm", "xbm", "tiff", "webp"};
+
+// Qt's decoders and the libraries under them say what they find on
+// standard error (libpng and libtiff write there themselves); the program
+// says why it refuses a picture in its own words. While one lives, Qt's
+// messages are kept for the decoding to look at, and, quiet, neither they
+// nor anything written to standard error are shown.
+class QuietDecoding {
+public:
+    explicit QuietDecoding(bool quiet) : quiet_(quiet)
+    {
+        previous_ = qInstallMessageHandler(&QuietDecoding::keep);
+        kept_ = &messages_;
+        showing_ = !quiet_;
+        shownBy_ = previous_;
+        if (!quiet_)
+            return;
+        std::fflush(stderr);
+        saved_ = ::dup(STDERR_FILENO);
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved_ >= 0 && null >= 0)
+            ::dup2(null, STDERR_FILENO);
+        if (null >= 0)
+            ::close(null);
+    }
+    ~QuietDecoding()
+    {
+        qInstallMessageHandler(previous_);
+        kept_ = nullptr;
+        if (!quiet_)
+            return;
+        std::fflush(stderr);
+        if (saved_ >= 0) {
+            ::dup2(saved_, STDERR_FILENO);
+            ::close(saved_);
+        }
+    }
+    QuietDecoding(const QuietDecoding&) = delete;
+    QuietDecoding& operator=(const QuietDecoding&) = delete;
+
+    // Whether a message so far says this, in any case.
+    bool said(QLatin1StringView text) const
+    {
+        return std::any_of(messages_.begin(), messages_.end(),
+                           [&](const QString& m) { return m.contains(text, Qt::CaseInsensitive); });
+    }
+
+private:
+    static void keep(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
+        if (kept_)
+            kept_->append(message);
+        if (showing_ && shownBy_)
+            shownBy_(type, context, message);
+        else if (showing_)
+            std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+    }
+
+    // Decoding runs on one thread at a time: the handler is the process's.
+    static inline QStringList* kept_ = nullptr;
+    static inline QtMessageHandler shownBy_ = nullptr;
+    static inline bool showing_ = false;
+    bool quiet_;
+    int saved_ = -1;
+    QtMessageHandler previous_ = nullptr;
+    QStringList messages_;
+};
+
+QByteArray byteArrayOf(std::string_view bytes) { return QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size())); }
+
 } // namespace
 
-PictureRead QtPictureCodec::decode(const std::string& bytes) const
+PictureHeader QtPictureCodec::readHeader(std::string_view head) const
+{
+    PictureHeader header;
+    QByteArray data = byteArrayOf(head);
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    // By content alone: each of Qt's handlers looks at the first bytes.
+    QByteArray format = QImageReader::imageFormat(&buffer);
+    // Qt's names of the raw forms of PBM, PGM and PPM.
+    if (format.endsWith("raw"))
+        format.chop(3);
+    if (std::find(std::begin(readFormats), std::end(readFormats), format.toStdString()) == std::end(readFormats))
+        return header;
+    header.format = format.toStdString();
+    header.size = headerSizeOf(head, header.format);
+    if (!header.size && (header.format == "tiff" || header.format == "webp")) {
+        // The headers of these Qt reads without decoding their pixels.
+        const QuietDecoding quiet(quiet_);
+        buffer.seek(0);
+        QImageReader reader(&buffer, format);
+        const QSize size = reader.size();
+        if (size.isValid())
+            header.size = GridSize{size.width(), size.height()};
+    }
+    return header;
+}
+
+PictureRead QtPictureCodec::decode(const std::string& bytes, int maxSide) const
 {
     PictureRead read;
     if (bytes.empty()) {
         read.error = "It is empty, not a picture";
         return read;
     }
+    maxSide = std::min(maxSide, GridSize::maxSide);
+    // Judged before any decoder sees the bytes: the format by content, the
+    // size from the header, the file's size by that, then the structure.
+    const PictureHeader header = readHeader(bytes);
+    if (!header.isPicture()) {
+        read.notAPicture = true;
+        read.error = "It" + std::string(notAnImageText);
+        return read;
+    }
+    const auto refuseTooLarge = [&](GridSize size) {
+        read.error = tooLargeReason(size, maxSide);
+        read.tooLargeSize = size;
+        return read;
+    };
+    if (header.size && tooLarge(*header.size, maxSide))
+        return refuseTooLarge(*header.size);
+    if (std::string problem = pictureFileSizeProblem(std::int64_t(bytes.size()), header.size); !problem.empty()) {
+        read.error = std::move(problem);
+        return read;
+    }
+    if (std::string problem = structureProblem(bytes, header.format); !problem.empty()) {
+        read.error = std::move(problem);
+        return read;
+    }
+
     // A header may claim any size; Qt refuses to allocate more than this
     // for the pixels whatever it claims. The limit is Qt's, for every reader.
     QImageReader::setAllocationLimit(allocationLimitMegabytes);
-
-    QByteArray data = QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size()));
+    const QuietDecoding quiet(quiet_);
+    QByteArray data = byteArrayOf(bytes);
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    // The size from the header, where the format tells it: a picture too
-    // large is refused before its pixels are decoded.
+    QImageReader reader(&buffer, QByteArray::fromStdString(header.format));
+    // A photograph turned as its camera says (EXIF orientation).
+    reader.setAutoTransform(true);
+    // The size as Qt reads it from the header, where it does.
     if (reader.supportsOption(QImageIOHandler::Size)) {
         const QSize claimed = reader.size();
-        if (tooLarge(claimed)) {
-            read.error = tooLargeReason(claimed);
-            return read;
-        }
+        if (claimed.isValid() && tooLarge({claimed.width(), claimed.height()}, maxSide))
+            return refuseTooLarge({claimed.width(), claimed.height()});
     }
     QImage image;
     if (!reader.read(&image)) {
         read.error = unreadableReason(reader.errorString());
         return read;
     }
-    if (tooLarge(image.size())) {
-        read.error = tooLargeReason(image.size());
+    // libjpeg fills what a scan lacks with grey and only warns.
+    if (quiet.said(QLatin1StringView("premature end"))) {
+        read.error = "It is cut short: the data of its JPEG scans ends early";
         return read;
     }
+    if (tooLarge({image.width(), image.height()}, maxSide))
+        return refuseTooLarge({image.width(), image.height()});
 
     read.cells = EdgeCells(GridSize{image.width(), image.height()});
     switch (image.format()) {
