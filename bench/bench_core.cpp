@@ -53,7 +53,7 @@ void runOnGrid(benchmark::State& state, const Cells& cells)
     for (auto _ : state) {
         b.tracer.grid() = prepared;
         b.tracer.requireStart();
-        b.tracer.placeAtStart();
+        (void)b.tracer.placeAtStart();
         const RunResult r = b.tracer.run();
         benchmark::DoNotOptimize(r);
     }

@@ -44,7 +44,7 @@ void runGappedSquare(benchmark::State& state, bool recording)
     for (auto _ : state) {
         b.draw(cells);
         b.tracer.requireStart();
-        b.tracer.placeAtStart();
+        (void)b.tracer.placeAtStart();
         const RunResult r = b.tracer.run();
         benchmark::DoNotOptimize(r);
     }
@@ -88,7 +88,7 @@ BENCHMARK(BM_StepBoundRecorded)->Unit(benchmark::kMicrosecond);
 void BM_StepBoundRebuildEachFrame(benchmark::State& state)
 {
     RecordBench b(true);
-    circleToTheStepBound(b.tracer);
+    (void)circleToTheStepBound(b.tracer);
     const RunRecord& record = b.tracer.record();
     for (auto _ : state)
         for (int k = 0; k < record.frameCount(); ++k) {

@@ -40,7 +40,7 @@ void runAlone(benchmark::State& state, bool recording)
     for (auto _ : state) {
         state.PauseTiming();
         b.tracer.requireStart();
-        b.tracer.reloadFrom(b.image);
+        (void)b.tracer.reloadFrom(b.image);
         state.ResumeTiming();
         r = b.tracer.run();
         benchmark::DoNotOptimize(r);
@@ -71,8 +71,8 @@ void BM_LargeRebuildAFrame(benchmark::State& state)
 {
     LargeBench b(true);
     b.tracer.requireStart();
-    b.tracer.reloadFrom(b.image);
-    b.tracer.run();
+    (void)b.tracer.reloadFrom(b.image);
+    (void)b.tracer.run();
     const RunRecord& record = b.tracer.record();
     for (auto _ : state) {
         const RunFrame frame = record.stateAt(record.frameCount() / 2);

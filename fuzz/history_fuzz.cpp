@@ -184,7 +184,7 @@ struct Harness {
         case 6:
             if (depth < 3) {
                 ++depth;
-                session.startNext();
+                (void)session.startNext();
                 --depth;
             }
             break;

@@ -285,7 +285,7 @@ TEST(PictureChecks, TheDecodersSayNothingOnStandardError)
     }
     // Not kept quiet, libpng says it.
     const QtPictureCodec loud(false);
-    EXPECT_NE(standardErrorOf([&] { loud.decode(png); }).find("libpng error"), std::string::npos);
+    EXPECT_NE(standardErrorOf([&] { (void)loud.decode(png); }).find("libpng error"), std::string::npos);
 }
 
 } // namespace

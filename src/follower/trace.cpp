@@ -284,7 +284,7 @@ int traceCommand(const std::vector<std::string>& args, std::ostream& out, std::o
             return 1;
     }
     if ((wantsPng || wantsGif) && runs == 0) {
-        tracer.reloadFrom(image);
+        (void)tracer.reloadFrom(image); // an image without a start is drawn as it is
         if (animation)
             animation->addFrame(tracer);
     }

@@ -123,7 +123,7 @@ void Tracer::startUp(const std::optional<std::string>& restoring)
     disc_.setUpRings();
     document_.setFileName(document_.lastName());
     if (restoring)
-        reloadFile(*restoring);
+        (void)reloadFile(*restoring); // its outcome was shown as the reload's message
     else if (reload() == StartOutcome::TooLarge)
         document_.setFileName(""); // the window stays on its white image, unnamed
 }

@@ -19,7 +19,7 @@ class DiscObserver;
 class ImageObserver;
 
 // What a reload did about the start.
-enum class StartOutcome {
+enum class [[nodiscard]] StartOutcome {
     Placed,   // a start was due and found
     Kept,     // no start was due; the disc stays where it was
     None,     // a start was due, no blue border cell: the message was shown
@@ -44,7 +44,7 @@ enum class RunEnd {
 const char* runEndName(RunEnd end);
 const char* startOutcomeName(StartOutcome start);
 
-struct RunResult {
+struct [[nodiscard]] RunResult {
     RunEnd end = RunEnd::Start;
     int steps = 0;  // steps begun
     int pauses = 0; // pauses made
@@ -73,7 +73,7 @@ public:
     virtual void runStatusChanged() {}
 };
 
-struct NextResult {
+struct [[nodiscard]] NextResult {
     StartOutcome start = StartOutcome::Kept;
     RunResult run;
 };

@@ -15,7 +15,7 @@ struct ImageRead;
 struct FileBytes;
 
 // What a file's first bytes decide before the rest of it is read.
-struct HeadJudgement {
+struct [[nodiscard]] HeadJudgement {
     std::string refusal;        // not empty: the file is refused unread, for this reason
     std::int64_t maxBytes = 0;  // else the most bytes it may hold
     std::string tooLargeReason; // why a file of more is refused

@@ -123,7 +123,7 @@ bool Document::isListedPicture(const std::string& fileName) const
         return isPictureFileName(fileName);
     bool picture = false;
     // Only the first bytes are read: the judge refuses the rest.
-    folder_->readBytes(fileName, [&](std::string_view head, std::int64_t) {
+    (void)folder_->readBytes(fileName, [&](std::string_view head, std::int64_t) {
         picture = codec_->readHeader(head).isPicture();
         return HeadJudgement{"judged", 0, {}};
     });

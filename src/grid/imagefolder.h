@@ -13,7 +13,7 @@ namespace disctrace {
 
 // The outcome of a write; on failure a sentence naming the file and the
 // reason, and the reason alone, for a message that names the file its own way.
-struct WriteResult {
+struct [[nodiscard]] WriteResult {
     bool ok = true;
     std::string error;
     std::string reason;
@@ -23,7 +23,7 @@ struct WriteResult {
 // What a reload read from an image file. Painting a cell blue twice is
 // painting it once, so the cells are kept as a set: the memory a read takes
 // is bounded by the grid, whatever the file holds.
-struct ImageRead {
+struct [[nodiscard]] ImageRead {
     GridSize size;               // a text file is always 20 x 20
     bool opened = false;
     bool missing = false;        // not opened because there is no such file
@@ -36,7 +36,7 @@ struct ImageRead {
 };
 
 // A whole file as read, for the pictures.
-struct FileBytes {
+struct [[nodiscard]] FileBytes {
     bool opened = false;
     bool missing = false; // not opened because there is no such file
     std::string error;    // why it was not opened or not read whole

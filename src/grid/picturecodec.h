@@ -13,7 +13,7 @@ namespace disctrace {
 bool isInk(int red, int green, int blue, int alpha = 255);
 
 // A picture read as an image: one cell a pixel.
-struct PictureRead {
+struct [[nodiscard]] PictureRead {
     bool ok = false;
     std::string error; // why it could not be read, when not ok
     EdgeCells cells;   // the path cells, at the picture's size
@@ -28,7 +28,7 @@ struct PictureRead {
 };
 
 // What a picture's first bytes tell, before any decoding.
-struct PictureHeader {
+struct [[nodiscard]] PictureHeader {
     // Its format as Qt names it ("png", "jpeg", "bmp", "gif", "pbm", "pgm",
     // "ppm", "xbm", "tiff", "webp"); empty when the bytes are none of these.
     std::string format;

@@ -19,7 +19,7 @@ inline const std::string windowStateFileName = "windowstate.dat";
 
 class FolderLock {
 public:
-    enum class Outcome {
+    enum class [[nodiscard]] Outcome {
         Held,          // this process holds the folder
         HeldElsewhere, // another live process holds it: holderPid()
         Unavailable,   // no lock can be made here (a folder that can't be written)

@@ -371,10 +371,11 @@ ImageRead asReadBack(const CellGrid& grid)
 void Session::reload()
 {
     catchUpAutosave();
+    // Redraw shows what the reload found; its outcome has been told already.
     if (readsBackFromMemory())
-        tracer_.reloadFrom(asReadBack(tracer_.grid()));
+        (void)tracer_.reloadFrom(asReadBack(tracer_.grid()));
     else
-        tracer_.reload();
+        (void)tracer_.reload();
     // The trace is wiped: the line no longer tells of what shows.
     tracer_.clearRunStatus();
 }
@@ -420,8 +421,9 @@ void Session::autosave()
     if (r && file != autosaveInUse_) {
         autosaveInUse_ = file;
         const std::string& other = file == autosaveFileName ? autosavePictureName : autosaveFileName;
+        // One left behind is only untidy: the window state names the one in use.
         if (other != keptAutosave_)
-            tracer_.document().folder().remove(other);
+            (void)tracer_.document().folder().remove(other);
     }
 }
 

@@ -177,7 +177,7 @@ void Session::openListedFile(const std::string& listedName)
     document.markSaved();
     tracer_.requireStart();
     report(document.recordName());
-    tracer_.reloadFrom(read, path);
+    (void)tracer_.reloadFrom(read, path); // told by the reload itself
     tracer_.clearRunStatus();
 }
 

@@ -189,7 +189,7 @@ void FolderLock::retry()
     if (wanted_.empty())
         retryDue_ = false;
     else
-        record(wanted_);
+        (void)record(wanted_); // a failure keeps the retry due
 }
 
 std::string FolderLock::takeMessage() { return std::exchange(message_, std::string()); }
@@ -228,7 +228,7 @@ void FolderLock::release()
         return;
     // Should this fail, the lock's removal still tells the next start that
     // the window closed.
-    record(closedLine);
+    (void)record(closedLine);
     lock_.unlock();
 }
 

@@ -68,7 +68,7 @@ Session::~Session()
 {
     // Nobody is left to tell of a failure.
     if (pendingSinceMs_)
-        writeAutosave();
+        (void)writeAutosave();
 }
 
 std::int64_t Session::autosaveDueInMs() const

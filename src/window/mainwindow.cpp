@@ -226,7 +226,7 @@ void MainWindow::addCommands()
         {.name = "startNextAction", .text = QStringLiteral("Start/Next"), .keys = Keys{QKeySequence(Qt::Key_Space)},
          .toolTip = QStringLiteral("Place the disc and roll it along the path, or carry the run on; "
                                    "Esc ends a pause early, Shift+Esc stops the run"),
-         .run = [this] { session_.startNext(); }, .button = startNext_, .keysInEventFilter = true},
+         .run = [this] { (void)session_.startNext(); } /* the status line tells its end */, .button = startNext_, .keysInEventFilter = true},
         {.name = "stopAction", .text = QStringLiteral("Stop"), .keys = Keys{QKeySequence(Qt::SHIFT | Qt::Key_Escape)},
          .toolTip = QStringLiteral("Stop the run in progress, and every run started in its pauses, where the disc stands"),
          .run = [this] { session_.stopRuns(); }, .keysInEventFilter = true},
@@ -483,7 +483,7 @@ void MainWindow::recordSaveState()
     // then, and after an autosave that failed, the state recorded stays.
     if (!lock_ || tracer().document().isUnsaved())
         return;
-    lock_->recordUnsaved(false);
+    (void)lock_->recordUnsaved(false); // a failure is the lock's news to tell
     tellFolderLockNews(*lock_, session_.dialogs());
 }
 
@@ -493,7 +493,7 @@ void MainWindow::autosaveWritten()
         return;
     // Also when the image is unsaved already: the autosave may now be that
     // of another size. Without the lock, it is what the retry writes.
-    lock_->recordUnsaved(tracer().document().isUnsaved(), autosaveFileFor(tracer().grid().size()));
+    (void)lock_->recordUnsaved(tracer().document().isUnsaved(), autosaveFileFor(tracer().grid().size()));
     retryFolderLock(*lock_, session_.dialogs());
 }
 
