@@ -31,7 +31,11 @@ const char* const usage =
     "run into OUT.gif: the picture before its first step, then one after each\n"
     "step, MS milliseconds apart (default 100, rounded to hundredths of a\n"
     "second and kept between 20 ms and 655.35 s); with --gif -, it goes to\n"
-    "standard output in place of the text. Writes no other file.\n";
+    "standard output in place of the text. Writes no other file. N is at most\n"
+    "1000000.\n";
+
+// More Start/Next commands than anyone waits for are a mistake.
+constexpr long maxRuns = 1000000;
 
 // No one to answer: the message goes to standard error.
 class StderrDialogs : public Dialogs {
@@ -149,8 +153,9 @@ int traceCommand(const std::vector<std::string>& args, std::ostream& out, std::o
                 return 2;
             }
             const std::string& n = args[++k];
-            if (!readCount(n, runs)) {
-                err << "disctrace trace: --runs needs a whole number of 0 or more, not \"" << n << "\"\n";
+            if (!readCount(n, runs) || runs > maxRuns) {
+                err << "disctrace trace: --runs needs a whole number from 0 to " << maxRuns << ", not \"" << n
+                    << "\"\n";
                 return 2;
             }
         } else if (a == "--png") {
