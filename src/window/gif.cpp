@@ -477,12 +477,16 @@ private:
 
 } // namespace
 
-QString writeGif(int frameCount, const std::function<QImage(int)>& frameAt, long long delayMs, const QString& path)
+QString writeGif(int frameCount, const std::function<QImage(int)>& frameAt, long long delayMs, const QString& path,
+                 const std::function<bool(int done)>& goOn)
 {
     GifEncoder encoder(delayMs);
-    for (int k = 0; k < frameCount; ++k)
+    for (int k = 0; k < frameCount; ++k) {
+        if (goOn && !goOn(k))
+            return {};
         if (!encoder.addFrame(frameAt(k)).isEmpty())
             break; // finish() tells why
+    }
     return QString::fromStdString(writeGifBytes(encoder, QFile::encodeName(path).toStdString()));
 }
 

@@ -82,7 +82,10 @@ private:
 // encoded, as a GIF at path, or on standard output for "-", through the
 // writer every file goes through: a failure leaves no partial file. Empty,
 // or the reason naming the file.
-QString writeGif(int frameCount, const std::function<QImage(int)>& frameAt, long long delayMs, const QString& path);
+// goOn, if given, is told of each frame before it is encoded; when it says
+// no, nothing is written and the result is empty.
+QString writeGif(int frameCount, const std::function<QImage(int)>& frameAt, long long delayMs, const QString& path,
+                 const std::function<bool(int done)>& goOn = {});
 
 // The animation of "trace --gif": each frame the tracer's model drawn as the
 // picture export draws it. Up to keptBytes of it are held; past them it is
