@@ -4,6 +4,7 @@
 #include "fakes.h"
 #include "follower/headless.h"
 #include "follower/tracer.h"
+#include "grid/observer.h"
 #include "worked_images.h"
 
 #include <benchmark/benchmark.h>
@@ -98,5 +99,33 @@ void BM_StepBoundRebuildEachFrame(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * record.frameCount());
 }
 BENCHMARK(BM_StepBoundRebuildEachFrame)->Unit(benchmark::kMillisecond);
+
+// Recording up to the cap on a large grid: steps of 1000 changed cells
+// each until the 64 MB are full. The time a step stays flat to the end.
+void BM_RecordToTheCapOnALargeGrid(benchmark::State& state)
+{
+    struct Noted : ImageObserver {
+        CellGrid grid{GridSize{2048, 2048}};
+        RunRecord record;
+        void cellChanged(int index) override { record.noteCell(grid, index); }
+    } noted;
+    noted.grid.setObserver(&noted);
+    Disc disc;
+    disc.setUpRings();
+    int steps = 0;
+    for (auto _ : state) {
+        noted.record.begin(noted.grid, disc);
+        for (steps = 0; noted.record.isOpen(); ++steps) {
+            for (int i = 0; i < 1000; ++i)
+                noted.grid.setColour((steps * 7919 + i * 13) % noted.grid.cellCount(), steps % 2 ? Blue : Green);
+            noted.record.endStep(disc);
+        }
+    }
+    state.counters["steps"] = steps;
+    state.counters["us_per_step"] = benchmark::Counter(double(steps) * double(state.iterations()),
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["bytes"] = double(noted.record.byteCount());
+}
+BENCHMARK(BM_RecordToTheCapOnALargeGrid)->Unit(benchmark::kMillisecond);
 
 } // namespace

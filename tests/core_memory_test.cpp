@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <functional>
@@ -17,6 +18,8 @@
 namespace {
 
 std::atomic<long long> liveBytes{0};
+// Every byte ever allocated: what a call moved to grown room shows here.
+std::atomic<long long> allocatedBytes{0};
 
 // Each block starts with its size, 16 bytes keeping the alignment of new.
 constexpr std::size_t header = 16;
@@ -28,6 +31,7 @@ void* allocate(std::size_t n)
         return nullptr;
     *static_cast<std::size_t*>(block) = n;
     liveBytes += static_cast<long long>(n);
+    allocatedBytes += static_cast<long long>(n);
     return static_cast<char*>(block) + header;
 }
 
@@ -68,6 +72,7 @@ struct Recorded : ImageObserver {
     Disc disc;
     std::unique_ptr<RunRecord> record;
     long long held = 0;
+    long long lastAllocated = 0; // by the last call alone
 
     explicit Recorded(GridSize size) : grid(size)
     {
@@ -79,8 +84,9 @@ struct Recorded : ImageObserver {
 
     void counted(const std::function<void()>& call)
     {
-        const long long before = liveBytes;
+        const long long before = liveBytes, allocatedBefore = allocatedBytes;
         call();
+        lastAllocated = allocatedBytes - allocatedBefore;
         held += liveBytes - before;
     }
     void begin(std::size_t cap)
@@ -190,6 +196,45 @@ TEST(RecordMemory, TheCapHoldsAtAnySize)
         if (r.record->frameCount() > 0) {
             EXPECT_EQ(gridText(r.record->stateAt(r.record->frameCount() - 1).grid), lastFrame);
         }
+    }
+}
+
+// Near the cap as at the start, a step allocates in proportion to the cells
+// it changes: what the record holds is never copied to grown room, and once
+// nothing more fits the record stops, close to its cap.
+TEST(RecordMemory, AStepCostsWhatItChangesUpToTheCap)
+{
+    struct Case {
+        GridSize size;
+        std::size_t cap;
+        int cellsAStep;
+    };
+    constexpr std::size_t mb = std::size_t(1) << 20;
+    const Case cases[] = {{{2048, 2048}, 8 * mb, 1000}, {{256, 256}, 4 * mb, 100}, {{4096, 4096}, 24 * mb, 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(named(c.size) + ", cap " + std::to_string(c.cap));
+        Recorded r(c.size);
+        r.begin(c.cap);
+        long long most = 0; // the most one step allocated
+        long long total = 0;
+        long long peak = r.held;
+        int k = 0;
+        for (; r.record->isOpen() && k < 5000000; ++k) {
+            r.step(k * 7919, c.cellsAStep, k % 2 ? Blue : White);
+            most = std::max(most, r.lastAllocated);
+            total += r.lastAllocated;
+            peak = std::max(peak, r.held);
+        }
+        ASSERT_TRUE(r.record->isFull());
+        // A step's own changes and frame, or one new block of 64 KB, or a
+        // copy of the grid, taken once the changes since the last reach its
+        // cells; never the room already filled.
+        EXPECT_LE(most, std::max<long long>(c.size.cellCount(), 256 << 10)) << "after " << k << " steps";
+        EXPECT_LE(total, 2 * static_cast<long long>(c.cap));
+        EXPECT_GE(peak, static_cast<long long>(c.cap - c.cap / 16)) << "stopped short of the cap";
+        // Past the cap a step costs nothing at all.
+        r.step(0, c.cellsAStep, Green);
+        EXPECT_EQ(r.lastAllocated, 0);
     }
 }
 

@@ -334,6 +334,34 @@ TEST_F(Trace, BadArgumentsAreRefusedWithStatusTwo)
     }
 }
 
+// The number of runs is bounded: past it, or not a whole number, the one
+// line that says so and status 2; at the bound, the runs are made.
+TEST_F(Trace, RunsAreAWholeNumberUpToAMillion)
+{
+    const std::string path = image(imageBytes({{19, 10}}));
+    struct Case {
+        const char* runs;
+        int status;
+    };
+    const Case cases[] = {{"1000001", 2}, {"10000000000", 2}, {"x", 2}, {"-1", 2}, {"1e6", 2}, {"1000000", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.runs);
+        out.str("");
+        err.str("");
+        EXPECT_EQ(trace({"--runs", c.runs, "--summary", path}), c.status);
+        if (c.status == 2) {
+            EXPECT_EQ(err.str(), std::string("disctrace trace: --runs needs a whole number from 0 to 1000000, not \"")
+                                     + c.runs + "\"\n");
+            EXPECT_EQ(out.str(), "");
+        } else {
+            EXPECT_EQ(err.str(), "");
+            const std::string text = out.str();
+            const std::size_t lastLine = text.rfind('\n', text.size() - 2) + 1;
+            EXPECT_EQ(text.substr(lastLine, 13), "run 1000000: ");
+        }
+    }
+}
+
 // ---- Outputs that would write over a file it reads or writes -----------------
 
 // Writers that write a file, as the program's do, so that a refusal that

@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,16 @@ public:
     std::function<void()> onInput;   // runs while an input box is "open"
     std::deque<std::string> fileNames; // for file dialogs; cancelled when empty
     std::vector<std::string> fileDialogs; // the suggested path of each
+    // Each progress box shown: its text, its total and the last step it was
+    // told of; the box is cancelled when that reaches cancelAt.
+    struct Progress {
+        std::string text;
+        int total = 0;
+        int done = -1;
+    };
+    std::vector<Progress> progressBoxes;
+    int cancelAt = -1;
+    std::function<void()> onProgress; // runs each time a box advances
 
     Answer message(const std::string& text, Buttons b) override
     {
@@ -46,6 +57,23 @@ public:
         std::string s = inputs.front();
         inputs.pop_front();
         return s;
+    }
+    std::unique_ptr<ProgressBox> progress(const std::string& text, int total) override
+    {
+        struct Box : ProgressBox {
+            ScriptedDialogs& dialogs;
+            std::size_t index;
+            Box(ScriptedDialogs& d, std::size_t i) : dialogs(d), index(i) {}
+            bool advance(int done) override
+            {
+                dialogs.progressBoxes[index].done = done;
+                if (dialogs.onProgress)
+                    dialogs.onProgress();
+                return dialogs.cancelAt < 0 || done < dialogs.cancelAt;
+            }
+        };
+        progressBoxes.push_back({text, total});
+        return std::make_unique<Box>(*this, progressBoxes.size() - 1);
     }
     std::string saveFileName(const std::string&, const std::string& suggestedPath, const std::string&,
                              const std::string&) override

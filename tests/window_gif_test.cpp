@@ -17,6 +17,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sys/resource.h>
+
+#include <csignal>
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -261,6 +265,55 @@ TEST_F(TraceGif, AFailedWriteLeavesNoFile)
     EXPECT_EQ(trace({"--gif", path("nowhere/x.gif"), img}), 1);
     EXPECT_NE(err.str().find("nowhere"), std::string::npos) << err.str();
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("image.txt")});
+}
+
+// Written as they come, the frames are the bytes held and written whole:
+// to a new file, over an old one, and on standard output's rehearsed pass.
+TEST_F(TraceGif, StreamedFramesAreTheBytesWrittenWhole)
+{
+    const std::string img = image(gappedSquare());
+    const AnimationMaker streaming = [](long long delayMs) { return makeTraceGifKeeping(delayMs, 0); };
+    ASSERT_EQ(traceCommand({"--gif", path("held.gif"), img}, out, err, writeTracePng, makeTraceGif), 0) << err.str();
+    for (const bool over : {false, true}) {
+        SCOPED_TRACE(over ? "over an old file" : "a new file");
+        ASSERT_EQ(traceCommand({"--gif", path("streamed.gif"), img}, out, err, writeTracePng, streaming), 0) << err.str();
+        QFile held(QString::fromStdString(path("held.gif"))), streamed(QString::fromStdString(path("streamed.gif")));
+        ASSERT_TRUE(held.open(QIODevice::ReadOnly) && streamed.open(QIODevice::ReadOnly));
+        const QByteArray bytes = held.readAll();
+        EXPECT_GT(bytes.size(), 1000);
+        EXPECT_EQ(streamed.readAll(), bytes);
+        ASSERT_TRUE(gif(path("streamed.gif")).ok);
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{QStringLiteral("held.gif"), QStringLiteral("image.txt"), QStringLiteral("streamed.gif")}));
+}
+
+// A file that can't grow past 1000 bytes: the write fails part way through
+// the frames, and the old file stays as it was, with no temporary beside it.
+TEST_F(TraceGif, AStreamedWriteThatFailsLeavesTheOldFile)
+{
+    const std::string img = image(gappedSquare());
+    QFile old(QString::fromStdString(path("run.gif")));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    struct rlimit before {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = before;
+    small.rlim_cur = 1000;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const AnimationMaker streaming = [](long long delayMs) { return makeTraceGifKeeping(delayMs, 0); };
+    const int status = traceCommand({"--gif", path("run.gif"), img}, out, err, writeTracePng, streaming);
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldSignal);
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(err.str().find("Could not write the file \"" + path("run.gif") + "\": File too large"), std::string::npos)
+        << err.str();
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("old"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{QStringLiteral("image.txt"), QStringLiteral("run.gif")}));
 }
 
 TEST(GifEncoderTest, MoreThan256ColoursFailSayingSoAndWriteNothing)

@@ -335,6 +335,42 @@ TEST_F(Shortcuts, CtrlShiftEExportsTheLastRunAsAnAnimation)
     EXPECT_NE(dialogs.messages[0].find("no-such-folder"), std::string::npos) << dialogs.messages[0];
 }
 
+// The export says how far it has gone, a frame at a time, the window's
+// events handled meanwhile; its Cancel leaves no file and says nothing more.
+TEST_F(Shortcuts, TheAnimationsProgressBoxShowsEachFrameAndItsCancelLeavesNoFile)
+{
+    recordImage("gapped", {250, 251, 252, 255, 256, 257, 270, 277, 290, 297, 310, 317, 330, 337,
+                           350, 357, 370, 377, 390, 391, 392, 393, 394, 395, 396, 397});
+    openActive();
+    tracer().setPauseCaption("0");
+    key(Qt::Key_Space);
+    const int frames = tracer().record().frameCount();
+    ASSERT_GT(frames, 10);
+    const QString out = dir.filePath("run.gif");
+    struct Case {
+        int cancelAt;
+        bool written;
+    };
+    for (const Case c : {Case{5, false}, Case{0, false}, Case{-1, true}}) {
+        SCOPED_TRACE(c.cancelAt);
+        dialogs.progressBoxes.clear();
+        dialogs.cancelAt = c.cancelAt;
+        dialogs.fileNames = {out.toStdString()};
+        keys(Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+        ASSERT_EQ(dialogs.progressBoxes.size(), 1u);
+        EXPECT_EQ(dialogs.progressBoxes[0].text, "Exporting the animation\u2026");
+        EXPECT_EQ(dialogs.progressBoxes[0].total, frames);
+        EXPECT_EQ(dialogs.progressBoxes[0].done, c.written ? frames - 1 : c.cancelAt);
+        EXPECT_TRUE(dialogs.messages.empty());
+        EXPECT_EQ(QFile::exists(out), c.written);
+        EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("*.gif"), QStringLiteral(".disctrace-*")},
+                                             QDir::Files | QDir::Hidden)
+                      .size(),
+                  c.written ? 1 : 0);
+    }
+    dialogs.cancelAt = -1;
+}
+
 TEST_F(Shortcuts, TracePngDrawsWhatTheWindowShowsAfterTheSameRuns)
 {
     recordImage("gapped", {250, 251, 252, 255, 256, 257, 270, 277, 290, 297, 310, 317, 330, 337,

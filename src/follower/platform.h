@@ -1,11 +1,22 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace disctrace {
 
 // The modal dialogs the model needs. The window answers them with message
 // boxes; tests answer them from a script.
+// A box that shows how far a long task has gone, with Cancel; it closes
+// when destroyed.
+class ProgressBox {
+public:
+    virtual ~ProgressBox() = default;
+    // done of the total steps are done; events are handled meanwhile.
+    // False once the user has cancelled.
+    virtual bool advance(int done) = 0;
+};
+
 class Dialogs {
 public:
     enum class Buttons { Ok, YesNo, YesNoCancel, YesNoDefaultYes };
@@ -26,6 +37,16 @@ public:
     {
         (void)title, (void)suggestedPath, (void)filter, (void)defaultSuffix;
         return {};
+    }
+    // The progress box of a task of total steps, shown once it has taken a
+    // moment. Nobody to show it to: a box that is never cancelled.
+    virtual std::unique_ptr<ProgressBox> progress(const std::string& text, int total)
+    {
+        (void)text, (void)total;
+        struct Unseen : ProgressBox {
+            bool advance(int) override { return true; }
+        };
+        return std::make_unique<Unseen>();
     }
 };
 

@@ -1,7 +1,6 @@
 #include "follower/runrecord.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace disctrace {
 
@@ -32,48 +31,59 @@ RunRecord::RunRecord(std::size_t capBytes) : capBytes_(capBytes) {}
 
 std::size_t RunRecord::byteCount() const
 {
-    return sizeof(*this) + frames_.capacity() * sizeof(Frame) + changes_.capacity() * sizeof(Change)
-           + looks_.capacity() * sizeof(Disc) + pending_.capacity() * sizeof(std::uint64_t) + copies_.capacity()
-           + copyFrames_.capacity() * sizeof(int);
+    return sizeof(*this) + frames_.byteCount() + changes_.byteCount() + looks_.capacity() * sizeof(Disc)
+           + pending_.capacity() * sizeof(std::uint64_t) + copies_.byteCount() + copyFrames_.capacity() * sizeof(int);
 }
 
-template <class T>
-std::size_t RunRecord::grownCapacity(const std::vector<T>& v, std::size_t needed) const
-{
-    // Doubling, as push_back would, but never past the cap.
-    const std::size_t held = byteCount();
-    const std::size_t spare = capBytes_ > held ? (capBytes_ - held) / sizeof(T) : 0;
-    return std::min(std::max(needed, 2 * v.capacity()), v.capacity() + spare);
-}
-
+// The small vectors (the looks, the copies' frames, the changed bits, sized
+// once) grow as push_back would, doubling, or to just what is needed when
+// doubling would pass the cap.
 template <class T>
 bool RunRecord::reserve(std::vector<T>& v, std::size_t more)
 {
     const std::size_t needed = v.size() + more;
     if (needed <= v.capacity())
         return true;
-    std::size_t grown = grownCapacity(v, needed);
-    if (grown < needed) {
-        // Room grown for more than came, or kept from the last record, may
-        // make way.
-        trimRoom();
-        grown = grownCapacity(v, needed);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        for (const std::size_t grown : {std::max(needed, 2 * v.capacity()), needed}) {
+            if (fits((grown - v.capacity()) * sizeof(T))) {
+                v.reserve(grown);
+                return true;
+            }
+        }
+        // Room kept from the last record may make way.
+        if (attempt == 0)
+            trimRoom();
     }
-    if (grown < needed) {
-        stop();
-        return false;
+    stop();
+    return false;
+}
+
+template <class T>
+bool RunRecord::reserve(Blocks<T>& v, std::size_t more)
+{
+    // Trimmed once at most: the trim gives back room grown here too.
+    bool trimmed = false;
+    while (!v.hasRoom(more)) {
+        if (fits(v.growthBytes())) {
+            v.grow();
+        } else if (!trimmed) {
+            trimRoom();
+            trimmed = true;
+        } else {
+            stop();
+            return false;
+        }
     }
-    v.reserve(grown);
     return true;
 }
 
 void RunRecord::trimRoom()
 {
-    frames_.shrink_to_fit();
-    changes_.shrink_to_fit();
+    frames_.releaseUnused();
+    changes_.releaseUnused();
+    copies_.releaseUnused();
     looks_.shrink_to_fit();
-    pending_.shrink_to_fit();
-    copies_.shrink_to_fit();
     copyFrames_.shrink_to_fit();
 }
 
@@ -83,11 +93,11 @@ void RunRecord::begin(const CellGrid& grid, const Disc& disc)
     // one image do; another size starts from nothing, so that a large
     // image's record leaves no room behind for a small one's.
     if (grid.size() != size_) {
-        release(frames_);
-        release(changes_);
+        frames_.release();
+        changes_.release();
         release(looks_);
         release(pending_);
-        release(copies_);
+        copies_.release();
         release(copyFrames_);
     }
     frames_.clear();
@@ -110,7 +120,6 @@ void RunRecord::begin(const CellGrid& grid, const Disc& disc)
         || !reserve(frames_, 1))
         return;
     pending_.assign((cells + 63) / 64, 0);
-    copies_.resize(cells);
     std::uint8_t code = 0;
     for (std::size_t i = 0; i < cells; ++i) {
         const std::uint32_t look = lookKey(grid, int(i));
@@ -122,7 +131,7 @@ void RunRecord::begin(const CellGrid& grid, const Disc& disc)
             }
             code = *found;
         }
-        copies_[i] = code;
+        copies_.push_back(code);
     }
     copyFrames_.push_back(0);
     const std::optional<std::uint16_t> look = lookOf(disc);
@@ -137,11 +146,14 @@ void RunRecord::finish()
         return;
     // Changes noted since the last frame belong to no frame: they go.
     clearPending();
-    changes_.resize(framedChanges_);
+    changes_.truncate(framedChanges_);
     repeats_ = 0;
     open_ = false;
-    pending_.clear();
+    release(pending_);
     trimRoom();
+    frames_.shrinkToFit();
+    changes_.shrinkToFit();
+    copies_.shrinkToFit();
 }
 
 void RunRecord::stop()
@@ -172,8 +184,10 @@ void RunRecord::dropRepeats(bool keepPending)
             changes_[--kept] = change;
         }
     }
-    std::copy(changes_.begin() + std::ptrdiff_t(kept), changes_.end(), changes_.begin() + std::ptrdiff_t(from));
-    changes_.resize(from + (changes_.size() - kept));
+    const std::size_t count = changes_.size() - kept;
+    for (std::size_t i = 0; i < count; ++i)
+        changes_[from + i] = changes_[kept + i];
+    changes_.truncate(from + count);
     repeats_ = 0;
     if (keepPending)
         for (std::size_t i = from; i < changes_.size(); ++i)
@@ -265,11 +279,13 @@ bool RunRecord::takeCopy()
     if (!reserve(copies_, cells) || !reserve(copyFrames_, 1))
         return false;
     const std::size_t last = copies_.size() - cells;
-    copies_.resize(copies_.size() + cells);
-    std::memcpy(copies_.data() + last + cells, copies_.data() + last, cells);
-    std::uint8_t* copy = copies_.data() + last + cells;
+    copies_.forEachRun(last, last + cells, [this](const std::uint8_t* run, std::size_t n, std::size_t) {
+        for (std::size_t i = 0; i < n; ++i)
+            copies_.push_back(run[i]);
+    });
+    const std::size_t copy = last + cells;
     for (std::uint32_t i = from; i < framedChanges_; ++i)
-        copy[changes_[i].cell] = std::uint8_t(changes_[i].colour);
+        copies_[copy + changes_[i].cell] = std::uint8_t(changes_[i].colour);
     copyFrames_.push_back(frameCount() - 1);
     return true;
 }
@@ -301,12 +317,14 @@ RunFrame RunRecord::stateAt(int k) const
         frame.grid.setColour(cell, look & 0xffffffu);
     };
     const std::size_t cells = std::size_t(size_.cellCount());
-    const std::uint8_t* copy = copies_.data() + base * cells;
     // A new grid is white with thin borders: only other cells need painting.
     const std::uint32_t plain = White | (std::uint32_t(1) << 24);
-    for (std::size_t i = 0; i < cells; ++i)
-        if (palette_[copy[i]] != plain)
-            paint(int(i), copy[i]);
+    const std::size_t copy = base * cells;
+    copies_.forEachRun(copy, copy + cells, [&](const std::uint8_t* run, std::size_t n, std::size_t at) {
+        for (std::size_t i = 0; i < n; ++i)
+            if (palette_[run[i]] != plain)
+                paint(int(at - copy + i), run[i]);
+    });
     for (std::uint32_t i = changesEnd(copyFrames_[base]), to = changesEnd(k); i < to; ++i)
         paint(int(changes_[i].cell), std::uint8_t(changes_[i].colour));
     return frame;

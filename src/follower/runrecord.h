@@ -2,6 +2,7 @@
 #include "disc/disc.h"
 #include "grid/cellgrid.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -29,13 +30,132 @@ struct CellArea {
     friend bool operator==(const CellArea&, const CellArea&) = default;
 };
 
+// Elements kept in blocks of at most 64 KB, so that growing never moves the
+// ones already kept: a block is added, or the last one, still small, grows.
+// Only the last block may hold less room than a full one. Every byte is
+// counted, the blocks' room and the list of blocks alike.
+template <class T>
+class Blocks {
+public:
+    // A power of two, so that finding an element is a shift and a mask.
+    static constexpr std::size_t perBlock = [] {
+        std::size_t n = 1;
+        while (2 * n * sizeof(T) <= (std::size_t(64) << 10))
+            n *= 2;
+        return n;
+    }();
+
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    const T& back() const { return (*this)[size_ - 1]; }
+    // Room for n more without growing.
+    bool hasRoom(std::size_t n = 1) const { return size_ + n <= room_; }
+    T& operator[](std::size_t i) { return blocks_[i / perBlock][i % perBlock]; }
+    const T& operator[](std::size_t i) const { return blocks_[i / perBlock][i % perBlock]; }
+    void push_back(const T& value) { (*this)[size_++] = value; }
+    // Fewer elements; the room stays.
+    void truncate(std::size_t n) { size_ = std::min(size_, n); }
+    void clear() { size_ = 0; }
+    // Hands the elements from..to-1 to f as runs in one block: f(first, count, index of first).
+    template <class F>
+    void forEachRun(std::size_t from, std::size_t to, F f) const
+    {
+        while (from < to) {
+            const std::size_t n = std::min(to, (from / perBlock + 1) * perBlock) - from;
+            f(&(*this)[from], n, from);
+            from += n;
+        }
+    }
+
+    // The bytes the next grow() takes: the last block doubled, or a new one.
+    std::size_t growthBytes() const
+    {
+        std::size_t bytes = (grownRoom() - (addsBlock() ? 0 : blockRoom())) * sizeof(T);
+        if (addsBlock() && blocks_.size() == blocks_.capacity())
+            bytes += std::max<std::size_t>(1, blocks_.capacity()) * sizeof(std::vector<T>);
+        return bytes;
+    }
+    void grow()
+    {
+        const std::size_t room = grownRoom();
+        if (addsBlock()) {
+            if (blocks_.size() == blocks_.capacity())
+                blocks_.reserve(std::max<std::size_t>(1, 2 * blocks_.capacity()));
+            blocks_.emplace_back();
+        }
+        std::vector<T>& last = blocks_.back();
+        const std::size_t before = last.capacity();
+        std::vector<T> grown;
+        grown.reserve(room);
+        grown.assign(last.begin(), last.end());
+        grown.resize(room);
+        last.swap(grown);
+        room_ += room - before;
+        bytes_ = countBytes();
+    }
+    // Gives back the blocks past the last element, which cost no copying.
+    void releaseUnused()
+    {
+        const std::size_t used = (size_ + perBlock - 1) / perBlock;
+        if (blocks_.size() <= used)
+            return;
+        blocks_.resize(used);
+        room_ = used == 0 ? 0 : (used - 1) * perBlock + blocks_.back().capacity();
+        bytes_ = countBytes();
+    }
+    // No room at all beyond the elements.
+    void shrinkToFit()
+    {
+        releaseUnused();
+        if (!blocks_.empty()) {
+            std::vector<T>& last = blocks_.back();
+            last.resize(size_ - (blocks_.size() - 1) * perBlock);
+            last.shrink_to_fit();
+            room_ = size_;
+        }
+        blocks_.shrink_to_fit();
+        bytes_ = countBytes();
+    }
+    void release()
+    {
+        std::vector<std::vector<T>>().swap(blocks_);
+        size_ = room_ = bytes_ = 0;
+    }
+    std::size_t byteCount() const { return bytes_; }
+
+private:
+    std::size_t blockRoom() const { return blocks_.empty() ? 0 : blocks_.back().capacity(); }
+    bool addsBlock() const { return blocks_.empty() || blockRoom() == perBlock; }
+    std::size_t grownRoom() const
+    {
+        if (addsBlock())
+            return blocks_.empty() ? std::min<std::size_t>(perBlock, std::max<std::size_t>(1, 64 / sizeof(T)))
+                                   : perBlock;
+        return std::min(perBlock, 2 * blockRoom());
+    }
+    std::size_t countBytes() const
+    {
+        std::size_t bytes = blocks_.capacity() * sizeof(std::vector<T>);
+        for (const std::vector<T>& b : blocks_)
+            bytes += b.capacity() * sizeof(T);
+        return bytes;
+    }
+
+    std::vector<std::vector<T>> blocks_; // each holds as many elements as its room
+    std::size_t size_ = 0;
+    std::size_t room_ = 0;
+    std::size_t bytes_ = 0;
+};
+
 // The last run, to be watched again: frame 0 is the grid and the disc before
 // its first step, then one frame after each step, of nested runs too. A frame
 // holds only the cells changed since the frame before, the disc's centre and
 // which of the few looks of its rings it has. Copies of the grid, a byte a
 // cell, make any frame quick to rebuild; one is taken each time the changes
 // since the last reach the grid's cell count, so they cost no more than the
-// changes themselves, whatever the size.
+// changes themselves, whatever the size. Everything is kept in blocks that
+// are never moved once full, so a step costs what it changed, near the cap
+// as at the start; what would go past the cap stops the record.
 class RunRecord {
 public:
     static constexpr std::size_t defaultCapBytes = std::size_t(64) << 20;
@@ -71,7 +191,7 @@ public:
             }
             code = lastCode_ = std::uint8_t(c);
         }
-        if (changes_.size() == changes_.capacity() && !roomForChange())
+        if (!changes_.hasRoom() && !roomForChange())
             return;
         // A cell changed twice since the last frame is kept twice for now,
         // and once when the frame ends.
@@ -134,8 +254,10 @@ private:
     template <class T>
     bool reserve(std::vector<T>& v, std::size_t more);
     template <class T>
-    std::size_t grownCapacity(const std::vector<T>& v, std::size_t needed) const;
-    // Gives back the room the vectors hold beyond their elements.
+    bool reserve(Blocks<T>& v, std::size_t more);
+    // Gives back the room kept from the last record that this one has not
+    // used: whole blocks, and the few small vectors' spare room. Nothing
+    // large is copied.
     void trimRoom();
     bool fits(std::size_t bytes) const { return byteCount() + bytes <= capBytes_; }
     void stop();
@@ -148,8 +270,8 @@ private:
     bool open_ = false;
     bool full_ = false;
     GridSize size_;
-    std::vector<Frame> frames_;
-    std::vector<Change> changes_;
+    Blocks<Frame> frames_;
+    Blocks<Change> changes_;
     std::vector<Disc> looks_;
     // A cell has one of a few looks, but any may come.
     std::array<std::uint32_t, 256> palette_{};
@@ -163,7 +285,7 @@ private:
     std::size_t repeats_ = 0;
     // The copies, each a palette code a cell, one after another, and the
     // frame each was taken at; the first is frame 0.
-    std::vector<std::uint8_t> copies_;
+    Blocks<std::uint8_t> copies_;
     std::vector<int> copyFrames_;
 };
 

@@ -33,7 +33,11 @@ const char* const usage =
     "run into OUT.gif: the picture before its first step, then one after each\n"
     "step, MS milliseconds apart (default 100, rounded to hundredths of a\n"
     "second and kept between 20 ms and 655.35 s); with --gif -, it goes to\n"
-    "standard output in place of the text. Writes no other file.\n";
+    "standard output in place of the text. Writes no other file. N is at most\n"
+    "1000000.\n";
+
+// More Start/Next commands than anyone waits for are a mistake.
+constexpr long maxRuns = 1000000;
 
 // No one to answer: the message goes to standard error.
 class StderrDialogs : public Dialogs {
@@ -48,6 +52,13 @@ public:
 
 private:
     std::ostream& err_;
+};
+
+// The rehearsal of the runs says nothing: the runs say it once.
+class QuietDialogs : public Dialogs {
+public:
+    Answer message(const std::string&, Buttons) override { return Answer::Ok; }
+    std::string input(const std::string&, const std::string&) override { return {}; }
 };
 
 // A report cut short by a full disk or a closed pipe must not pass for a
@@ -151,8 +162,9 @@ int traceCommand(const std::vector<std::string>& args, std::ostream& out, std::o
                 return 2;
             }
             const std::string& n = args[++k];
-            if (!readCount(n, runs)) {
-                err << "disctrace trace: --runs needs a whole number of 0 or more, not \"" << n << "\"\n";
+            if (!readCount(n, runs) || runs > maxRuns) {
+                err << "disctrace trace: --runs needs a whole number from 0 to " << maxRuns << ", not \"" << n
+                    << "\"\n";
                 return 2;
             }
         } else if (a == "--png") {
@@ -247,47 +259,65 @@ int traceCommand(const std::vector<std::string>& args, std::ostream& out, std::o
     StillClock clock;
     NoEvents pump;
     Tracer tracer(std::string(), dialogs, clock, pump);
-    tracer.disc().setUpRings();
-    tracer.setPauseCaption("0");
-    // Nothing here plays a run back: only the animated run is recorded.
-    tracer.setRecording(false);
+    std::unique_ptr<AnimationWriter> animation = wantsGif ? makeAnimation(delayMs) : nullptr;
+    if (animation) {
+        if (const std::string problem = animation->open(gifPath); !problem.empty()) {
+            err << "disctrace trace: " << problem << '\n';
+            return 1;
+        }
+    }
 
     // The animation follows the last run from its reload on: a frame before
-    // its first step, then one after each.
-    std::unique_ptr<AnimationWriter> animation = wantsGif ? makeAnimation(delayMs) : nullptr;
-    for (long k = 1; k <= runs; ++k) {
-        NextResult r;
-        if (animation && k == runs) {
-            r.start = tracer.reloadFrom(image);
-            animation->addFrame(tracer);
-            // The record tells the animation what each step changed.
-            tracer.setRecording(true);
-            tracer.setStepHook([&] { animation->addFrame(tracer); });
-            r.run = tracer.run();
-            tracer.setStepHook({});
-            tracer.setRecording(false);
-        } else {
-            r = tracer.startNextFrom(image);
+    // its first step, then one after each. Without a report the runs are
+    // made as they would be, saying nothing.
+    const auto makeRuns = [&](Tracer& runner, bool report) {
+        runner.disc().setUpRings();
+        runner.setPauseCaption("0");
+        // Nothing here plays a run back.
+        runner.setRecording(false);
+        for (long k = 1; k <= runs; ++k) {
+            NextResult r;
+            if (animation && k == runs) {
+                r.start = runner.reloadFrom(image);
+                animation->addFrame(runner);
+                runner.setObservers(animation.get(), nullptr);
+                runner.setStepHook([&] { animation->addFrame(runner); });
+                r.run = runner.run();
+                runner.setStepHook({});
+                runner.setObservers(nullptr, nullptr);
+            } else {
+                r = runner.startNextFrom(image);
+            }
+            if (!report || pictureOnStdout)
+                continue;
+            errno = 0;
+            const Disc& d = runner.disc();
+            // The start's row reads -1 while a start is due.
+            out << "run " << k << ": start=" << startOutcomeName(r.start) << " end=" << runEndName(r.run.end)
+                << " steps=" << r.run.steps << " pauses=" << r.run.pauses << " centre=" << d.centre().row << ','
+                << d.centre().col << " heading=" << d.heading().forward.dRow << ',' << d.heading().forward.dCol
+                << " startRow=" << runner.startRow().value_or(-1) << '\n';
+            if (!summary)
+                out << gridText(runner.grid());
+            if (!written(out, err))
+                return false;
         }
-        if (pictureOnStdout)
-            continue;
-        errno = 0;
-        const Disc& d = tracer.disc();
-        // The start's row reads -1 while a start is due.
-        out << "run " << k << ": start=" << startOutcomeName(r.start) << " end=" << runEndName(r.run.end)
-            << " steps=" << r.run.steps << " pauses=" << r.run.pauses << " centre=" << d.centre().row << ','
-            << d.centre().col << " heading=" << d.heading().forward.dRow << ',' << d.heading().forward.dCol
-            << " startRow=" << tracer.startRow().value_or(-1) << '\n';
-        if (!summary)
-            out << gridText(tracer.grid());
-        if (!written(out, err))
-            return 1;
+        if (animation && runs == 0) {
+            (void)runner.reloadFrom(image);
+            animation->addFrame(runner);
+        }
+        return true;
+    };
+    if (animation && animation->rehearses()) {
+        QuietDialogs quiet;
+        Tracer rehearsal(std::string(), quiet, clock, pump);
+        makeRuns(rehearsal, false);
+        animation->endRehearsal();
     }
-    if ((wantsPng || wantsGif) && runs == 0) {
+    if (!makeRuns(tracer, true))
+        return 1;
+    if (wantsPng && !wantsGif && runs == 0)
         (void)tracer.reloadFrom(image); // an image without a start is drawn as it is
-        if (animation)
-            animation->addFrame(tracer);
-    }
     if (wantsPng) {
         const std::string problem = writePicture(tracer, pngPath);
         if (!problem.empty()) {

@@ -99,6 +99,7 @@ class Session {
         std::string input(const std::string& prompt, const std::string& defaultAnswer) override;
         std::string saveFileName(const std::string& title, const std::string& suggestedPath,
                                  const std::string& filter, const std::string& defaultSuffix) override;
+        std::unique_ptr<ProgressBox> progress(const std::string& text, int total) override;
 
     private:
         Session& session_;

@@ -127,4 +127,11 @@ std::string Session::StrokeEndingDialogs::saveFileName(const std::string& title,
     return dialogs_.saveFileName(title, suggestedPath, filter, defaultSuffix);
 }
 
+std::unique_ptr<ProgressBox> Session::StrokeEndingDialogs::progress(const std::string& text, int total)
+{
+    if (session_.pen_)
+        session_.penUp();
+    return dialogs_.progress(text, total);
+}
+
 } // namespace disctrace

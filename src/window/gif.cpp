@@ -7,11 +7,17 @@
 #include <QFile>
 #include <QPainter>
 
+#include <fcntl.h>
 #include <gif_lib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <random>
 
 namespace disctrace {
 
@@ -22,9 +28,6 @@ int gifDelayCentiseconds(long long delayMs)
 }
 
 namespace {
-
-// The screen descriptor's 13 bytes come first, then the global palette.
-constexpr int paletteOffset = 13;
 
 int appendBytes(GifFileType* gif, const GifByteType* data, int length)
 {
@@ -46,6 +49,11 @@ struct GifEncoder::Gif {
 };
 
 GifEncoder::GifEncoder(long long delayMs) : delayCs_(gifDelayCentiseconds(delayMs)) {}
+
+GifEncoder::GifEncoder(long long delayMs, std::vector<unsigned int> palette)
+    : delayCs_(gifDelayCentiseconds(delayMs)), paletteGiven_(true), palette_(std::move(palette))
+{
+}
 
 GifEncoder::~GifEncoder() = default;
 
@@ -74,6 +82,9 @@ QString GifEncoder::addFrame(const QImage& frame, const QRect& changedArea)
         // The palette is known only at the end: 256 entries now, their
         // colours put in place by finish().
         ColorMapObject* map = GifMakeMapObject(maxColours, nullptr);
+        if (map && paletteGiven_)
+            for (std::size_t k = 0; k < palette_.size() && k < std::size_t(maxColours); ++k)
+                map->Colors[k] = {GifByteType(palette_[k] >> 16), GifByteType(palette_[k] >> 8), GifByteType(palette_[k])};
         const int put = EGifPutScreenDesc(gif_->file, size_.width(), size_.height(), 8, 0, map);
         GifFreeMapObject(map);
         static const GifByteType loop[] = {1, 0, 0}; // repeat for ever
@@ -177,16 +188,35 @@ QByteArray GifEncoder::finish(QString* problem)
             *problem = problem_;
         return {};
     }
-    for (std::size_t k = 0; k < palette_.size(); ++k) {
-        char* rgb = bytes_.data() + paletteOffset + 3 * k;
-        rgb[0] = char(palette_[k] >> 16);
-        rgb[1] = char(palette_[k] >> 8);
-        rgb[2] = char(palette_[k]);
-    }
+    if (!bytesTaken_)
+        bytes_.replace(paletteOffset, 3 * maxColours, paletteBytes(palette_));
     return std::exchange(bytes_, {});
 }
 
+QByteArray GifEncoder::takeBytes()
+{
+    bytesTaken_ = true;
+    return std::exchange(bytes_, {});
+}
+
+QByteArray GifEncoder::paletteBytes(const std::vector<unsigned int>& palette)
+{
+    QByteArray bytes(3 * maxColours, '\0');
+    for (std::size_t k = 0; k < palette.size() && k < std::size_t(maxColours); ++k) {
+        bytes[qsizetype(3 * k)] = char(palette[k] >> 16);
+        bytes[qsizetype(3 * k + 1)] = char(palette[k] >> 8);
+        bytes[qsizetype(3 * k + 2)] = char(palette[k]);
+    }
+    return bytes;
+}
+
 namespace {
+
+std::string encoderFailure(const std::string& path, const QString& why)
+{
+    return (path == "-" ? std::string("Could not write the standard output") : "Could not write the file \"" + path + "\"")
+           + ": the GIF encoder failed: " + why.toStdString();
+}
 
 // An empty text or the reason naming the file.
 std::string writeGifBytes(GifEncoder& encoder, const std::string& path)
@@ -195,42 +225,216 @@ std::string writeGifBytes(GifEncoder& encoder, const std::string& path)
     QString problem;
     const QByteArray bytes = encoder.finish(&problem);
     if (!problem.isEmpty())
-        return (toStdout ? std::string("Could not write the standard output")
-                         : "Could not write the file \"" + path + "\"")
-               + ": the GIF encoder failed: " + problem.toStdString();
+        return encoderFailure(path, problem);
     const std::string data(bytes.constData(), std::size_t(bytes.size()));
     const WriteResult r = toStdout ? ImageFolder::writeDescriptor(STDOUT_FILENO, "the standard output", data)
                                    : ImageFolder::writeFile(path, data);
     return r.error;
 }
 
-// One picture, kept from frame to frame: after a step the record of the run
-// names the cells and ring squares it changed, and only they are drawn again
-// and handed to the encoder, so a frame costs what the step changed. Without
-// that (no record, or one that stopped at its cap) the picture is drawn
-// whole.
-class TraceGif : public AnimationWriter {
+// A regular file (or a name with none yet) written as the animation is
+// made: into a temporary file beside it, synced and renamed over it once
+// whole, as ImageFolder::writeFile does with bytes it holds. A failure
+// leaves no file, and the old one as it was.
+class StreamedFile {
 public:
-    explicit TraceGif(long long delayMs) : encoder_(delayMs) {}
-    void addFrame(const Tracer& tracer) override
+    // None, and no error, for what can't be written so (a device, a FIFO, a
+    // folder, a link to nothing): ImageFolder::writeFile says what it does
+    // with that.
+    static std::unique_ptr<StreamedFile> open(const std::string& path, std::string& error)
     {
-        // The record's frame the tracer is at; a frame drawn while none is
-        // open stands for frame 0 of the next run's.
-        const RunRecord& record = tracer.record();
-        const int k = record.isOpen() ? record.frameCount() - 1 : 0;
-        QRect changed;
-        if (!picture_.isNull() && k > 0 && k == shown_ + 1) {
-            changed = repaint(tracer.grid(), tracer.disc(), record.changedArea(k));
-        } else {
-            picture_ = renderRunPicture(tracer.grid(), tracer.disc());
-            changed = picture_.rect();
+        struct stat st {};
+        std::optional<mode_t> mode;
+        std::string target = path;
+        if (::stat(path.c_str(), &st) == 0) {
+            if (!S_ISREG(st.st_mode))
+                return nullptr;
+            char* real = ::realpath(path.c_str(), nullptr);
+            if (!real) {
+                error = failure(path, errno);
+                return nullptr;
+            }
+            target = real;
+            std::free(real);
+            if (::access(target.c_str(), W_OK) != 0) {
+                error = failure(path, errno);
+                return nullptr;
+            }
+            mode = st.st_mode;
+        } else if (errno != ENOENT || ::lstat(path.c_str(), &st) == 0) {
+            return nullptr;
         }
-        shown_ = k;
-        encoder_.addFrame(picture_, changed);
+        const std::size_t slash = target.rfind('/');
+        const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+        auto file = std::unique_ptr<StreamedFile>(new StreamedFile(path, target));
+        for (int attempt = 1; file->fd_ < 0; ++attempt) {
+            file->temporary_ = folder + ImageFolder::temporaryPrefix + randomLetters() + ImageFolder::temporarySuffix;
+            file->fd_ = ::open(file->temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+            if (file->fd_ < 0 && (errno != EEXIST || attempt == 100)) {
+                error = failure(path, errno);
+                return nullptr;
+            }
+        }
+        if (mode)
+            ::fchmod(file->fd_, *mode & 0777);
+        return file;
     }
-    std::string write(const std::string& path) override { return writeGifBytes(encoder_, path); }
+    ~StreamedFile()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        if (!committed_)
+            ::unlink(temporary_.c_str());
+    }
+    // Empty, or the reason naming the file.
+    std::string write(const QByteArray& bytes, off_t at = -1)
+    {
+        for (qsizetype done = 0; done < bytes.size();) {
+            const ssize_t n = at < 0 ? ::write(fd_, bytes.constData() + done, std::size_t(bytes.size() - done))
+                                     : ::pwrite(fd_, bytes.constData() + done, std::size_t(bytes.size() - done),
+                                                at + off_t(done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return failure(path_, n < 0 ? errno : ENOSPC);
+            done += n;
+        }
+        return {};
+    }
+    std::string commit()
+    {
+        int error = ::fsync(fd_) != 0 ? errno : 0;
+        if (::close(fd_) != 0 && !error)
+            error = errno;
+        fd_ = -1;
+        if (!error && ::rename(temporary_.c_str(), target_.c_str()) != 0)
+            error = errno;
+        if (error)
+            return failure(path_, error);
+        committed_ = true;
+        const std::size_t slash = target_.rfind('/');
+        if (const int dir = ::open(slash == std::string::npos ? "." : target_.substr(0, slash + 1).c_str(),
+                                   O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            dir >= 0) {
+            ::fsync(dir);
+            ::close(dir);
+        }
+        return {};
+    }
 
 private:
+    StreamedFile(std::string path, std::string target) : path_(std::move(path)), target_(std::move(target)) {}
+    static std::string failure(const std::string& path, int error)
+    {
+        return AbstractImageFolder::writeFailure(path, std::strerror(error)).error;
+    }
+    static std::string randomLetters()
+    {
+        static constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+        thread_local std::mt19937 random{std::random_device{}()};
+        std::string name;
+        for (int k = 0; k < 6; ++k)
+            name += letters[random() % (sizeof letters - 1)];
+        return name;
+    }
+
+    std::string path_, target_, temporary_;
+    int fd_ = -1;
+    bool committed_ = false;
+};
+
+// One picture, kept from frame to frame: the cells the run changed since the
+// last frame, heard as the tracer's image observer, and the ring squares
+// when the disc moved or changed its look are drawn again and handed to the
+// encoder, so a frame costs what the step changed. Past keptBytes the bytes
+// are written as they come.
+class TraceGif : public AnimationWriter {
+public:
+    TraceGif(long long delayMs, std::size_t keptBytes)
+        : delayMs_(delayMs), keptBytes_(keptBytes), encoder_(std::make_unique<GifEncoder>(delayMs))
+    {
+    }
+    std::string open(const std::string& path) override
+    {
+        path_ = path;
+        return {};
+    }
+    bool rehearses() const override { return path_ == "-" && !rehearsed_; }
+    void endRehearsal() override
+    {
+        encoder_ = std::make_unique<GifEncoder>(delayMs_, encoder_->palette());
+        picture_ = QImage();
+        rehearsed_ = true;
+    }
+    void cellChanged(int index) override { changed_.include(index / width_, index % width_); }
+    void addFrame(const Tracer& tracer) override
+    {
+        if (!problem_.empty())
+            return;
+        QRect changed;
+        if (picture_.isNull()) {
+            picture_ = renderRunPicture(tracer.grid(), tracer.disc());
+            width_ = tracer.grid().size().width;
+            changed = picture_.rect();
+        } else {
+            if (!(shown_.centre() == tracer.disc().centre() && shown_.looksLike(tracer.disc())))
+                for (const Disc* disc : {static_cast<const Disc*>(&shown_), &tracer.disc()})
+                    for (const RingShape& s : disc->shapes())
+                        if (s.visible)
+                            changed_.include((s.top - disc->gridTop()) / disc->cellSize(),
+                                             (s.left - disc->gridLeft()) / disc->cellSize());
+            changed = repaint(tracer.grid(), tracer.disc(), changed_);
+        }
+        changed_ = {};
+        shown_ = tracer.disc();
+        shown_.setObserver(nullptr);
+        encoder_->addFrame(picture_, changed);
+        if (rehearsed_ || path_ != "-")
+            pass();
+        else
+            encoder_->takeBytes(); // a rehearsal only learns the palette
+    }
+    std::string write(const std::string& path) override
+    {
+        if (!problem_.empty())
+            return problem_;
+        if (!passed_)
+            return writeGifBytes(*encoder_, path);
+        QString why;
+        const QByteArray rest = encoder_->finish(&why);
+        if (!why.isEmpty())
+            return encoderFailure(path, why);
+        if (toStdout())
+            return ImageFolder::writeDescriptor(STDOUT_FILENO, "the standard output", rest.toStdString()).error;
+        if (std::string problem = file_->write(rest); !problem.empty())
+            return problem;
+        if (std::string problem = file_->write(GifEncoder::paletteBytes(encoder_->palette()), GifEncoder::paletteOffset);
+            !problem.empty())
+            return problem;
+        return file_->commit();
+    }
+
+private:
+    bool toStdout() const { return path_ == "-"; }
+    // Past keptBytes, the bytes so far go where they belong.
+    void pass()
+    {
+        if (encoder_->bytesHeld() < keptBytes_)
+            return;
+        if (!toStdout() && !file_) {
+            if (cannotStream_)
+                return;
+            file_ = StreamedFile::open(path_, problem_);
+            cannotStream_ = !file_;
+            if (!file_)
+                return; // held to the end, or failed
+        }
+        passed_ = true;
+        const QByteArray bytes = encoder_->takeBytes();
+        problem_ = toStdout() ? ImageFolder::writeDescriptor(STDOUT_FILENO, "the standard output", bytes.toStdString()).error
+                              : file_->write(bytes);
+    }
+
     // Draws the area again as a whole picture would show it; returns the
     // pixels that may have changed.
     QRect repaint(const CellGrid& grid, const Disc& disc, const CellArea& area)
@@ -256,22 +460,41 @@ private:
         return dirty;
     }
 
-    GifEncoder encoder_;
+    long long delayMs_;
+    std::size_t keptBytes_;
+    std::unique_ptr<GifEncoder> encoder_;
+    std::string path_;
+    std::string problem_; // a write that failed: nothing more is written
+    bool rehearsed_ = false;
+    bool passed_ = false; // bytes have gone out
+    bool cannotStream_ = false;
+    std::unique_ptr<StreamedFile> file_;
     QImage picture_;
-    int shown_ = 0; // the record's frame the picture shows
+    int width_ = 1;
+    Disc shown_; // the disc as the picture shows it
+    CellArea changed_;
 };
 
 } // namespace
 
-QString writeGif(int frameCount, const std::function<QImage(int)>& frameAt, long long delayMs, const QString& path)
+QString writeGif(int frameCount, const std::function<QImage(int)>& frameAt, long long delayMs, const QString& path,
+                 const std::function<bool(int done)>& goOn)
 {
     GifEncoder encoder(delayMs);
-    for (int k = 0; k < frameCount; ++k)
+    for (int k = 0; k < frameCount; ++k) {
+        if (goOn && !goOn(k))
+            return {};
         if (!encoder.addFrame(frameAt(k)).isEmpty())
             break; // finish() tells why
+    }
     return QString::fromStdString(writeGifBytes(encoder, QFile::encodeName(path).toStdString()));
 }
 
-std::unique_ptr<AnimationWriter> makeTraceGif(long long delayMs) { return std::make_unique<TraceGif>(delayMs); }
+std::unique_ptr<AnimationWriter> makeTraceGifKeeping(long long delayMs, std::size_t keptBytes)
+{
+    return std::make_unique<TraceGif>(delayMs, keptBytes);
+}
+
+std::unique_ptr<AnimationWriter> makeTraceGif(long long delayMs) { return makeTraceGifKeeping(delayMs, traceGifKeptBytes); }
 
 } // namespace disctrace

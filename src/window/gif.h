@@ -28,6 +28,10 @@ public:
     static constexpr int maxColours = 256;
 
     explicit GifEncoder(long long delayMs);
+    // The palette the frames will have, known from an earlier encoding of
+    // them: it goes into the first bytes, which then need no mending at the
+    // end. Before the first frame only.
+    GifEncoder(long long delayMs, std::vector<unsigned int> palette);
     ~GifEncoder();
     GifEncoder(const GifEncoder&) = delete;
     GifEncoder& operator=(const GifEncoder&) = delete;
@@ -38,9 +42,19 @@ public:
     // changed: only those pixels are converted and compared. The first frame
     // is taken whole whatever changed says.
     QString addFrame(const QImage& frame, const QRect& changed);
-    // The whole file; empty with the reason in problem when it failed, or
-    // when there was no frame.
+    // The whole file, or what takeBytes() left of it; empty with the reason
+    // in problem when it failed, or when there was no frame.
     QByteArray finish(QString* problem);
+    // The bytes encoded so far, handed out to be written as the frames come.
+    // Once the first are out, the palette can't be put in them: it must
+    // have been given, or be written at paletteOffset by whoever holds them.
+    QByteArray takeBytes();
+    std::size_t bytesHeld() const { return std::size_t(bytes_.size()); }
+    // 0xRRGGBB, in the order the colours first appeared.
+    const std::vector<unsigned int>& palette() const { return palette_; }
+    // The palette's place in the file: 3 bytes a colour, maxColours of them.
+    static constexpr int paletteOffset = 13;
+    static QByteArray paletteBytes(const std::vector<unsigned int>& palette);
 
     int frameCount() const { return frames_; }
     // The rectangle the last frame added holds.
@@ -55,6 +69,8 @@ private:
     struct Gif;
     std::unique_ptr<Gif> gif_;
     QByteArray bytes_;
+    bool bytesTaken_ = false;
+    bool paletteGiven_ = false;
     QSize size_;
     std::vector<unsigned int> palette_; // 0xRRGGBB
     // The last frame, a palette index a pixel, and one row being compared.
@@ -66,10 +82,19 @@ private:
 // encoded, as a GIF at path, or on standard output for "-", through the
 // writer every file goes through: a failure leaves no partial file. Empty,
 // or the reason naming the file.
-QString writeGif(int frameCount, const std::function<QImage(int)>& frameAt, long long delayMs, const QString& path);
+// goOn, if given, is told of each frame before it is encoded; when it says
+// no, nothing is written and the result is empty.
+QString writeGif(int frameCount, const std::function<QImage(int)>& frameAt, long long delayMs, const QString& path,
+                 const std::function<bool(int done)>& goOn = {});
 
 // The animation of "trace --gif": each frame the tracer's model drawn as the
-// picture export draws it.
+// picture export draws it. Up to keptBytes of it are held; past them it is
+// written as it comes, to a temporary file beside a regular file (or a new
+// one) that replaces it once whole, or to standard output, whose palette a
+// rehearsal of the runs finds first. A device or a FIFO is written whole at
+// the end.
+constexpr std::size_t traceGifKeptBytes = std::size_t(1) << 20;
 std::unique_ptr<AnimationWriter> makeTraceGif(long long delayMs);
+std::unique_ptr<AnimationWriter> makeTraceGifKeeping(long long delayMs, std::size_t keptBytes);
 
 } // namespace disctrace

@@ -329,7 +329,11 @@ void MainWindow::exportAnimation()
         return renderPicture(frame.grid, frame.disc, colours);
     };
     const long long delayMs = std::llround(double(tracer().pauseSecs()) * 1000.0);
-    tellExportProblem(writeGif(record.frameCount(), frameAt, delayMs, chosen));
+    // A long run takes a while: the box says how far it has gone, and its
+    // Cancel leaves no file.
+    const std::unique_ptr<ProgressBox> box = session_.dialogs().progress("Exporting the animation…", record.frameCount());
+    const auto goOn = [&box](int done) { return box->advance(done); };
+    tellExportProblem(writeGif(record.frameCount(), frameAt, delayMs, chosen, goOn));
 }
 
 void MainWindow::startUp()

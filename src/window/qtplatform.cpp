@@ -1,11 +1,12 @@
 #include "window/qtplatform.h"
 
 #include <QCoreApplication>
-#include <QKeyEvent>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTime>
 #include <QTimer>
@@ -70,6 +71,39 @@ std::string QtDialogs::saveFileName(const std::string& title, const std::string&
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst().toStdString();
+}
+
+namespace {
+
+class QtProgressBox : public ProgressBox {
+public:
+    QtProgressBox(QWidget* parent, const QString& text, int total)
+        : dialog_(text, QStringLiteral("Cancel"), 0, total, parent)
+    {
+        dialog_.setWindowModality(Qt::WindowModal);
+        dialog_.setMinimumDuration(500);
+        dialog_.setAutoClose(false);
+        dialog_.setAutoReset(false);
+        dialog_.setValue(0);
+    }
+    bool advance(int done) override
+    {
+        // A modal box handles the events itself as its value changes; the
+        // rest of the time they are handled here.
+        dialog_.setValue(done);
+        QCoreApplication::processEvents();
+        return !dialog_.wasCanceled();
+    }
+
+private:
+    QProgressDialog dialog_;
+};
+
+} // namespace
+
+std::unique_ptr<ProgressBox> QtDialogs::progress(const std::string& text, int total)
+{
+    return std::make_unique<QtProgressBox>(parent_, QString::fromStdString(text), total);
 }
 
 std::string QtDialogs::input(const std::string& prompt, const std::string& defaultAnswer)

@@ -17,6 +17,8 @@ public:
     std::string input(const std::string& prompt, const std::string& defaultAnswer) override;
     std::string saveFileName(const std::string& title, const std::string& suggestedPath, const std::string& filter,
                              const std::string& defaultSuffix) override;
+    // A QProgressDialog, modal, shown after half a second.
+    std::unique_ptr<ProgressBox> progress(const std::string& text, int total) override;
 
 private:
     QPointer<QWidget> parent_;
