@@ -3,11 +3,11 @@
 // over a long run on a large comb, written as it comes.
 #include "fakes.h"
 #include "follower/headless.h"
-#include "follower/trace.h"
+#include "program/trace.h"
 #include "follower/tracer.h"
 #include "grid/imagefolder.h"
-#include "window/gif.h"
-#include "window/picture.h"
+#include "picture/gif.h"
+#include "picture/picture.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -5,13 +5,13 @@
 // run, each drawn where its step changed the picture, and the whole command.
 #include "fakes.h"
 #include "follower/headless.h"
-#include "follower/trace.h"
+#include "program/trace.h"
 #include "follower/tracer.h"
 #include "grid/imagefolder.h"
 #include "grid/picturecodec.h"
 #include "large_image.h"
-#include "window/gif.h"
-#include "window/picture.h"
+#include "picture/gif.h"
+#include "picture/picture.h"
 #include "picture/qtpicturecodec.h"
 
 #include <QBuffer>

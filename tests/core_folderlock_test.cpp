@@ -3,7 +3,7 @@
 // left by a process killed with SIGKILL, folders where no lock can be made,
 // lock files that are no plain files, and a folder full at start-up.
 #include "fakes.h"
-#include "follower/trace.h"
+#include "program/trace.h"
 #include "lock_holder.h"
 #include "session/folderlock.h"
 #include "special_files.h"

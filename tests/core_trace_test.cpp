@@ -1,6 +1,6 @@
 // The headless "trace" command: its report of each run, its errors and usage.
 #include "fake_codec.h"
-#include "follower/trace.h"
+#include "program/trace.h"
 #include "follower/tracer.h"
 #include "grid/imagefolder.h"
 #include "special_files.h"

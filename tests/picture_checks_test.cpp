@@ -2,7 +2,7 @@
 // every format refused with the reason, files read by their content, the
 // limits of a picture file's size, EXIF orientation, and the decoders kept
 // quiet. Real pictures, made here with QtGui.
-#include "follower/trace.h"
+#include "program/trace.h"
 #include "grid/imagefolder.h"
 #include "hostile_pictures.h"
 #include "picture/picturecheck.h"

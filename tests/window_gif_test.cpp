@@ -5,12 +5,12 @@
 #include "fake_codec.h"
 #include "fakes.h"
 #include "follower/headless.h"
-#include "follower/trace.h"
+#include "program/trace.h"
 #include "follower/tracer.h"
 #include "gif_reader.h"
 #include "grid/imagefolder.h"
-#include "window/gif.h"
-#include "window/picture.h"
+#include "picture/gif.h"
+#include "picture/picture.h"
 #include "worked_images.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 // The status line below the canvas and the playback of the last run.
 #include "follower/runrecord.h"
-#include "window/picture.h"
+#include "picture/picture.h"
 #include "window_fixture.h"
 
 #include <QDir>

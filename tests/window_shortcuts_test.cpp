@@ -2,11 +2,11 @@
 // picture export.
 #include "window_fixture.h"
 
-#include "follower/trace.h"
+#include "program/trace.h"
 #include "gif_reader.h"
 #include "window/clicklabel.h"
-#include "window/gif.h"
-#include "window/picture.h"
+#include "picture/gif.h"
+#include "picture/picture.h"
 
 #include <QAction>
 #include <QListWidget>

@@ -1,9 +1,9 @@
 // The window and the picture export on FIFOs, device nodes and a full disk.
 #include "window_fixture.h"
 
-#include "follower/trace.h"
+#include "program/trace.h"
 #include "special_files.h"
-#include "window/picture.h"
+#include "picture/picture.h"
 
 #include <QImage>
 

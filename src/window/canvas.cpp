@@ -1,6 +1,6 @@
 #include "window/canvas.h"
 
-#include "window/picture.h"
+#include "picture/picture.h"
 #include "session/session.h"
 
 #include <QMouseEvent>

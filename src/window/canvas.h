@@ -1,6 +1,6 @@
 #pragma once
 #include "follower/runrecord.h"
-#include "window/picture.h"
+#include "picture/picture.h"
 
 #include <QImage>
 #include <QTimer>

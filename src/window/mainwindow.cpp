@@ -7,8 +7,8 @@
 #include "window/canvas.h"
 #include "window/clicklabel.h"
 #include "picture/qtpicturecodec.h"
-#include "window/gif.h"
-#include "window/picture.h"
+#include "picture/exporters.h"
+#include "picture/picture.h"
 #include "window/wrapbutton.h"
 
 #include <QAction>
@@ -184,13 +184,14 @@ void MainWindow::addCommands()
         {.name = "redoAction", .text = QStringLiteral("Redo"),
          .keys = Keys{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)},
          .toolTip = QStringLiteral("Redo the change undone last"), .run = [this] { session_.redo(); }},
-        {.name = "exportPictureAction", .text = QStringLiteral("Export Picture"),
-         .keys = Keys{QKeySequence(Qt::CTRL | Qt::Key_E)}, .toolTip = QStringLiteral("Export the canvas as a PNG picture"),
-         .run = [this] { exportPicture(); }, .keepsPlayback = true},
-        {.name = "exportAnimationAction", .text = QStringLiteral("Export Animation"),
-         .keys = Keys{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E)},
-         .toolTip = QStringLiteral("Export the last run as an animated GIF picture"),
-         .run = [this] { exportAnimation(); }},
+    };
+    // The exports, one command each, from the table "trace" uses too.
+    for (const Exporter& exporter : exporters())
+        commands_.push_back({.name = exporter.actionName, .text = QString::fromLatin1(exporter.command),
+                             .keys = Keys{exporter.key}, .toolTip = QString::fromLatin1(exporter.toolTip),
+                             .run = [this, &exporter] { exportAs(exporter); },
+                             .keepsPlayback = exporter.kind == ExportKind::Picture});
+    const std::vector<Command> rest = {
         {.name = "closeAction", .text = QStringLiteral("Close"), .keys = Keys{QKeySequence(Qt::CTRL | Qt::Key_Q)},
          .toolTip = QStringLiteral("Close the window, asking first when the image is not saved"),
          .run = [this] { close(); }},
@@ -231,6 +232,7 @@ void MainWindow::addCommands()
          .toolTip = QStringLiteral("Stop the run in progress, and every run started in its pauses, where the disc stands"),
          .run = [this] { session_.stopRuns(); }, .keysInEventFilter = true},
     };
+    commands_.insert(commands_.end(), rest.begin(), rest.end());
 
     for (Command& command : commands_) {
         auto* action = new QAction(command.text, this);
@@ -272,8 +274,9 @@ void MainWindow::connectControls()
     });
 }
 
-QString MainWindow::askExportPath(const std::string& title, const std::string& filter, const std::string& suffix)
+QString MainWindow::askExportPath(const Exporter& exporter)
 {
+    const std::string suffix = exporter.suffix;
     // Exports go among the user's pictures, not the images: to the folder
     // of the last export, at first the pictures folder.
     if (exportFolder_.isEmpty()) {
@@ -293,7 +296,7 @@ QString MainWindow::askExportPath(const std::string& title, const std::string& f
     if (QFileInfo(suggested) == QFileInfo(imagePath))
         suggested = folder.filePath(text(base + "-canvas." + suffix));
     const QString chosen =
-        text(session_.dialogs().saveFileName(title, suggested.toStdString(), filter, suffix));
+        text(session_.dialogs().saveFileName(exporter.command, suggested.toStdString(), exporter.filter, suffix));
     if (!chosen.isEmpty())
         exportFolder_ = QFileInfo(chosen).absolutePath();
     return chosen;
@@ -305,22 +308,21 @@ void MainWindow::tellExportProblem(const QString& problem)
         session_.dialogs().message(problem.toStdString(), Dialogs::Buttons::Ok);
 }
 
-void MainWindow::exportPicture()
+void MainWindow::exportAs(const Exporter& exporter)
 {
-    const QString chosen = askExportPath("Export Picture", "PNG pictures (*.png)", "png");
-    if (!chosen.isEmpty())
-        tellExportProblem(writePng(canvas_->picture(), chosen));
-}
-
-void MainWindow::exportAnimation()
-{
+    if (exporter.kind == ExportKind::Picture) {
+        const QString chosen = askExportPath(exporter);
+        if (!chosen.isEmpty())
+            tellExportProblem(exporter.writePicture(canvas_->picture(), chosen));
+        return;
+    }
     const RunRecord& record = tracer().record();
     if (record.frameCount() == 0) {
         session_.dialogs().message("There is no run to animate yet: Start/Next traces the image first.",
                                    Dialogs::Buttons::Ok);
         return;
     }
-    const QString chosen = askExportPath("Export Animation", "GIF pictures (*.gif)", "gif");
+    const QString chosen = askExportPath(exporter);
     if (chosen.isEmpty())
         return;
     const PictureColours colours = canvas_->pictureColours();
@@ -333,7 +335,7 @@ void MainWindow::exportAnimation()
     // Cancel leaves no file.
     const std::unique_ptr<ProgressBox> box = session_.dialogs().progress("Exporting the animation…", record.frameCount());
     const auto goOn = [&box](int done) { return box->advance(done); };
-    tellExportProblem(writeGif(record.frameCount(), frameAt, delayMs, chosen, goOn));
+    tellExportProblem(exporter.writeFrames(record.frameCount(), frameAt, delayMs, chosen, goOn));
 }
 
 void MainWindow::startUp()

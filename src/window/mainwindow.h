@@ -25,6 +25,7 @@ namespace disctrace {
 
 class Canvas;
 class ClickLabel;
+struct Exporter;
 class FolderLock;
 
 // One command of the window. Its action holds the text, the keys, the
@@ -88,12 +89,11 @@ public:
     // Every command, in the order of the table that makes them.
     const std::vector<Command>& commands() const { return commands_; }
 
-    // Asks for a file name and writes the canvas there as a PNG picture.
-    void exportPicture();
-    // Asks for a file name and writes the last run there as an animated GIF:
-    // a frame before its first step and one after each, drawn as the picture
-    // export draws the canvas, the pause between them.
-    void exportAnimation();
+    // Asks for a file name and writes there, by the exporter: a Picture the
+    // canvas; an Animation the last run, a frame before its first step and
+    // one after each, drawn as the picture export draws the canvas, the pause
+    // between them.
+    void exportAs(const Exporter& exporter);
 
     // The desktop session is ending: the same question as a close, and an
     // answer that gives up cancels the ending.
@@ -120,7 +120,7 @@ private:
     void startUp();
     // The export's file dialog, NAME.suffix in the image folder suggested;
     // empty when cancelled.
-    QString askExportPath(const std::string& title, const std::string& filter, const std::string& suffix);
+    QString askExportPath(const Exporter& exporter);
     // A failed export's reason, in a box.
     void tellExportProblem(const QString& problem);
     const Tracer& tracer() const { return session_.tracer(); }

@@ -1,4 +1,4 @@
-#include "window/picture.h"
+#include "picture/picture.h"
 
 #include "follower/tracer.h"
 #include "grid/imagefolder.h"

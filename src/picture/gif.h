@@ -1,5 +1,5 @@
 #pragma once
-#include "follower/trace.h"
+#include "picture/tracewriters.h"
 
 #include <QByteArray>
 #include <QImage>

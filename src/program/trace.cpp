@@ -1,8 +1,10 @@
-#include "follower/trace.h"
+#include "program/trace.h"
 
 #include "follower/headless.h"
 #include "follower/tracer.h"
 #include "grid/picturecodec.h"
+#include "picture/exporters.h"
+#include "picture/qtpicturecodec.h"
 
 #include <cerrno>
 #include <charconv>
@@ -337,6 +339,13 @@ int traceCommand(const std::vector<std::string>& args, std::ostream& out, std::o
     if (!written(out, err))
         return 1;
     return 0;
+}
+
+int traceProgram(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+{
+    const QtPictureCodec codec;
+    return traceCommand(args, out, err, exporterOf(ExportKind::Picture).writeTracePicture,
+                        exporterOf(ExportKind::Animation).makeTraceAnimation, &codec);
 }
 
 } // namespace disctrace

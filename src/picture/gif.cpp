@@ -1,8 +1,8 @@
-#include "window/gif.h"
+#include "picture/gif.h"
 
 #include "follower/tracer.h"
 #include "grid/imagefolder.h"
-#include "window/picture.h"
+#include "picture/picture.h"
 
 #include <QFile>
 #include <QPainter>

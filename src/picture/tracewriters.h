@@ -2,20 +2,15 @@
 #include "grid/observer.h"
 
 #include <functional>
-#include <iosfwd>
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace disctrace {
 
-class PictureCodec;
 class Tracer;
 
 // Writes a picture of the tracer's grid and rings to a file, or to standard
 // output for the path "-"; returns an empty text or the reason it failed.
-// Pictures need QtGui, which the core does without, so the program passes
-// one in.
 using PictureWriter = std::function<std::string(const Tracer& tracer, const std::string& path)>;
 
 // The frames of "trace --gif": a picture of the tracer's grid and rings at
@@ -37,13 +32,5 @@ public:
 };
 // Makes the writer for the delay between frames in milliseconds.
 using AnimationMaker = std::function<std::unique_ptr<AnimationWriter>(long long delayMs)>;
-
-// The headless "trace" subcommand: args are what follows "trace" on the
-// command line. Returns the process's exit status. Without a picture writer
-// --png is refused, without an animation maker --gif, and without a codec
-// an image that is a picture can't be read.
-int traceCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-                 const PictureWriter& writePicture = {}, const AnimationMaker& makeAnimation = {},
-                 const PictureCodec* codec = nullptr);
 
 } // namespace disctrace

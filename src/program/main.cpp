@@ -1,10 +1,7 @@
-#include "follower/trace.h"
+#include "program/trace.h"
 #include "session/folderlock.h"
 #include "session/imagehome.h"
-#include "window/gif.h"
 #include "window/mainwindow.h"
-#include "window/picture.h"
-#include "picture/qtpicturecodec.h"
 #include "window/qtplatform.h"
 
 #include <QApplication>
@@ -51,11 +48,8 @@ bool asksForText(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    if (argc > 1 && std::strcmp(argv[1], "trace") == 0) {
-        const disctrace::QtPictureCodec codec;
-        return disctrace::traceCommand(std::vector<std::string>(argv + 2, argv + argc), std::cout, std::cerr,
-                                       disctrace::writeTracePng, disctrace::makeTraceGif, &codec);
-    }
+    if (argc > 1 && std::strcmp(argv[1], "trace") == 0)
+        return disctrace::traceProgram(std::vector<std::string>(argv + 2, argv + argc), std::cout, std::cerr);
 
     QCoreApplication::setApplicationName(QStringLiteral("disctrace"));
     QCoreApplication::setApplicationVersion(QStringLiteral(DISCTRACE_VERSION));
