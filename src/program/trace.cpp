@@ -6,10 +6,14 @@
 #include "picture/exporters.h"
 #include "picture/qtpicturecodec.h"
 
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QStringList>
+
 #include <cerrno>
 #include <charconv>
+#include <map>
 #include <ostream>
-#include <set>
 #include <system_error>
 
 #include <sys/stat.h>
@@ -133,93 +137,228 @@ bool wouldReplace(const FileIdentity& output, const FileIdentity& file)
     return output.known && output == file;
 }
 
+
+// The options, named as the parser knows them. Arguments are taken as
+// Latin-1, a character a byte, so that any file name comes back as it was.
+const QString helpName = QStringLiteral("help");
+const QString runsName = QStringLiteral("runs");
+const QString pngName = QStringLiteral("png");
+const QString gifName = QStringLiteral("gif");
+const QString delayName = QStringLiteral("delay");
+const QString summaryName = QStringLiteral("summary");
+
+std::string bytesOf(const QString& text) { return text.toLatin1().toStdString(); }
+
+TraceArguments refused(std::string reason, bool withUsage)
+{
+    TraceArguments read;
+    read.kind = TraceArguments::Kind::Refused;
+    read.refusal = {std::move(reason), withUsage};
+    return read;
+}
+
+TraceArguments unexpected(const std::string& argument)
+{
+    return refused("unexpected argument \"" + argument + "\"", true);
+}
+
+// Whether the argument is the option name, given with one dash or two and
+// perhaps "=" and a value.
+bool namesOption(const std::string& argument, const QString& name)
+{
+    if (argument.size() < 2 || argument[0] != '-')
+        return false;
+    const std::size_t from = argument[1] == '-' ? 2 : 1;
+    return bytesOf(name) == argument.substr(from, argument.find('=') - from);
+}
+
 } // namespace
 
-int traceCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-                 const PictureWriter& writePicture, const AnimationMaker& makeAnimation, const PictureCodec* codec)
+TraceArguments parseTraceArguments(const std::vector<std::string>& args)
 {
-    long runs = 1;
-    std::string path;
-    std::string pngPath; // empty: no picture
-    std::string gifPath; // empty: no animation
-    long long delayMs = 100;
-    bool delayGiven = false;
-    bool summary = false; // the header lines only
-    std::set<std::string> given; // the options so far, each allowed once
-    for (std::size_t k = 0; k < args.size(); ++k) {
-        const std::string& a = args[k];
-        if (a == "--help" || a == "-h") {
-            errno = 0;
-            out << usage << std::flush;
-            return written(out, err) ? 0 : 1;
-        }
-        const bool isOption = a == "--runs" || a == "--png" || a == "--gif" || a == "--delay" || a == "--summary";
-        if (isOption && !given.insert(a).second) {
-            err << "disctrace trace: " << a << " is given twice\n";
-            return 2;
-        }
-        if (a == "--runs") {
-            if (k + 1 == args.size()) {
-                err << "disctrace trace: --runs needs a number\n" << usage;
-                return 2;
-            }
-            const std::string& n = args[++k];
-            if (!readCount(n, runs) || runs > maxRuns) {
-                err << "disctrace trace: --runs needs a whole number from 0 to " << maxRuns << ", not \"" << n
-                    << "\"\n";
-                return 2;
-            }
-        } else if (a == "--png") {
-            if (k + 1 == args.size() || args[k + 1].empty()) {
-                err << "disctrace trace: --png needs a file name\n" << usage;
-                return 2;
-            }
-            pngPath = args[++k];
-        } else if (a == "--gif") {
-            if (k + 1 == args.size() || args[k + 1].empty()) {
-                err << "disctrace trace: --gif needs a file name\n" << usage;
-                return 2;
-            }
-            gifPath = args[++k];
-        } else if (a == "--delay") {
-            if (k + 1 == args.size()) {
-                err << "disctrace trace: --delay needs a number of milliseconds\n" << usage;
-                return 2;
-            }
-            const std::string& n = args[++k];
-            if (!readCount(n, delayMs)) {
-                err << "disctrace trace: --delay needs a whole number of milliseconds, not \"" << n << "\"\n";
-                return 2;
-            }
-            delayGiven = true;
-        } else if (a == "--summary") {
-            summary = true;
-        } else if (path.empty() && (a.empty() || a[0] != '-' || a == "-")) {
-            path = a;
-        } else {
-            err << "disctrace trace: unexpected argument \"" << a << "\"\n" << usage;
-            return 2;
+    QCommandLineParser parser;
+    // "-runs" is "--runs", and "-h" the help's short name.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.addOptions({
+        QCommandLineOption(QStringList{QStringLiteral("h"), helpName}),
+        QCommandLineOption(runsName, QString(), QStringLiteral("N")),
+        QCommandLineOption(pngName, QString(), QStringLiteral("OUT.png")),
+        QCommandLineOption(gifName, QString(), QStringLiteral("OUT.gif")),
+        QCommandLineOption(delayName, QString(), QStringLiteral("MS")),
+        QCommandLineOption(summaryName),
+    });
+    QStringList arguments{QStringLiteral("trace")};
+    for (const std::string& a : args)
+        arguments << QString::fromLatin1(a.data(), qsizetype(a.size()));
+    const bool parsed = parser.parse(arguments);
+
+    // Where each argument stands, so that of several faults the first is
+    // refused: an option, the value after one, or an argument of its own.
+    enum class Role { Option, Value, Positional };
+    std::vector<Role> roles(args.size(), Role::Positional);
+    for (std::size_t i = 0, optionsEnd = args.size(); i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (i > optionsEnd || roles[i] == Role::Value)
+            continue; // after "--" every argument is one of its own
+        if (a == "--") {
+            roles[i] = Role::Option;
+            optionsEnd = i;
+        } else if (a.size() > 1 && a[0] == '-') {
+            roles[i] = Role::Option;
+            const bool takesValue = namesOption(a, runsName) || namesOption(a, pngName) || namesOption(a, gifName)
+                                    || namesOption(a, delayName);
+            if (takesValue && a.find('=') == std::string::npos && i + 1 < args.size())
+                roles[i + 1] = Role::Value;
         }
     }
-    if (path.empty()) {
-        err << usage;
+    // The place of the k-th option of that name, counted from 0.
+    const auto placeOf = [&](const QString& name, int k) {
+        for (std::size_t i = 0; i < args.size(); ++i)
+            if (roles[i] == Role::Option && (namesOption(args[i], name) || (name == helpName && namesOption(args[i], QStringLiteral("h"))))
+                && k-- == 0)
+                return i;
+        return args.size();
+    };
+
+    // The options in the order given, up to the first that is wrong.
+    TraceArguments read;
+    TraceOptions& o = read.options;
+    std::size_t faultAt = args.size() + 1; // after every argument: none yet
+    TraceArguments fault;
+    const auto wrong = [&](std::size_t at, TraceArguments what) {
+        if (at < faultAt) {
+            faultAt = at;
+            fault = std::move(what);
+        }
+    };
+    std::map<QString, int> seen;
+    for (QString name : parser.optionNames()) {
+        if (name == QLatin1String("h"))
+            name = helpName;
+        const int k = seen[name]++;
+        const std::size_t at = placeOf(name, k);
+        if (at > faultAt)
+            break;
+        // A value given to an option that takes none.
+        if ((name == helpName || name == summaryName) && at < args.size() && args[at].find('=') != std::string::npos) {
+            wrong(at, unexpected(args[at]));
+            break;
+        }
+        if (name == helpName) {
+            TraceArguments help;
+            help.kind = TraceArguments::Kind::Help;
+            wrong(at, help);
+            break;
+        }
+        const std::string option = "--" + bytesOf(name);
+        if (k > 0) {
+            wrong(at, refused(option + " is given twice", false));
+            break;
+        }
+        const QStringList values = parser.values(name);
+        const bool hasValue = !values.isEmpty();
+        const std::string value = hasValue ? bytesOf(values.constFirst()) : std::string();
+        if (name == runsName) {
+            if (!hasValue)
+                wrong(at, refused("--runs needs a number", true));
+            else if (!readCount(value, o.runs) || o.runs > maxRuns)
+                wrong(at, refused("--runs needs a whole number from 0 to " + std::to_string(maxRuns) + ", not \""
+                                      + value + "\"",
+                                  false));
+        } else if (name == pngName || name == gifName) {
+            if (value.empty())
+                wrong(at, refused(option + " needs a file name", true));
+            (name == pngName ? o.pngPath : o.gifPath) = value;
+        } else if (name == delayName) {
+            if (!hasValue)
+                wrong(at, refused("--delay needs a number of milliseconds", true));
+            else if (!readCount(value, o.delayMs))
+                wrong(at, refused("--delay needs a whole number of milliseconds, not \"" + value + "\"", false));
+            o.delayGiven = true;
+        } else if (name == summaryName) {
+            o.summary = true;
+        }
+        if (faultAt <= args.size())
+            break;
+    }
+    // An option the parser does not know.
+    if (!parsed) {
+        const QStringList unknown = parser.unknownOptionNames();
+        for (std::size_t i = 0; i < args.size() && i < faultAt; ++i)
+            for (const QString& name : unknown)
+                if (roles[i] == Role::Option && namesOption(args[i], name))
+                    wrong(i, unexpected(args[i]));
+    }
+    // One image; an empty name is none.
+    for (std::size_t i = 0; i < args.size() && i < faultAt; ++i) {
+        if (roles[i] != Role::Positional)
+            continue;
+        if (!o.image.empty())
+            wrong(i, unexpected(args[i]));
+        else
+            o.image = args[i];
+    }
+    if (faultAt <= args.size())
+        return fault;
+    if (!parsed)
+        return refused(bytesOf(parser.errorText()), true);
+    if (o.image.empty())
+        return refused({}, true);
+    return read;
+}
+
+std::string runLine(const TraceRun& run)
+{
+    const Disc& d = run.tracer.disc();
+    const NextResult& r = run.result;
+    return "run " + std::to_string(run.number) + ": start=" + startOutcomeName(r.start) + " end="
+           + runEndName(r.run.end) + " steps=" + std::to_string(r.run.steps) + " pauses="
+           + std::to_string(r.run.pauses) + " centre=" + std::to_string(d.centre().row) + ','
+           + std::to_string(d.centre().col) + " heading=" + std::to_string(d.heading().forward.dRow) + ','
+           + std::to_string(d.heading().forward.dCol) + " startRow=" + std::to_string(run.tracer.startRow().value_or(-1));
+}
+
+int TraceOutcome::status() const
+{
+    switch (end) {
+    case End::Traced:
+        return 0;
+    case End::Refused:
         return 2;
+    case End::Failed:
+    case End::Stopped:
+        break;
     }
+    return 1;
+}
+
+namespace {
+
+TraceOutcome refusal(std::string reason, bool withUsage = false)
+{
+    return {TraceOutcome::End::Refused, {std::move(reason), withUsage}};
+}
+
+TraceOutcome failure(std::string reason) { return {TraceOutcome::End::Failed, {std::move(reason), false}}; }
+
+} // namespace
+
+TraceOutcome traceImage(const TraceOptions& options, const TraceTools& tools, Dialogs& dialogs,
+                        const std::function<bool(const TraceRun&)>& eachRun)
+{
+    const std::string& path = options.image;
+    const std::string& pngPath = options.pngPath;
+    const std::string& gifPath = options.gifPath;
+    const long runs = options.runs;
     const bool wantsPng = !pngPath.empty();
     const bool wantsGif = !gifPath.empty();
-    if ((wantsPng && !writePicture) || (wantsGif && !makeAnimation)) {
-        err << "disctrace trace: this build cannot draw pictures\n";
-        return 2;
-    }
-    if (delayGiven && !wantsGif) {
-        err << "disctrace trace: --delay goes with --gif\n" << usage;
-        return 2;
-    }
+    if ((wantsPng && !tools.writePicture) || (wantsGif && !tools.makeAnimation))
+        return refusal("this build cannot draw pictures");
+    if (options.delayGiven && !wantsGif)
+        return refusal("--delay goes with --gif", true);
     // Two pictures in one stream could not be told apart.
-    if (pngPath == "-" && gifPath == "-") {
-        err << "disctrace trace: only one of --png and --gif can be -\n";
-        return 2;
-    }
+    if (pngPath == "-" && gifPath == "-")
+        return refusal("only one of --png and --gif can be -");
     // Standard output is no file, and a file that is not there is no image
     // to lose: neither is compared.
     const auto fileOf = [](const std::string& output) {
@@ -231,8 +370,7 @@ int traceCommand(const std::vector<std::string>& args, std::ostream& out, std::o
     if (!imageFile.exists)
         imageFile = {};
     const auto refuse = [&](const char* option, const std::string& output, const char* replaced) {
-        err << "disctrace trace: " << option << " would replace " << replaced << " (\"" << output << "\")\n";
-        return 2;
+        return refusal(std::string(option) + " would replace " + replaced + " (\"" + output + "\")");
     };
     if (wouldReplace(pngFile, imageFile))
         return refuse("--png", pngPath, "the image it reads");
@@ -242,31 +380,24 @@ int traceCommand(const std::vector<std::string>& args, std::ostream& out, std::o
         return refuse("--gif", gifPath, "the --png picture");
     // Read once: every run starts again from what was read. A text image by
     // its name, any other file by its content.
+    const PictureCodec* codec = tools.codec;
     const auto judge = [codec](std::string_view head, std::int64_t fileBytes) {
         return judgePictureHead(codec, head, fileBytes);
     };
     const ImageRead image = isTextImageName(path) ? ImageFolder::readImage(path)
                                                   : readPicture(ImageFolder::readFileBytes(path, judge), codec);
-    if (image.notAnImage) {
-        err << "disctrace trace: " << notAnImageMessage(path) << '\n';
-        return 2;
-    }
-    if (!image.opened) {
-        err << "disctrace trace: cannot open \"" << path << "\": " << image.error << '\n';
-        return 2;
-    }
-    const bool pictureOnStdout = pngPath == "-" || gifPath == "-";
+    if (image.notAnImage)
+        return refusal(notAnImageMessage(path));
+    if (!image.opened)
+        return refusal("cannot open \"" + path + "\": " + image.error);
 
-    StderrDialogs dialogs(err);
     StillClock clock;
     NoEvents pump;
     Tracer tracer(std::string(), dialogs, clock, pump);
-    std::unique_ptr<AnimationWriter> animation = wantsGif ? makeAnimation(delayMs) : nullptr;
+    std::unique_ptr<AnimationWriter> animation = wantsGif ? tools.makeAnimation(options.delayMs) : nullptr;
     if (animation) {
-        if (const std::string problem = animation->open(gifPath); !problem.empty()) {
-            err << "disctrace trace: " << problem << '\n';
-            return 1;
-        }
+        if (std::string problem = animation->open(gifPath); !problem.empty())
+            return failure(std::move(problem));
     }
 
     // The animation follows the last run from its reload on: a frame before
@@ -290,18 +421,7 @@ int traceCommand(const std::vector<std::string>& args, std::ostream& out, std::o
             } else {
                 r = runner.startNextFrom(image);
             }
-            if (!report || pictureOnStdout)
-                continue;
-            errno = 0;
-            const Disc& d = runner.disc();
-            // The start's row reads -1 while a start is due.
-            out << "run " << k << ": start=" << startOutcomeName(r.start) << " end=" << runEndName(r.run.end)
-                << " steps=" << r.run.steps << " pauses=" << r.run.pauses << " centre=" << d.centre().row << ','
-                << d.centre().col << " heading=" << d.heading().forward.dRow << ',' << d.heading().forward.dCol
-                << " startRow=" << runner.startRow().value_or(-1) << '\n';
-            if (!summary)
-                out << gridText(runner.grid());
-            if (!written(out, err))
+            if (report && !eachRun({k, r, runner}))
                 return false;
         }
         if (animation && runs == 0) {
@@ -317,22 +437,62 @@ int traceCommand(const std::vector<std::string>& args, std::ostream& out, std::o
         animation->endRehearsal();
     }
     if (!makeRuns(tracer, true))
-        return 1;
+        return {TraceOutcome::End::Stopped, {}};
     if (wantsPng && !wantsGif && runs == 0)
         (void)tracer.reloadFrom(image); // an image without a start is drawn as it is
     if (wantsPng) {
-        const std::string problem = writePicture(tracer, pngPath);
-        if (!problem.empty()) {
-            err << "disctrace trace: " << problem << '\n';
-            return 1;
-        }
+        if (std::string problem = tools.writePicture(tracer, pngPath); !problem.empty())
+            return failure(std::move(problem));
     }
     if (animation) {
-        const std::string problem = animation->write(gifPath);
-        if (!problem.empty()) {
-            err << "disctrace trace: " << problem << '\n';
-            return 1;
-        }
+        if (std::string problem = animation->write(gifPath); !problem.empty())
+            return failure(std::move(problem));
+    }
+    return {};
+}
+
+namespace {
+
+// What err is told of a refusal or a failure.
+void tell(std::ostream& err, const TraceRefusal& refusal)
+{
+    if (!refusal.reason.empty())
+        err << "disctrace trace: " << refusal.reason << '\n';
+    if (refusal.withUsage)
+        err << usage;
+}
+
+} // namespace
+
+int traceCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                 const PictureWriter& writePicture, const AnimationMaker& makeAnimation, const PictureCodec* codec)
+{
+    const TraceArguments read = parseTraceArguments(args);
+    if (read.kind == TraceArguments::Kind::Help) {
+        errno = 0;
+        out << usage << std::flush;
+        return written(out, err) ? 0 : 1;
+    }
+    if (read.kind == TraceArguments::Kind::Refused) {
+        tell(err, read.refusal);
+        return 2;
+    }
+    const TraceOptions& options = read.options;
+    const bool pictureOnStdout = options.pngPath == "-" || options.gifPath == "-";
+    StderrDialogs dialogs(err);
+    const auto report = [&](const TraceRun& run) {
+        if (pictureOnStdout)
+            return true;
+        errno = 0;
+        out << runLine(run) << '\n';
+        if (!options.summary)
+            out << gridText(run.tracer.grid());
+        return written(out, err);
+    };
+    const TraceOutcome outcome = traceImage(options, {writePicture, makeAnimation, codec}, dialogs, report);
+    if (outcome.end != TraceOutcome::End::Traced) {
+        tell(err, outcome.refusal);
+        return outcome.status();
     }
     errno = 0;
     out.flush();
