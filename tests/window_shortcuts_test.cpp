@@ -5,6 +5,7 @@
 #include "program/trace.h"
 #include "gif_reader.h"
 #include "window/clicklabel.h"
+#include "picture/exporters.h"
 #include "picture/gif.h"
 #include "picture/picture.h"
 
@@ -14,6 +15,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <sstream>
@@ -223,6 +225,30 @@ TEST_F(Shortcuts, EveryCommandHasTheKeysOfTheTableAndItsControlsTriggerIt)
     keys(Qt::Key_Q, Qt::ControlModifier);
     EXPECT_EQ(triggered.count(), 1);
     EXPECT_FALSE(window->isVisible());
+}
+
+// The export commands are the table's entries, one each, with the names,
+// keys, texts and file kinds "trace" knows them by too.
+TEST_F(Shortcuts, EachExporterOfTheTableIsAWindowCommand)
+{
+    openActive();
+    ASSERT_EQ(exporters().size(), 2u);
+    EXPECT_STREQ(exporterOf(ExportKind::Picture).option, "png");
+    EXPECT_STREQ(exporterOf(ExportKind::Animation).option, "gif");
+    for (const Exporter& exporter : exporters()) {
+        SCOPED_TRACE(exporter.actionName);
+        const auto found = std::find_if(window->commands().begin(), window->commands().end(),
+                                        [&](const Command& c) { return std::string(c.name) == exporter.actionName; });
+        ASSERT_NE(found, window->commands().end());
+        EXPECT_EQ(found->text, QString::fromLatin1(exporter.command));
+        EXPECT_EQ(found->keys, QList<QKeySequence>{exporter.key});
+        EXPECT_EQ(found->keepsPlayback, exporter.kind == ExportKind::Picture);
+        EXPECT_EQ(QString::fromLatin1(exporter.filter), QStringLiteral("%1 pictures (*.%2)")
+                                                             .arg(QString::fromLatin1(exporter.suffix).toUpper(),
+                                                                  QString::fromLatin1(exporter.suffix)));
+        EXPECT_TRUE(exporter.kind == ExportKind::Picture ? exporter.writePicture && exporter.writeTracePicture
+                                                         : exporter.writeFrames && exporter.makeTraceAnimation);
+    }
 }
 
 TEST_F(Shortcuts, CtrlEExportsTheCanvasAsAPicture)

@@ -55,7 +55,9 @@ GifEncoder::GifEncoder(long long delayMs, std::vector<unsigned int> palette)
 {
 }
 
-GifEncoder::~GifEncoder() = default;
+// The file is closed first: closing writes its end into bytes_, which the
+// members' own order would free before it.
+GifEncoder::~GifEncoder() { gif_.reset(); }
 
 QString GifEncoder::fail(const QString& why)
 {
