@@ -97,7 +97,7 @@ struct Harness {
         FUZZ_CHECK(edgeCellsOf(t.grid()) == image);
         FUZZ_CHECK(watch.cells == image); // every change was reported
         for (int i = 0; i < image.cellCount(); ++i)
-            FUZZ_CHECK(t.grid().colour(i) == (image.test(i) ? Blue : White));
+            FUZZ_CHECK(t.grid().state(i) == (image.test(i) ? Blue : White));
         FUZZ_CHECK(seen.count(image) == 1);
         FUZZ_CHECK(t.startDue());
         FUZZ_CHECK(t.document().isUnsaved());

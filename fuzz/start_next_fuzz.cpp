@@ -119,7 +119,7 @@ struct Harness {
         ++stats.ends[int(run.end)];
         const CellGrid& grid = session.tracer().grid();
         for (int i = 0; i < GridSize::textCellCount; ++i) {
-            const Rgb c = grid.colour(i);
+            const CellState c = grid.state(i);
             FUZZ_CHECK(c == White || c == Blue || c == Green || c == DarkGreen);
         }
         // Only the no-start message may have been shown: no write failed.
@@ -169,17 +169,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t flags = in.next();
     // The image: painted into the grid and saved under a name.
     if (flags & 1) {
-        static constexpr Rgb colours[] = {White, Blue, Green, DarkGreen};
+        static constexpr CellState colours[] = {White, Blue, Green, DarkGreen};
         for (int i = 0; i < GridSize::textCellCount; i += 4) {
             const std::uint8_t b = in.next();
             for (int k = 0; k < 4; ++k)
-                t.grid().setColour(i + k, colours[(b >> (2 * k)) & 3]);
+                t.grid().setState(i + k, colours[(b >> (2 * k)) & 3]);
         }
     } else {
         const int count = in.next() % 64;
         for (int k = 0; k < count; ++k) {
             const int hi = in.next(), lo = in.next();
-            t.grid().setColour((hi * 256 + lo) % GridSize::textCellCount, Blue);
+            t.grid().setState((hi * 256 + lo) % GridSize::textCellCount, Blue);
         }
     }
     const std::vector<int> painted = edgeCells(t.grid());
@@ -210,7 +210,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The image as loaded: its file's cells, all blue.
     if (h.eventsDone == 0)
         for (int i = 0; i < GridSize::textCellCount; ++i)
-            FUZZ_CHECK(t.grid().colour(i) != Blue || std::binary_search(painted.begin(), painted.end(), i));
+            FUZZ_CHECK(t.grid().state(i) != Blue || std::binary_search(painted.begin(), painted.end(), i));
 
     // A few drawn cells between two runs.
     const int strokes = (flags >> 3) & 3;

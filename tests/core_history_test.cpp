@@ -86,7 +86,7 @@ TEST_F(History, ClearAndReduceAreAStepEachAndRunsAreNone)
     session.undo();
     EXPECT_EQ(edgeCellsOf(tracer.grid()), traced);
     for (int i = 0; i < GridSize::textCellCount; ++i)
-        EXPECT_TRUE(tracer.grid().colour(i) == (traced.test(i) ? Blue : White)) << i;
+        EXPECT_TRUE(tracer.grid().state(i) == (traced.test(i) ? Blue : White)) << i;
     session.redo();
     session.redo();
     EXPECT_EQ(edgeCellsOf(tracer.grid()).count(), 0u);
@@ -428,14 +428,14 @@ TEST_F(History, ANewImageIsAStepThatUndoesToTheImageItsSizeAndItsName)
     EXPECT_EQ(tracer.document().saveState(), SaveState::Unsaved);
     EXPECT_EQ(file("unsaved.png"), FakePictureCodec::picture(EdgeCells({40, 30})));
     EXPECT_TRUE(tracer.startDue());
-    for (const RingShape& s : tracer.disc().shapes())
-        EXPECT_FALSE(s.visible);
+    for (const RingCell& s : tracer.disc().ringCells())
+        EXPECT_FALSE(s.shown());
 
     // A stroke at the new size, on the new geometry: cell (29, 39) is the last.
     const double side = grid.cellSize(), last = grid.gridLeft() + 39 * side + side / 2;
     session.mousePress(Qt::LeftButton, last, grid.gridTop() + 29 * side + side / 2);
     session.mouseRelease();
-    ASSERT_EQ(grid.colour(29 * 40 + 39), Blue);
+    ASSERT_EQ(grid.state(29 * 40 + 39), Blue);
 
     markSaved();
     session.undo(); // the stroke
@@ -455,7 +455,7 @@ TEST_F(History, ANewImageIsAStepThatUndoesToTheImageItsSizeAndItsName)
     EXPECT_EQ(edgeCellsOf(grid).count(), 0u);
     EXPECT_EQ(tracer.document().fileName(), "");
     session.redo();
-    EXPECT_EQ(grid.colour(29 * 40 + 39), Blue);
+    EXPECT_EQ(grid.state(29 * 40 + 39), Blue);
     EXPECT_EQ(session.history().redoSteps(), 0u);
 }
 

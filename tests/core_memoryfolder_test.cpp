@@ -318,7 +318,7 @@ TEST(MemorySession, ReadsAndWritesOnlyTheFolderItWasGiven)
 
     session.startUp();
     EXPECT_EQ(tracer.document().fileName(), "star");
-    EXPECT_EQ(tracer.grid().colour(2), Blue);
+    EXPECT_EQ(tracer.grid().state(2), Blue);
     EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_EQ(session.listedFiles(), std::vector<std::string>{"star.txt"});
 

@@ -141,7 +141,7 @@ public:
         session_.startUp();
         Tracer& t = session_.tracer();
         for (int i : script_.blue)
-            t.grid().setColour(i, Blue);
+            t.grid().setState(i, Blue);
         t.document().setFileName("img");
         EXPECT_TRUE(t.save());
         dialogs_.inputs.push_back(script_.pause);

@@ -127,9 +127,9 @@ TEST_F(SessionFixture, StartUpWithoutARecordIsSavedAndWhite)
     EXPECT_EQ(tracer.pauseCaption(), "1");
     EXPECT_EQ(tracer.pauseSecs(), 1.0f);
     for (int i = 0; i < 400; ++i)
-        ASSERT_EQ(tracer.grid().colour(i), White);
-    for (const RingShape& s : tracer.disc().shapes())
-        EXPECT_FALSE(s.visible);
+        ASSERT_EQ(tracer.grid().state(i), White);
+    for (const RingCell& s : tracer.disc().ringCells())
+        EXPECT_FALSE(s.shown());
 }
 
 TEST_F(SessionFixture, LeftDragPaintsBlueAutosavesAndMarksUnsaved)
@@ -182,14 +182,14 @@ TEST_F(SessionFixture, ClearEmptiesTheNameAndTheAutosaveAndHidesTheDisc)
 {
     writeFile("pic.txt", " 390 \r\n");
     session.openListedFile("pic.txt");
-    ASSERT_TRUE(tracer.disc().bodyShape(0).visible);
+    ASSERT_TRUE(tracer.disc().bodyCell(0).shown());
     session.clearImage();
     EXPECT_EQ(tracer.document().fileName(), "");
     EXPECT_EQ(tracer.document().saveState(), SaveState::Unsaved);
     EXPECT_EQ(file("unsaved.dat"), "");
     EXPECT_EQ(file("lastopened.dat"), "\r\n");
     EXPECT_EQ(at(19, 10), White);
-    EXPECT_FALSE(tracer.disc().bodyShape(0).visible);
+    EXPECT_FALSE(tracer.disc().bodyCell(0).shown());
 }
 
 TEST_F(SessionFixture, ReduceMakesTheTraceThePathAndLeavesTheDisc)
@@ -207,7 +207,7 @@ TEST_F(SessionFixture, ReduceMakesTheTraceThePathAndLeavesTheDisc)
     EXPECT_EQ(file("unsaved.dat"), " 390 \r\n");
     EXPECT_EQ(tracer.disc().centre().row, row);
     EXPECT_EQ(tracer.disc().centre().col, col);
-    EXPECT_TRUE(tracer.disc().bodyShape(0).visible);
+    EXPECT_TRUE(tracer.disc().bodyCell(0).shown());
 }
 
 TEST_F(SessionFixture, PausePromptSetsCaptionAndValue)

@@ -29,11 +29,11 @@ struct StrokeFixture : SessionFixture {
             return std::nullopt;
         });
     }
-    std::vector<int> cellsOf(Rgb colour) const
+    std::vector<int> cellsOf(CellState colour) const
     {
         std::vector<int> cells;
         for (int i = 0; i < 400; ++i)
-            if (tracer.grid().colour(i) == colour)
+            if (tracer.grid().state(i) == colour)
                 cells.push_back(i);
         return cells;
     }
@@ -101,7 +101,7 @@ TEST_F(StrokeFixture, AFastDragPaintsEveryCellItsPathPassesOver)
 TEST_F(StrokeFixture, AFastRightDragWipesTheWholeRowAndTheLabelShowsTheLastRealPosition)
 {
     for (int c = 0; c < 20; ++c)
-        tracer.grid().setColour(5 * 20 + c, Blue);
+        tracer.grid().setState(5 * 20 + c, Blue);
     session.mousePress(Qt::RightButton, cx(0), cy(5));
     session.mouseMove(cx(19) + 150, cy(5) + 150); // in the corner of (5, 19)
     EXPECT_EQ(session.pointerText(), "( 5, 19 )");
@@ -369,7 +369,7 @@ TEST_F(StrokeFixture, AnyBoxOrInputDuringAStrokeEndsItFirst)
     for (const Opener& o : openers) {
         session.clearImage();
         const std::size_t steps = session.history().undoSteps();
-        std::optional<Rgb> penWhileOpen = Blue;
+        std::optional<CellState> penWhileOpen = Blue;
         dialogs.onMessage = dialogs.onInput = [&] { penWhileOpen = session.pen(); };
         dialogs.answers = {Dialogs::Answer::No};
         session.mousePress(Qt::LeftButton, cx(5), cy(5));

@@ -61,7 +61,7 @@ struct SessionFixture : ::testing::Test {
     {
         ASSERT_TRUE(tracer.document().folder().write(name, bytes));
     }
-    Rgb at(int r, int c) const { return tracer.grid().colour(r * 20 + c); }
+    CellState at(int r, int c) const { return tracer.grid().state(r * 20 + c); }
     // A click with the left button on cell (row, col), as a stroke of its own.
     void click(int row, int col)
     {

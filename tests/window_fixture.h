@@ -76,7 +76,7 @@ protected:
 
     Session& session() { return window->session(); }
     Tracer& tracer() { return window->session().tracer(); }
-    Rgb cell(int row, int col) { return tracer().grid().colour(row * 20 + col); }
+    CellState cell(int row, int col) { return tracer().grid().state(row * 20 + col); }
 
     template <class T>
     T* control(const char* name)
@@ -126,7 +126,7 @@ protected:
     bool discShown()
     {
         for (int i = 0; i < bodyRingSize; ++i)
-            if (!tracer().disc().bodyShape(i).visible)
+            if (!tracer().disc().bodyCell(i).shown())
                 return false;
         return true;
     }

@@ -29,7 +29,7 @@ protected:
     QPoint centreAtSize(int row, int col)
     {
         const int px = tracer().grid().cellSize() / CellGrid::twipsPerPixel;
-        return {(CellGrid::marginCells + col) * px + px / 2, (CellGrid::marginCells + row) * px + px / 2};
+        return {(marginCells + col) * px + px / 2, (marginCells + row) * px + px / 2};
     }
     QColor shownAt(QPoint p) { return QColor(canvas()->grab().toImage().pixel(p)); }
     void clickAt(QPoint p)
@@ -109,13 +109,13 @@ TEST_F(NewImage, ThePointerHitsTheCellsOfTheNewSize)
 
         clickAt(centreAtSize(0, 0));
         EXPECT_EQ(caption("pointerCell"), "( 0, 0 )");
-        EXPECT_EQ(tracer().grid().colour(0), Blue);
+        EXPECT_EQ(tracer().grid().state(0), Blue);
         EXPECT_EQ(shownAt(centreAtSize(0, 0)), QColor(0, 0, 255));
 
         clickAt(centreAtSize(h - 1, w - 1));
         EXPECT_EQ(caption("pointerCell"), QString::fromStdString("( " + std::to_string(h - 1) + ", " +
                                                                  std::to_string(w - 1) + " )"));
-        EXPECT_EQ(tracer().grid().colour(h * w - 1), Blue);
+        EXPECT_EQ(tracer().grid().state(h * w - 1), Blue);
         EXPECT_EQ(shownAt(centreAtSize(h - 1, w - 1)), QColor(0, 0, 255));
 
         const std::size_t painted = edgeCellsOf(tracer().grid()).count();

@@ -314,11 +314,11 @@ RunFrame RunRecord::stateAt(int k) const
     auto paint = [&frame, this](int cell, std::uint8_t code) {
         const std::uint32_t look = palette_[code];
         frame.grid.setBorderWidth(cell, int(look >> 24));
-        frame.grid.setColour(cell, look & 0xffffffu);
+        frame.grid.setState(cell, CellState(look & 0xffu));
     };
     const std::size_t cells = std::size_t(size_.cellCount());
     // A new grid is white with thin borders: only other cells need painting.
-    const std::uint32_t plain = White | (std::uint32_t(1) << 24);
+    const std::uint32_t plain = std::uint32_t(White) | (std::uint32_t(1) << 24);
     const std::size_t copy = base * cells;
     copies_.forEachRun(copy, copy + cells, [&](const std::uint8_t* run, std::size_t n, std::size_t at) {
         for (std::size_t i = 0; i < n; ++i)
@@ -342,9 +342,9 @@ CellArea RunRecord::changedArea(int k) const
     if (before.centre == now.centre && before.look == now.look)
         return area;
     for (const Disc& disc : {discAt(k - 1), discAt(k)})
-        for (const RingShape& s : disc.shapes())
-            if (s.visible)
-                area.include((s.top - disc.gridTop()) / disc.cellSize(), (s.left - disc.gridLeft()) / disc.cellSize());
+        for (const RingCell& r : disc.ringCells())
+            if (r.look != RingLook::Hidden)
+                area.include(r.at.row, r.at.col);
     return area;
 }
 

@@ -175,8 +175,8 @@ public:
     {
         if (!open_)
             return;
-        // A cell's look is its colour and its border width, kept as one
-        // palette entry: the colour in the low 24 bits, the width above.
+        // A cell's look is its state and its border width, kept as one
+        // palette entry: the state in the low byte, the width in the high one.
         const std::uint32_t colour = lookKey(grid, index);
         // A run paints with a handful of colours, in turns: a short search
         // of the palette finds each, and only a new one leaves this path.
@@ -263,7 +263,7 @@ private:
     void stop();
     static std::uint32_t lookKey(const CellGrid& grid, int index)
     {
-        return grid.colour(index) | (std::uint32_t(grid.borderWidth(index)) << 24);
+        return std::uint32_t(grid.state(index)) | (std::uint32_t(grid.borderWidth(index)) << 24);
     }
 
     std::size_t capBytes_;

@@ -245,7 +245,7 @@ void Session::paint(int cell)
 {
     if (cell == -1 || !pen_)
         return;
-    if (tracer_.grid().colour(cell) == pen_)
+    if (tracer_.grid().state(cell) == pen_)
         return;
     if (!strokeChanged_) {
         strokeChanged_ = true;
@@ -258,7 +258,7 @@ void Session::paint(int cell)
         pendingSinceMs_ = clock_.tickMs();
     if (!tracer_.document().isUnsaved())
         tracer_.document().markUnsaved();
-    tracer_.grid().setColour(cell, *pen_);
+    tracer_.grid().setState(cell, *pen_);
     tracer_.clearRunStatus();
 }
 

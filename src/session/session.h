@@ -147,7 +147,7 @@ public:
     const std::string& pointerText() const { return pointerText_; }
     int pointerCell() const { return pointerCell_; }
     // The colour a button held paints with; none while no button is held.
-    std::optional<Rgb> pen() const { return pen_; }
+    std::optional<CellState> pen() const { return pen_; }
     // Hit tests made, the reported positions and the samples between them.
     std::uint64_t hitTestCount() const { return hitTests_; }
 
@@ -250,7 +250,7 @@ private:
     void setFileListVisible(bool visible);
 
     Tracer tracer_;
-    std::optional<Rgb> pen_;
+    std::optional<CellState> pen_;
     int pointerCell_ = -1;
     std::string pointerText_;
     bool fileListVisible_ = false;

@@ -39,9 +39,9 @@ QRect Canvas::onScreen(const QRect& fullSize) const
     return scaled.toAlignedRect();
 }
 
-QRect Canvas::shapeRect(int left, int top) const
+QRect Canvas::ringCellRect(Cell at) const
 {
-    return onScreen(PixelGeometry(shown(session_).grid()).shapeRect(left, top));
+    return onScreen(PixelGeometry(shown(session_).grid()).ringCellRect(at));
 }
 
 QRect Canvas::cellRect(int index) const { return onScreen(PixelGeometry(shown(session_).grid()).cellRect(index)); }
@@ -50,11 +50,10 @@ void Canvas::cellChanged(int index) { update(cellRect(index)); }
 
 void Canvas::sizeChanged() { update(); }
 
-void Canvas::ringShapeChanged(int shape, int oldLeft, int oldTop)
+void Canvas::ringCellChanged(int ringCell, Cell oldPlace)
 {
-    const RingShape s = shown(session_).disc().shape(shape);
-    update(shapeRect(oldLeft, oldTop));
-    update(shapeRect(s.left, s.top));
+    update(ringCellRect(oldPlace));
+    update(ringCellRect(shown(session_).disc().ringCell(ringCell).at));
 }
 
 void Canvas::paintEvent(QPaintEvent* event)

@@ -27,11 +27,11 @@ public:
     // Repaint requests from the model, only for what changed.
     void cellChanged(int index);
     void sizeChanged();
-    void ringShapeChanged(int shape, int oldLeft, int oldTop);
+    void ringCellChanged(int ringCell, Cell oldPlace);
 
     // Where a cell or a ring square shows on the canvas.
     QRect cellRect(int index) const;
-    QRect shapeRect(int left, int top) const;
+    QRect ringCellRect(Cell at) const;
 
     // Playback: draws this frame of the record in place of the model, until
     // it is given none again.
