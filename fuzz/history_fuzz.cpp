@@ -12,6 +12,7 @@
 // sum; any other change leaves nothing to redo; a chosen file leaves
 // nothing to undo.
 #include "fake_codec.h"
+#include "picture/pointer.h"
 #include "fakes.h"
 #include "fuzzcheck.h"
 #include "grid/history.h"
@@ -67,6 +68,7 @@ struct Harness {
     // system calls.
     MemoryImageFolder folder;
     Session session{std::make_unique<MemoryImageFolder>(folder), dialogs, clock, pump};
+    PointerInput mouse(session);
     const std::uint8_t* data;
     std::size_t size;
     std::size_t pos = 0;
@@ -139,18 +141,18 @@ struct Harness {
         const int rows = grid.height() + 2, cols = grid.width() + 2;
         const int r0 = next() % rows - 1, c0 = next() % cols - 1, r1 = next() % rows - 1, c1 = next() % cols - 1;
         // The centre of a cell in twips.
-        const int left = grid.gridLeft(), top = grid.gridTop(), side = grid.cellSize();
+        const int left = canvasLayout(grid.size()).gridLeft, top = canvasLayout(grid.size()).gridTop, side = canvasLayout(grid.size()).cellSize;
         auto x = [=](int col) { return double(left + side * col + side / 2); };
         auto y = [=](int row) { return double(top + side * row + side / 2); };
-        session.mousePress(button, x(c0), y(r0));
+        mouse.mousePress(button, x(c0), y(r0));
         look();
         const int n = std::max(std::abs(r1 - r0), std::abs(c1 - c0));
         for (int k = 1; k <= n; ++k) {
-            session.mouseMove(x(c0 + (c1 - c0) * k / n), y(r0 + (r1 - r0) * k / n));
+            mouse.mouseMove(x(c0 + (c1 - c0) * k / n), y(r0 + (r1 - r0) * k / n));
             look();
         }
         const std::size_t undoable = session.history().undoSteps();
-        session.mouseRelease();
+        mouse.mouseRelease();
         FUZZ_CHECK(session.history().undoSteps() <= undoable + 1);
     }
 

@@ -10,6 +10,7 @@
 // same edge cells, and, when nothing happened during the run, no cell became
 // an edge cell that was not read from the file.
 #include "fakes.h"
+#include "picture/pointer.h"
 #include "fuzzcheck.h"
 #include "grid/imageformat.h"
 #include "grid/memoryimagefolder.h"
@@ -50,8 +51,8 @@ std::vector<int> edgeCells(const CellGrid& grid)
 // the quarter picks a point of the square, corners included.
 void position(const CellGrid& grid, int row, int col, int quarter, double& x, double& y)
 {
-    x = grid.gridLeft() + col * grid.cellSize() + 45 + 90 * (quarter % 4);
-    y = grid.gridTop() + row * grid.cellSize() + 45 + 90 * ((quarter / 4) % 4);
+    x = canvasLayout(grid.size()).gridLeft + col * canvasLayout(grid.size()).cellSize + 45 + 90 * (quarter % 4);
+    y = canvasLayout(grid.size()).gridTop + row * canvasLayout(grid.size()).cellSize + 45 + 90 * ((quarter / 4) % 4);
 }
 
 // A stroke: button, start cell, end cell, each cell one byte for the row
@@ -65,15 +66,16 @@ void stroke(Session& session, Input& in)
     const int r0 = in.next(), c0 = in.next(), r1 = in.next(), c1 = in.next();
     const int row0 = r0 % 26 - 3, col0 = c0 % 26 - 3, row1 = r1 % 26 - 3, col1 = c1 % 26 - 3;
     const CellGrid& grid = session.tracer().grid();
+    PointerInput mouse(session);
     double x, y;
     position(grid, row0, col0, r0 / 26, x, y);
-    session.mousePress(button, x, y);
+    mouse.mousePress(button, x, y);
     const int n = std::max(std::abs(row1 - row0), std::abs(col1 - col0));
     for (int k = 1; k <= n; ++k) {
         position(grid, row0 + (row1 - row0) * k / n, col0 + (col1 - col0) * k / n, c1 / 26, x, y);
-        session.mouseMove(x, y);
+        mouse.mouseMove(x, y);
     }
-    session.mouseRelease();
+    mouse.mouseRelease();
 }
 
 // How the runs ended, printed at exit when DISCTRACE_FUZZ_STATS is set.

@@ -9,6 +9,7 @@
 // To write the table anew (only for a change meant to alter the runs), run
 // this test with DISCTRACE_WRITE_RUN_SCRIPTS set to the table's path.
 #include "fakes.h"
+#include "picture/pointer.h"
 #include "grid/memoryimagefolder.h"
 #include "seeded_random.h"
 #include "session/session.h"
@@ -167,6 +168,7 @@ private:
     FakeClock clock_;
     FakePump pump_{clock_};
     Session session_{std::make_unique<MemoryImageFolder>(), dialogs_, clock_, pump_};
+    PointerInput mouse_{session_};
     std::size_t nextEvent_ = 0;
     std::ostringstream out_;
 
@@ -193,8 +195,8 @@ private:
     void press(const Stroke& s)
     {
         const CellGrid& g = session_.tracer().grid();
-        session_.mousePress(s.button, g.gridLeft() + s.col0 * g.cellSize() + g.cellSize() / 2.0,
-                            g.gridTop() + s.row0 * g.cellSize() + g.cellSize() / 2.0);
+        mouse_.mousePress(s.button, canvasLayout(g.size()).gridLeft + s.col0 * canvasLayout(g.size()).cellSize + canvasLayout(g.size()).cellSize / 2.0,
+                            canvasLayout(g.size()).gridTop + s.row0 * canvasLayout(g.size()).cellSize + canvasLayout(g.size()).cellSize / 2.0);
     }
     void draw(const Stroke& s)
     {
@@ -203,10 +205,10 @@ private:
         const int n = std::max(std::abs(s.row1 - s.row0), std::abs(s.col1 - s.col0));
         for (int k = 1; k <= n; ++k) {
             const int row = s.row0 + (s.row1 - s.row0) * k / n, col = s.col0 + (s.col1 - s.col0) * k / n;
-            session_.mouseMove(g.gridLeft() + col * g.cellSize() + g.cellSize() / 2.0,
-                               g.gridTop() + row * g.cellSize() + g.cellSize() / 2.0);
+            mouse_.mouseMove(canvasLayout(g.size()).gridLeft + col * canvasLayout(g.size()).cellSize + canvasLayout(g.size()).cellSize / 2.0,
+                               canvasLayout(g.size()).gridTop + row * canvasLayout(g.size()).cellSize + canvasLayout(g.size()).cellSize / 2.0);
         }
-        session_.mouseRelease();
+        mouse_.mouseRelease();
         session_.completeAutosave();
     }
 

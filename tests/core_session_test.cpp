@@ -1,4 +1,5 @@
 #include "session_fixture.h"
+#include "picture/pointer.h"
 
 #include <QLocale>
 
@@ -134,13 +135,13 @@ TEST_F(SessionFixture, StartUpWithoutARecordIsSavedAndWhite)
 
 TEST_F(SessionFixture, LeftDragPaintsBlueAutosavesAndMarksUnsaved)
 {
-    session.mousePress(Qt::LeftButton, cx(3), cy(19));
+    mouse.mousePress(Qt::LeftButton, cx(3), cy(19));
     EXPECT_EQ(tracer.document().saveState(), SaveState::Unsaved);
     EXPECT_TRUE(tracer.startDue());
-    session.mouseMove(cx(4), cy(19));
-    session.mouseMove(cx(4) + 10, cy(19)); // the same cell again: nothing new
-    session.mouseRelease();
-    session.mouseMove(cx(5), cy(19));      // no button held
+    mouse.mouseMove(cx(4), cy(19));
+    mouse.mouseMove(cx(4) + 10, cy(19)); // the same cell again: nothing new
+    mouse.mouseRelease();
+    mouse.mouseMove(cx(5), cy(19));      // no button held
     EXPECT_EQ(at(19, 3), Blue);
     EXPECT_EQ(at(19, 4), Blue);
     EXPECT_EQ(at(19, 5), White);
@@ -148,8 +149,8 @@ TEST_F(SessionFixture, LeftDragPaintsBlueAutosavesAndMarksUnsaved)
     EXPECT_EQ(session.pointerText(), "( 19, 5 )");
 
     // A right drag paints white.
-    session.mousePress(Qt::RightButton, cx(3), cy(19));
-    session.mouseRelease();
+    mouse.mousePress(Qt::RightButton, cx(3), cy(19));
+    mouse.mouseRelease();
     EXPECT_EQ(at(19, 3), White);
     EXPECT_EQ(file("unsaved.dat"), " 384 \r\n");
 }
@@ -160,8 +161,8 @@ TEST_F(SessionFixture, DraggingOverCellsOfThePenColourWritesNothing)
     session.openListedFile("pic.txt");
     EXPECT_EQ(at(0, 5), Blue);
     tracer.setStart(0, tracer.startCentre());
-    session.mousePress(Qt::LeftButton, cx(5), cy(0));
-    session.mouseRelease();
+    mouse.mousePress(Qt::LeftButton, cx(5), cy(0));
+    mouse.mouseRelease();
     EXPECT_EQ(tracer.document().saveState(), SaveState::Saved);
     EXPECT_EQ(tracer.startRow(), 0);
     EXPECT_EQ(file("unsaved.dat"), "<missing>");
@@ -169,12 +170,12 @@ TEST_F(SessionFixture, DraggingOverCellsOfThePenColourWritesNothing)
 
 TEST_F(SessionFixture, TheMiddleButtonKeepsThePen)
 {
-    session.mousePress(Qt::MiddleButton, cx(1), cy(1));
+    mouse.mousePress(Qt::MiddleButton, cx(1), cy(1));
     EXPECT_EQ(at(1, 1), White);
-    session.mousePress(Qt::LeftButton, cx(1), cy(1));
-    session.mousePress(Qt::MiddleButton, cx(2), cy(1));
+    mouse.mousePress(Qt::LeftButton, cx(1), cy(1));
+    mouse.mousePress(Qt::MiddleButton, cx(2), cy(1));
     EXPECT_EQ(at(1, 2), Blue);
-    session.mouseRelease();
+    mouse.mouseRelease();
     EXPECT_FALSE(session.pen());
 }
 
@@ -230,10 +231,10 @@ TEST_F(SessionFixture, AFailedAutosaveIsReportedOncePerStroke)
     ImageFolder::setWriteFault([](const std::string& name) -> std::optional<std::size_t> {
         return name == "unsaved.dat" ? std::optional<std::size_t>(3) : std::nullopt;
     });
-    session.mousePress(Qt::LeftButton, cx(1), cy(1));
-    session.mouseMove(cx(2), cy(1));
-    session.mouseMove(cx(3), cy(1));
-    session.mouseRelease();
+    mouse.mousePress(Qt::LeftButton, cx(1), cy(1));
+    mouse.mouseMove(cx(2), cy(1));
+    mouse.mouseMove(cx(3), cy(1));
+    mouse.mouseRelease();
     ImageFolder::setWriteFault(nullptr);
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_NE(dialogs.messages[0].find("unsaved.dat"), std::string::npos);

@@ -1,6 +1,7 @@
 #pragma once
 // A session in a fresh temporary image folder, with scripted dialogs and time.
 #include "session/session.h"
+#include "picture/pointer.h"
 #include "fake_codec.h"
 #include "fakes.h"
 
@@ -12,10 +13,10 @@ namespace disctrace::testing {
 
 // Twips of the left and top edges of column col and row row, and of the
 // centre of cell (row, col).
-inline double edgeX(int col) { return CellGrid().gridLeft() + CellGrid().cellSize() * col; }
-inline double edgeY(int row) { return CellGrid().gridTop() + CellGrid().cellSize() * row; }
-inline double cx(int col) { return edgeX(col) + CellGrid().cellSize() / 2; }
-inline double cy(int row) { return edgeY(row) + CellGrid().cellSize() / 2; }
+inline double edgeX(int col) { return canvasLayout(CellGrid().size()).gridLeft + canvasLayout(CellGrid().size()).cellSize * col; }
+inline double edgeY(int row) { return canvasLayout(CellGrid().size()).gridTop + canvasLayout(CellGrid().size()).cellSize * row; }
+inline double cx(int col) { return edgeX(col) + canvasLayout(CellGrid().size()).cellSize / 2; }
+inline double cy(int row) { return edgeY(row) + canvasLayout(CellGrid().size()).cellSize / 2; }
 
 // A session started on a folder of the test's choosing, with scripted dialogs
 // and time.
@@ -24,13 +25,14 @@ struct StartedSession {
     FakeClock clock;
     FakePump pump{clock};
     Session session;
+    PointerInput mouse{session};
 
     explicit StartedSession(const std::string& folder) : session{folder, dialogs, clock, pump} { session.startUp(); }
     // A click with the left button on cell (row, col), as a stroke of its own.
     void click(int row, int col)
     {
-        session.mousePress(Qt::LeftButton, cx(col), cy(row));
-        session.mouseRelease();
+        mouse.mousePress(Qt::LeftButton, cx(col), cy(row));
+        mouse.mouseRelease();
     }
 };
 
@@ -40,6 +42,7 @@ struct SessionFixture : ::testing::Test {
     FakeClock clock;
     FakePump pump{clock};
     Session session{dir.path().toStdString(), dialogs, clock, pump};
+    PointerInput mouse{session};
     Tracer& tracer = session.tracer();
     FakePictureCodec codec;
 
@@ -65,8 +68,8 @@ struct SessionFixture : ::testing::Test {
     // A click with the left button on cell (row, col), as a stroke of its own.
     void click(int row, int col)
     {
-        session.mousePress(Qt::LeftButton, cx(col), cy(row));
-        session.mouseRelease();
+        mouse.mousePress(Qt::LeftButton, cx(col), cy(row));
+        mouse.mouseRelease();
     }
 };
 

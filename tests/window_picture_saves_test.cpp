@@ -74,8 +74,8 @@ protected:
     void drawAt(int row, int col)
     {
         const CellGrid& g = tracer().grid();
-        const QPoint at((g.gridLeft() + g.cellSize() * col + g.cellSize() / 2) / CellGrid::twipsPerPixel,
-                        (g.gridTop() + g.cellSize() * row + g.cellSize() / 2) / CellGrid::twipsPerPixel);
+        const QPoint at((canvasLayout(g.size()).gridLeft + canvasLayout(g.size()).cellSize * col + canvasLayout(g.size()).cellSize / 2) / twipsPerPixel,
+                        (canvasLayout(g.size()).gridTop + canvasLayout(g.size()).cellSize * row + canvasLayout(g.size()).cellSize / 2) / twipsPerPixel);
         QTest::mousePress(canvas(), Qt::LeftButton, {}, at);
         QTest::mouseRelease(canvas(), Qt::LeftButton, {}, at);
     }

@@ -57,8 +57,8 @@ protected:
     QPoint centreOf(int row, int col)
     {
         const CellGrid& g = tracer().grid();
-        return {(g.gridLeft() + g.cellSize() * col + g.cellSize() / 2) / CellGrid::twipsPerPixel,
-                (g.gridTop() + g.cellSize() * row + g.cellSize() / 2) / CellGrid::twipsPerPixel};
+        return {(canvasLayout(g.size()).gridLeft + canvasLayout(g.size()).cellSize * col + canvasLayout(g.size()).cellSize / 2) / twipsPerPixel,
+                (canvasLayout(g.size()).gridTop + canvasLayout(g.size()).cellSize * row + canvasLayout(g.size()).cellSize / 2) / twipsPerPixel};
     }
     EdgeCells shownImage() { return edgeCellsOf(tracer().grid()); }
 };

@@ -133,7 +133,7 @@ TEST_F(Sizes, CellBordersGoByTheCellsSizeAsTheWindowShowsThem)
             EXPECT_EQ(borderPixels, 0);
             EXPECT_EQ(QColor(shot.pixel(image.topLeft())), background());
         }
-        const int px = CellGrid::canvasCellPixels(c.size);
+        const int px = canvasCellPixels(c.size);
         const QImage picture = canvas()->picture();
         EXPECT_EQ(QColor(picture.pixel(8 * px, 8 * px)), cellBorder());
         EXPECT_EQ(QColor(picture.pixel(8 * px + 1, 8 * px + 1)), background());

@@ -6,14 +6,8 @@
 
 namespace disctrace {
 
-int CellGrid::canvasCellPixels(GridSize size)
-{
-    const int side = std::max(size.width, size.height) + 2 * marginCells;
-    return std::clamp(865 / side, 1, 24);
-}
-
 CellGrid::CellGrid(GridSize size)
-    : size_(size), cellSize_(twipsPerPixel * canvasCellPixels(size)), cells_(std::size_t(size.cellCount()), White),
+    : size_(size), cells_(std::size_t(size.cellCount()), White),
       borders_(std::size_t(size.cellCount()), 1)
 {
     assert(size.isValid());
@@ -27,7 +21,6 @@ void CellGrid::resize(GridSize size)
     }
     assert(size.isValid());
     size_ = size;
-    cellSize_ = twipsPerPixel * canvasCellPixels(size);
     cells_.assign(std::size_t(size.cellCount()), White);
     borders_.assign(std::size_t(size.cellCount()), 1);
     if (observer_)

@@ -24,23 +24,12 @@ struct Cell {
 // because clearing resets it.
 class CellGrid {
 public:
-    // Display geometry in twips at the canvas's scale: a cell of
-    // min(24, max(1, 865 / (max(W, H) + 16))) pixels of 15 twips, with a
-    // margin of 8 cells above and left of the image.
-    static constexpr int twipsPerPixel = 15;
-    static constexpr int marginCells = 8;
-    static int canvasCellPixels(GridSize size);
-
     explicit CellGrid(GridSize size = {});
 
     GridSize size() const { return size_; }
     int width() const { return size_.width; }
     int height() const { return size_.height; }
     int cellCount() const { return size_.cellCount(); }
-
-    int cellSize() const { return cellSize_; }
-    int gridTop() const { return marginCells * cellSize_; }
-    int gridLeft() const { return marginCells * cellSize_; }
 
     int index(Cell c) const
     {
@@ -78,7 +67,6 @@ private:
     void notify(int i);
 
     GridSize size_;
-    int cellSize_;
     std::vector<CellState> cells_;
     std::vector<std::uint8_t> borders_;
     ImageObserver* observer_ = nullptr;

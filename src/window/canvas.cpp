@@ -16,7 +16,7 @@ const Tracer& shown(const Session& session) { return session.tracer(); }
 
 } // namespace
 
-Canvas::Canvas(Session& session, double scale, QWidget* parent) : QWidget(parent), session_(session), scale_(scale)
+Canvas::Canvas(Session& session, double scale, QWidget* parent) : QWidget(parent), session_(session), pointer_(session), scale_(scale)
 {
     setMouseTracking(true); // the pointer's cell shows with no button held
     setAutoFillBackground(true);
@@ -90,7 +90,7 @@ PictureColours Canvas::pictureColours() const
 void Canvas::mousePressEvent(QMouseEvent* event)
 {
     const QPointF p = toTwips(event->position());
-    session_.mousePress(event->button(), p.x(), p.y());
+    pointer_.mousePress(event->button(), p.x(), p.y());
     emit pointerHandled();
     scheduleAutosave();
 }
@@ -100,7 +100,7 @@ void Canvas::mouseMoveEvent(QMouseEvent* event)
     // While a button is held Qt grabs the mouse for this widget, so moves
     // keep coming also from outside it.
     const QPointF p = toTwips(event->position());
-    session_.mouseMove(p.x(), p.y());
+    pointer_.mouseMove(p.x(), p.y());
     emit pointerHandled();
     scheduleAutosave();
 }
@@ -111,7 +111,7 @@ void Canvas::mouseReleaseEvent(QMouseEvent*)
     // waits for the disk.
     if (session_.autosavePending())
         repaint();
-    session_.mouseRelease();
+    pointer_.mouseRelease();
 }
 
 } // namespace disctrace

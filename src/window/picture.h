@@ -2,6 +2,7 @@
 #include "disc/disc.h"
 #include "grid/cellgrid.h"
 #include "picture/displaycolours.h"
+#include "picture/pointer.h"
 
 #include <QColor>
 #include <QImage>
@@ -28,9 +29,6 @@ QColor toQColor(Rgb c);
 // The colour a cell of this state shows.
 QColor toQColor(CellState state);
 
-// Pixel geometry: twips on the model side, 15 to a pixel.
-inline constexpr int twipsPerPixel = CellGrid::twipsPerPixel;
-inline constexpr int canvasSidePixels = 865; // 12975 twips
 // Below this many pixels a cell as it shows, cells are drawn without their
 // borders.
 inline constexpr int minBorderedCellPixels = 4;
@@ -40,8 +38,8 @@ inline constexpr int minBorderedCellPixels = 4;
 class PixelGeometry {
 public:
     PixelGeometry(const CellGrid& grid, int cellPixels) : grid_(grid), cellPixels_(cellPixels) {}
-    // The canvas's scale, the one the model's twips are laid out at.
-    explicit PixelGeometry(const CellGrid& grid) : PixelGeometry(grid, grid.cellSize() / twipsPerPixel) {}
+    // The canvas's scale, the one the pointer's twips are laid out at.
+    explicit PixelGeometry(const CellGrid& grid) : PixelGeometry(grid, canvasCellPixels(grid.size())) {}
 
     int cellPixels() const { return cellPixels_; }
     QRect cellRect(int index) const;
