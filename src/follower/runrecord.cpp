@@ -124,7 +124,7 @@ void RunRecord::begin(const CellGrid& grid, const Disc& disc)
     for (std::size_t i = 0; i < cells; ++i) {
         const std::uint32_t look = lookKey(grid, int(i));
         if (code >= paletteSize_ || palette_[code] != look) {
-            const std::optional<std::uint8_t> found = colourCode(look);
+            const std::optional<std::uint8_t> found = paletteCode(look);
             if (!found) {
                 stop();
                 return;
@@ -207,25 +207,25 @@ bool RunRecord::roomForChange()
     return reserve(changes_, 1);
 }
 
-void RunRecord::noteNewColour(const CellGrid& grid, int index)
+void RunRecord::noteNewCellLook(const CellGrid& grid, int index)
 {
-    const std::optional<std::uint8_t> colour = colourCode(lookKey(grid, index));
-    if (!colour) {
-        stop(); // past 256 colours a cell can't be named
+    const std::optional<std::uint8_t> code = paletteCode(lookKey(grid, index));
+    if (!code) {
+        stop(); // past 256 cell looks a cell can't be named
         return;
     }
-    lastCode_ = *colour;
+    lastCode_ = *code;
     noteCell(grid, index);
 }
 
-std::optional<std::uint8_t> RunRecord::colourCode(std::uint32_t colour)
+std::optional<std::uint8_t> RunRecord::paletteCode(std::uint32_t key)
 {
     for (std::size_t i = 0; i < paletteSize_; ++i)
-        if (palette_[i] == colour)
+        if (palette_[i] == key)
             return std::uint8_t(i);
     if (paletteSize_ == palette_.size())
         return std::nullopt;
-    palette_[paletteSize_] = colour;
+    palette_[paletteSize_] = key;
     return std::uint8_t(paletteSize_++);
 }
 
@@ -285,7 +285,7 @@ bool RunRecord::takeCopy()
     });
     const std::size_t copy = last + cells;
     for (std::uint32_t i = from; i < framedChanges_; ++i)
-        copies_[copy + changes_[i].cell] = std::uint8_t(changes_[i].colour);
+        copies_[copy + changes_[i].cell] = std::uint8_t(changes_[i].code);
     copyFrames_.push_back(frameCount() - 1);
     return true;
 }
@@ -326,7 +326,7 @@ RunFrame RunRecord::stateAt(int k) const
                 paint(int(at - copy + i), run[i]);
     });
     for (std::uint32_t i = changesEnd(copyFrames_[base]), to = changesEnd(k); i < to; ++i)
-        paint(int(changes_[i].cell), std::uint8_t(changes_[i].colour));
+        paint(int(changes_[i].cell), std::uint8_t(changes_[i].code));
     return frame;
 }
 

@@ -131,7 +131,7 @@ public:
     // The pointer's cell as "( row, col )", and its index (-1 for none).
     const std::string& pointerText() const { return pointerText_; }
     int pointerCell() const { return pointerCell_; }
-    // The colour a button held paints with; none while no button is held.
+    // The state a button held paints with; none while no button is held.
     std::optional<CellState> pen() const { return pen_; }
 
     // Changes of a stroke not yet in the autosave file, and the milliseconds
@@ -215,7 +215,7 @@ private:
     void endStroke();
     // The release: the pen up, the stroke recorded, its autosave written.
     void penUp();
-    // Paints the cell hit, when the pen is down and the cell has another colour.
+    // Paints the cell hit, when the pen is down and the cell holds another state.
     void paint(int cell);
     void writeAutosaveIfDue();
     void putBack(const HistoryState& state);
