@@ -44,8 +44,8 @@ void BM_SessionUndoRedo(benchmark::State& state)
     Session session(dir.path().toStdString(), dialogs, clock, pump);
     session.startUp();
     PointerInput mouse(session);
-    mouse.mousePress(Qt::LeftButton, canvasLayout(CellGrid().size()).gridLeft + canvasLayout(CellGrid().size()).cellSize / 2,
-                       canvasLayout(CellGrid().size()).gridTop + canvasLayout(CellGrid().size()).cellSize / 2);
+    const CanvasLayout layout = canvasLayout(CellGrid().size());
+    mouse.mousePress(Qt::LeftButton, layout.gridLeft + layout.cellSize / 2, layout.gridTop + layout.cellSize / 2);
     mouse.mouseRelease();
     for (auto _ : state) {
         session.undo();

@@ -39,8 +39,9 @@ public:
     void processEvents(std::int64_t) override {}
 };
 
-double cellX(int col) { return canvasLayout(CellGrid().size()).gridLeft + canvasLayout(CellGrid().size()).cellSize * col + canvasLayout(CellGrid().size()).cellSize / 2; }
-const double rowY = canvasLayout(CellGrid().size()).gridTop + canvasLayout(CellGrid().size()).cellSize * 5 + canvasLayout(CellGrid().size()).cellSize / 2;
+const CanvasLayout layout = canvasLayout(CellGrid().size());
+double cellX(int col) { return layout.gridLeft + layout.cellSize * col + layout.cellSize / 2; }
+const double rowY = layout.gridTop + layout.cellSize * 5 + layout.cellSize / 2;
 
 void stroke(benchmark::State& state, int movesPerStroke)
 {

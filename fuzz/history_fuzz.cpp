@@ -68,7 +68,7 @@ struct Harness {
     // system calls.
     MemoryImageFolder folder;
     Session session{std::make_unique<MemoryImageFolder>(folder), dialogs, clock, pump};
-    PointerInput mouse(session);
+    PointerInput mouse{session};
     const std::uint8_t* data;
     std::size_t size;
     std::size_t pos = 0;
@@ -76,7 +76,7 @@ struct Harness {
     std::unordered_set<EdgeCells, EdgeCellsHash> seen; // every image the grid has held
     CellWatch watch{session.tracer().grid()};
 
-    // Only the image is watched: the disc would report each of its shapes on
+    // Only the image is watched: the disc would report each of its ring cells on
     // every step of a run.
     Harness(const std::uint8_t* d, std::size_t n) : data(d), size(n)
     {
@@ -141,7 +141,8 @@ struct Harness {
         const int rows = grid.height() + 2, cols = grid.width() + 2;
         const int r0 = next() % rows - 1, c0 = next() % cols - 1, r1 = next() % rows - 1, c1 = next() % cols - 1;
         // The centre of a cell in twips.
-        const int left = canvasLayout(grid.size()).gridLeft, top = canvasLayout(grid.size()).gridTop, side = canvasLayout(grid.size()).cellSize;
+        const CanvasLayout layout = canvasLayout(grid.size());
+        const int left = layout.gridLeft, top = layout.gridTop, side = layout.cellSize;
         auto x = [=](int col) { return double(left + side * col + side / 2); };
         auto y = [=](int row) { return double(top + side * row + side / 2); };
         mouse.mousePress(button, x(c0), y(r0));

@@ -51,8 +51,9 @@ std::vector<int> edgeCells(const CellGrid& grid)
 // the quarter picks a point of the square, corners included.
 void position(const CellGrid& grid, int row, int col, int quarter, double& x, double& y)
 {
-    x = canvasLayout(grid.size()).gridLeft + col * canvasLayout(grid.size()).cellSize + 45 + 90 * (quarter % 4);
-    y = canvasLayout(grid.size()).gridTop + row * canvasLayout(grid.size()).cellSize + 45 + 90 * ((quarter / 4) % 4);
+    const CanvasLayout layout = canvasLayout(grid.size());
+    x = layout.gridLeft + col * layout.cellSize + 45 + 90 * (quarter % 4);
+    y = layout.gridTop + row * layout.cellSize + 45 + 90 * ((quarter / 4) % 4);
 }
 
 // A stroke: button, start cell, end cell, each cell one byte for the row

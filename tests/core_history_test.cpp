@@ -433,8 +433,9 @@ TEST_F(History, ANewImageIsAStepThatUndoesToTheImageItsSizeAndItsName)
         EXPECT_FALSE(s.shown());
 
     // A stroke at the new size, on the new geometry: cell (29, 39) is the last.
-    const double side = canvasLayout(grid.size()).cellSize, last = canvasLayout(grid.size()).gridLeft + 39 * side + side / 2;
-    mouse.mousePress(Qt::LeftButton, last, canvasLayout(grid.size()).gridTop + 29 * side + side / 2);
+    const CanvasLayout layout = canvasLayout(grid.size());
+    const double side = layout.cellSize, last = layout.gridLeft + 39 * side + side / 2;
+    mouse.mousePress(Qt::LeftButton, last, layout.gridTop + 29 * side + side / 2);
     mouse.mouseRelease();
     ASSERT_EQ(grid.state(29 * 40 + 39), Blue);
 

@@ -194,19 +194,19 @@ private:
     // The mouse over cell (row, col), in the middle of the cell.
     void press(const Stroke& s)
     {
-        const CellGrid& g = session_.tracer().grid();
-        mouse_.mousePress(s.button, canvasLayout(g.size()).gridLeft + s.col0 * canvasLayout(g.size()).cellSize + canvasLayout(g.size()).cellSize / 2.0,
-                            canvasLayout(g.size()).gridTop + s.row0 * canvasLayout(g.size()).cellSize + canvasLayout(g.size()).cellSize / 2.0);
+        const CanvasLayout g = canvasLayout(session_.tracer().grid().size());
+        mouse_.mousePress(s.button, g.gridLeft + s.col0 * g.cellSize + g.cellSize / 2.0,
+                            g.gridTop + s.row0 * g.cellSize + g.cellSize / 2.0);
     }
     void draw(const Stroke& s)
     {
         press(s);
-        const CellGrid& g = session_.tracer().grid();
+        const CanvasLayout g = canvasLayout(session_.tracer().grid().size());
         const int n = std::max(std::abs(s.row1 - s.row0), std::abs(s.col1 - s.col0));
         for (int k = 1; k <= n; ++k) {
             const int row = s.row0 + (s.row1 - s.row0) * k / n, col = s.col0 + (s.col1 - s.col0) * k / n;
-            mouse_.mouseMove(canvasLayout(g.size()).gridLeft + col * canvasLayout(g.size()).cellSize + canvasLayout(g.size()).cellSize / 2.0,
-                               canvasLayout(g.size()).gridTop + row * canvasLayout(g.size()).cellSize + canvasLayout(g.size()).cellSize / 2.0);
+            mouse_.mouseMove(g.gridLeft + col * g.cellSize + g.cellSize / 2.0,
+                               g.gridTop + row * g.cellSize + g.cellSize / 2.0);
         }
         mouse_.mouseRelease();
         session_.completeAutosave();

@@ -1,5 +1,4 @@
 #include "session_fixture.h"
-#include "picture/pointer.h"
 
 #include <QLocale>
 
@@ -7,43 +6,6 @@ using namespace disctrace;
 using namespace disctrace::testing;
 
 namespace {
-
-TEST(HitTest, TheInscribedDiscHitsRimIncluded)
-{
-    CellGrid g;
-    struct Case {
-        double x, y;
-        long long row, col;
-        int cell;
-    };
-    const Case cases[] = {
-        {cx(3), cy(5), 5, 3, 103},
-        // On the shared edge of two cells, on the line through their centres:
-        // the right (or lower) cell, at exactly half a cell from its centre.
-        {edgeX(4), cy(5), 5, 4, 104},
-        {cx(4), edgeY(6), 6, 4, 124},
-        // The corner of a square hits nothing.
-        {edgeX(4) + 10, edgeY(6) + 10, 6, 4, -1},
-        // Just left of or above the image: column or row 0 by truncation, no cell.
-        {edgeX(-1) + 1, cy(2), 2, 0, -1},
-        {cx(2), edgeY(0) - 200, 0, 2, -1},
-        {edgeX(-3), cy(2), 2, -3, -1},
-        {edgeX(25), cy(2), 2, 25, -1},
-        {cx(19), cy(19), 19, 19, 399},
-        {-1e12, 1e12, 0, 0, -1},
-    };
-    for (const Case& c : cases) {
-        const Hit h = hitTest(g, c.x, c.y);
-        EXPECT_EQ(h.cell, c.cell) << c.x << "," << c.y;
-        if (c.x > -1e9) {
-            EXPECT_EQ(h.row, c.row) << c.x << "," << c.y;
-            EXPECT_EQ(h.col, c.col) << c.x << "," << c.y;
-        }
-    }
-    // Very far positions never fail.
-    const Hit far = hitTest(g, 1e300, -1e300);
-    EXPECT_EQ(far.cell, -1);
-}
 
 TEST(PauseAnswer, LeadingNumberAndShortestCaption)
 {

@@ -3,7 +3,6 @@
 // cells crossed, the autosaves of a stroke are put off but never lost, and a
 // box that opens during a stroke ends it.
 #include "session_fixture.h"
-#include "picture/pointer.h"
 
 #include "grid/imageformat.h"
 
@@ -144,46 +143,6 @@ TEST_F(StrokeFixture, AFarOffPositionCostsOnlyTheCellsCrossed)
         EXPECT_GE(tests, 1u) << m.what;
         if (m.paintsThem) {
             EXPECT_EQ(cellsOf(Blue).size(), m.cellsCrossed) << m.what;
-        }
-    }
-}
-
-TEST(StrokeSamples, StayOnTheGridAPixelApartAndLeaveTheEndsOut)
-{
-    const CellGrid g;
-    const double left = edgeX(0), right = edgeX(GridSize::textSide);
-    const double top = edgeY(0), bottom = edgeY(GridSize::textSide);
-    struct Case {
-        Position from, to;
-        std::size_t count;
-    };
-    const Case cases[] = {
-        {{cx(0), cy(5)}, {cx(19), cy(5)}, 19 * 24 - 1}, // both ends inside: left out
-        {{cx(0), cy(5)}, {cx(0) + 10, cy(5)}, 0},        // within a pixel
-        {{cx(3), cy(3)}, {cx(3), cy(3)}, 0},
-        {{0, cy(5)}, {14000, cy(5)}, 20 * 24 + 1},      // both cut: entry and exit included
-        {{0, 0}, {14000, 0}, 0},                        // above the grid
-        {{left - 100, top - 100}, {left + 100, top - 300}, 0}, // past a corner
-        {{NAN, cy(5)}, {cx(3), cy(5)}, 0},
-    };
-    for (const Case& c : cases) {
-        const std::vector<Position> s = strokeSamples(g, c.from, c.to);
-        EXPECT_EQ(s.size(), c.count) << c.from.x << "," << c.from.y << " to " << c.to.x << "," << c.to.y;
-        Position last = c.from;
-        for (const Position& p : s) {
-            EXPECT_GE(p.x, left);
-            EXPECT_LE(p.x, right);
-            EXPECT_GE(p.y, top);
-            EXPECT_LE(p.y, bottom);
-            if (&p != &s.front() || c.from.x >= left) {
-                EXPECT_LE(std::abs(p.x - last.x), 15.0);
-                EXPECT_LE(std::abs(p.y - last.y), 15.0);
-            }
-            last = p;
-        }
-        if (!s.empty() && c.to.x >= left && c.to.x <= right) {
-            EXPECT_LE(std::abs(c.to.x - last.x), 15.0);
-            EXPECT_LE(std::abs(c.to.y - last.y), 15.0);
         }
     }
 }

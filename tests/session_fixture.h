@@ -1,9 +1,9 @@
 #pragma once
 // A session in a fresh temporary image folder, with scripted dialogs and time.
-#include "session/session.h"
-#include "picture/pointer.h"
 #include "fake_codec.h"
 #include "fakes.h"
+#include "picture/pointer.h"
+#include "session/session.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -12,11 +12,12 @@
 namespace disctrace::testing {
 
 // Twips of the left and top edges of column col and row row, and of the
-// centre of cell (row, col).
-inline double edgeX(int col) { return canvasLayout(CellGrid().size()).gridLeft + canvasLayout(CellGrid().size()).cellSize * col; }
-inline double edgeY(int row) { return canvasLayout(CellGrid().size()).gridTop + canvasLayout(CellGrid().size()).cellSize * row; }
-inline double cx(int col) { return edgeX(col) + canvasLayout(CellGrid().size()).cellSize / 2; }
-inline double cy(int row) { return edgeY(row) + canvasLayout(CellGrid().size()).cellSize / 2; }
+// centre of cell (row, col), on the canvas of a 20 x 20 image.
+inline const CanvasLayout textLayout = canvasLayout(CellGrid().size());
+inline double edgeX(int col) { return textLayout.gridLeft + textLayout.cellSize * col; }
+inline double edgeY(int row) { return textLayout.gridTop + textLayout.cellSize * row; }
+inline double cx(int col) { return edgeX(col) + textLayout.cellSize / 2; }
+inline double cy(int row) { return edgeY(row) + textLayout.cellSize / 2; }
 
 // A session started on a folder of the test's choosing, with scripted dialogs
 // and time.

@@ -104,9 +104,9 @@ protected:
     // The centre of a cell on the canvas, in pixels.
     static QPoint cellCentre(int row, int col)
     {
-        const int half = canvasLayout(CellGrid().size()).cellSize / 2;
-        return {(canvasLayout(CellGrid().size()).gridLeft + canvasLayout(CellGrid().size()).cellSize * col + half) / twipsPerPixel,
-                (canvasLayout(CellGrid().size()).gridTop + canvasLayout(CellGrid().size()).cellSize * row + half) / twipsPerPixel};
+        const CanvasLayout g = canvasLayout(CellGrid().size());
+        const int half = g.cellSize / 2;
+        return {(g.gridLeft + g.cellSize * col + half) / twipsPerPixel, (g.gridTop + g.cellSize * row + half) / twipsPerPixel};
     }
 
     void press(Qt::MouseButton b, QPoint p) { QTest::mousePress(canvas(), b, {}, p); }

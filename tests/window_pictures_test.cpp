@@ -56,9 +56,9 @@ protected:
     // A cell's centre on the canvas, in pixels, at the image's size.
     QPoint centreOf(int row, int col)
     {
-        const CellGrid& g = tracer().grid();
-        return {(canvasLayout(g.size()).gridLeft + canvasLayout(g.size()).cellSize * col + canvasLayout(g.size()).cellSize / 2) / twipsPerPixel,
-                (canvasLayout(g.size()).gridTop + canvasLayout(g.size()).cellSize * row + canvasLayout(g.size()).cellSize / 2) / twipsPerPixel};
+        const CanvasLayout g = canvasLayout(tracer().grid().size());
+        return {(g.gridLeft + g.cellSize * col + g.cellSize / 2) / twipsPerPixel,
+                (g.gridTop + g.cellSize * row + g.cellSize / 2) / twipsPerPixel};
     }
     EdgeCells shownImage() { return edgeCellsOf(tracer().grid()); }
 };
