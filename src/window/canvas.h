@@ -13,8 +13,8 @@ namespace disctrace {
 class Session;
 
 // The picture box: shows the cell squares and the disc's ring squares of the
-// model and turns mouse events into the session's drawing handlers, through
-// the pointer's twips, 15 to a pixel at full size; on a
+// model and turns mouse events into the cells of the session's drawing
+// handlers, through the pointer's twips, 15 to a pixel at full size; on a
 // smaller screen the window's scale shrinks the drawing and the pointer's
 // positions are taken back to full size.
 class Canvas : public QWidget {
