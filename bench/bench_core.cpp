@@ -40,7 +40,7 @@ CellGrid gridOf(const Cells& cells)
 {
     CellGrid grid;
     for (auto [r, c] : cells)
-        grid.setColour(r * 20 + c, Blue);
+        grid.setState(r * 20 + c, Blue);
     return grid;
 }
 
@@ -99,7 +99,7 @@ CellGrid fullGrid()
 {
     CellGrid grid;
     for (int i = 0; i < GridSize::textCellCount; ++i)
-        grid.setColour(i, i % 2 ? Blue : DarkGreen);
+        grid.setState(i, i % 2 ? Blue : DarkGreen);
     return grid;
 }
 

@@ -2,6 +2,7 @@
 // largest, and the whole command as the window runs it, with the image put
 // back and autosaved; and what a full history holds.
 #include "fakes.h"
+#include "picture/pointer.h"
 #include "follower/headless.h"
 #include "grid/history.h"
 #include "session/session.h"
@@ -42,9 +43,10 @@ void BM_SessionUndoRedo(benchmark::State& state)
     NoEvents pump;
     Session session(dir.path().toStdString(), dialogs, clock, pump);
     session.startUp();
-    session.mousePress(Qt::LeftButton, CellGrid().gridLeft() + CellGrid().cellSize() / 2,
-                       CellGrid().gridTop() + CellGrid().cellSize() / 2);
-    session.mouseRelease();
+    PointerInput mouse(session);
+    const CanvasLayout layout = canvasLayout(CellGrid().size());
+    mouse.mousePress(Qt::LeftButton, layout.gridLeft + layout.cellSize / 2, layout.gridTop + layout.cellSize / 2);
+    mouse.mouseRelease();
     for (auto _ : state) {
         session.undo();
         session.redo();

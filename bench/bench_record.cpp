@@ -34,7 +34,7 @@ struct RecordBench {
     {
         tracer.grid().clear();
         for (auto [r, c] : cells)
-            tracer.grid().setColour(r * 20 + c, Blue);
+            tracer.grid().setState(r * 20 + c, Blue);
     }
 };
 
@@ -117,7 +117,7 @@ void BM_RecordToTheCapOnALargeGrid(benchmark::State& state)
         noted.record.begin(noted.grid, disc);
         for (steps = 0; noted.record.isOpen(); ++steps) {
             for (int i = 0; i < 1000; ++i)
-                noted.grid.setColour((steps * 7919 + i * 13) % noted.grid.cellCount(), steps % 2 ? Blue : Green);
+                noted.grid.setState((steps * 7919 + i * 13) % noted.grid.cellCount(), steps % 2 ? Blue : Green);
             noted.record.endStep(disc);
         }
     }

@@ -9,6 +9,7 @@
 // stroke: paint_ms, from the press until the last cell is painted; release_ms,
 // the release with the autosave it writes; syncs, as the shim counted them.
 #include "fakes.h"
+#include "picture/pointer.h"
 #include "slowsync.h"
 #include "session/session.h"
 
@@ -38,8 +39,9 @@ public:
     void processEvents(std::int64_t) override {}
 };
 
-double cellX(int col) { return CellGrid().gridLeft() + CellGrid().cellSize() * col + CellGrid().cellSize() / 2; }
-const double rowY = CellGrid().gridTop() + CellGrid().cellSize() * 5 + CellGrid().cellSize() / 2;
+const CanvasLayout layout = canvasLayout(CellGrid().size());
+double cellX(int col) { return layout.gridLeft + layout.cellSize * col + layout.cellSize / 2; }
+const double rowY = layout.gridTop + layout.cellSize * 5 + layout.cellSize / 2;
 
 void stroke(benchmark::State& state, int movesPerStroke)
 {
@@ -57,6 +59,7 @@ void stroke(benchmark::State& state, int movesPerStroke)
     SteadyClock clock;
     NoEvents pump;
     Session session(dir.path().toStdString(), dialogs, clock, pump);
+    PointerInput mouse(session);
     session.startUp();
 
     using Clock = std::chrono::steady_clock;
@@ -66,11 +69,11 @@ void stroke(benchmark::State& state, int movesPerStroke)
     for (auto _ : state) {
         // Blue and white in turn, so that every stroke changes all 20 cells.
         const Clock::time_point start = Clock::now();
-        session.mousePress(button, cellX(0), rowY);
+        mouse.mousePress(button, cellX(0), rowY);
         for (int k = 1; k <= movesPerStroke; ++k)
-            session.mouseMove(cellX(19 * k / movesPerStroke), rowY);
+            mouse.mouseMove(cellX(19 * k / movesPerStroke), rowY);
         const Clock::time_point painted = Clock::now();
-        session.mouseRelease();
+        mouse.mouseRelease();
         const Clock::time_point released = Clock::now();
         paintMs += std::chrono::duration<double, std::milli>(painted - start).count();
         releaseMs += std::chrono::duration<double, std::milli>(released - painted).count();

@@ -12,6 +12,7 @@
 // sum; any other change leaves nothing to redo; a chosen file leaves
 // nothing to undo.
 #include "fake_codec.h"
+#include "picture/pointer.h"
 #include "fakes.h"
 #include "fuzzcheck.h"
 #include "grid/history.h"
@@ -67,6 +68,7 @@ struct Harness {
     // system calls.
     MemoryImageFolder folder;
     Session session{std::make_unique<MemoryImageFolder>(folder), dialogs, clock, pump};
+    PointerInput mouse{session};
     const std::uint8_t* data;
     std::size_t size;
     std::size_t pos = 0;
@@ -74,7 +76,7 @@ struct Harness {
     std::unordered_set<EdgeCells, EdgeCellsHash> seen; // every image the grid has held
     CellWatch watch{session.tracer().grid()};
 
-    // Only the image is watched: the disc would report each of its shapes on
+    // Only the image is watched: the disc would report each of its ring cells on
     // every step of a run.
     Harness(const std::uint8_t* d, std::size_t n) : data(d), size(n)
     {
@@ -97,7 +99,7 @@ struct Harness {
         FUZZ_CHECK(edgeCellsOf(t.grid()) == image);
         FUZZ_CHECK(watch.cells == image); // every change was reported
         for (int i = 0; i < image.cellCount(); ++i)
-            FUZZ_CHECK(t.grid().colour(i) == (image.test(i) ? Blue : White));
+            FUZZ_CHECK(t.grid().state(i) == (image.test(i) ? Blue : White));
         FUZZ_CHECK(seen.count(image) == 1);
         FUZZ_CHECK(t.startDue());
         FUZZ_CHECK(t.document().isUnsaved());
@@ -139,18 +141,19 @@ struct Harness {
         const int rows = grid.height() + 2, cols = grid.width() + 2;
         const int r0 = next() % rows - 1, c0 = next() % cols - 1, r1 = next() % rows - 1, c1 = next() % cols - 1;
         // The centre of a cell in twips.
-        const int left = grid.gridLeft(), top = grid.gridTop(), side = grid.cellSize();
+        const CanvasLayout layout = canvasLayout(grid.size());
+        const int left = layout.gridLeft, top = layout.gridTop, side = layout.cellSize;
         auto x = [=](int col) { return double(left + side * col + side / 2); };
         auto y = [=](int row) { return double(top + side * row + side / 2); };
-        session.mousePress(button, x(c0), y(r0));
+        mouse.mousePress(button, x(c0), y(r0));
         look();
         const int n = std::max(std::abs(r1 - r0), std::abs(c1 - c0));
         for (int k = 1; k <= n; ++k) {
-            session.mouseMove(x(c0 + (c1 - c0) * k / n), y(r0 + (r1 - r0) * k / n));
+            mouse.mouseMove(x(c0 + (c1 - c0) * k / n), y(r0 + (r1 - r0) * k / n));
             look();
         }
         const std::size_t undoable = session.history().undoSteps();
-        session.mouseRelease();
+        mouse.mouseRelease();
         FUZZ_CHECK(session.history().undoSteps() <= undoable + 1);
     }
 

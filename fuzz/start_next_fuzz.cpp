@@ -10,6 +10,7 @@
 // same edge cells, and, when nothing happened during the run, no cell became
 // an edge cell that was not read from the file.
 #include "fakes.h"
+#include "picture/pointer.h"
 #include "fuzzcheck.h"
 #include "grid/imageformat.h"
 #include "grid/memoryimagefolder.h"
@@ -50,8 +51,9 @@ std::vector<int> edgeCells(const CellGrid& grid)
 // the quarter picks a point of the square, corners included.
 void position(const CellGrid& grid, int row, int col, int quarter, double& x, double& y)
 {
-    x = grid.gridLeft() + col * grid.cellSize() + 45 + 90 * (quarter % 4);
-    y = grid.gridTop() + row * grid.cellSize() + 45 + 90 * ((quarter / 4) % 4);
+    const CanvasLayout layout = canvasLayout(grid.size());
+    x = layout.gridLeft + col * layout.cellSize + 45 + 90 * (quarter % 4);
+    y = layout.gridTop + row * layout.cellSize + 45 + 90 * ((quarter / 4) % 4);
 }
 
 // A stroke: button, start cell, end cell, each cell one byte for the row
@@ -65,15 +67,16 @@ void stroke(Session& session, Input& in)
     const int r0 = in.next(), c0 = in.next(), r1 = in.next(), c1 = in.next();
     const int row0 = r0 % 26 - 3, col0 = c0 % 26 - 3, row1 = r1 % 26 - 3, col1 = c1 % 26 - 3;
     const CellGrid& grid = session.tracer().grid();
+    PointerInput mouse(session);
     double x, y;
     position(grid, row0, col0, r0 / 26, x, y);
-    session.mousePress(button, x, y);
+    mouse.mousePress(button, x, y);
     const int n = std::max(std::abs(row1 - row0), std::abs(col1 - col0));
     for (int k = 1; k <= n; ++k) {
         position(grid, row0 + (row1 - row0) * k / n, col0 + (col1 - col0) * k / n, c1 / 26, x, y);
-        session.mouseMove(x, y);
+        mouse.mouseMove(x, y);
     }
-    session.mouseRelease();
+    mouse.mouseRelease();
 }
 
 // How the runs ended, printed at exit when DISCTRACE_FUZZ_STATS is set.
@@ -119,7 +122,7 @@ struct Harness {
         ++stats.ends[int(run.end)];
         const CellGrid& grid = session.tracer().grid();
         for (int i = 0; i < GridSize::textCellCount; ++i) {
-            const Rgb c = grid.colour(i);
+            const CellState c = grid.state(i);
             FUZZ_CHECK(c == White || c == Blue || c == Green || c == DarkGreen);
         }
         // Only the no-start message may have been shown: no write failed.
@@ -169,17 +172,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t flags = in.next();
     // The image: painted into the grid and saved under a name.
     if (flags & 1) {
-        static constexpr Rgb colours[] = {White, Blue, Green, DarkGreen};
+        static constexpr CellState colours[] = {White, Blue, Green, DarkGreen};
         for (int i = 0; i < GridSize::textCellCount; i += 4) {
             const std::uint8_t b = in.next();
             for (int k = 0; k < 4; ++k)
-                t.grid().setColour(i + k, colours[(b >> (2 * k)) & 3]);
+                t.grid().setState(i + k, colours[(b >> (2 * k)) & 3]);
         }
     } else {
         const int count = in.next() % 64;
         for (int k = 0; k < count; ++k) {
             const int hi = in.next(), lo = in.next();
-            t.grid().setColour((hi * 256 + lo) % GridSize::textCellCount, Blue);
+            t.grid().setState((hi * 256 + lo) % GridSize::textCellCount, Blue);
         }
     }
     const std::vector<int> painted = edgeCells(t.grid());
@@ -210,7 +213,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The image as loaded: its file's cells, all blue.
     if (h.eventsDone == 0)
         for (int i = 0; i < GridSize::textCellCount; ++i)
-            FUZZ_CHECK(t.grid().colour(i) != Blue || std::binary_search(painted.begin(), painted.end(), i));
+            FUZZ_CHECK(t.grid().state(i) != Blue || std::binary_search(painted.begin(), painted.end(), i));
 
     // A few drawn cells between two runs.
     const int strokes = (flags >> 3) & 3;

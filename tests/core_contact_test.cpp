@@ -19,16 +19,16 @@ struct ContactFixture : ::testing::Test {
         disc.setHeading(Heading::facing(forward));
         disc.moveTo({std::int16_t(row), std::int16_t(col)});
     }
-    Rgb at(int r, int c) const { return grid.colour(r * 20 + c); }
-    void set(int r, int c, Rgb colour) { grid.setColour(r * 20 + c, colour); }
+    CellState at(int r, int c) const { return grid.state(r * 20 + c); }
+    void set(int r, int c, CellState colour) { grid.setState(r * 20 + c, colour); }
 };
 
 // The worked picture: heading east at (10, 5); (7, 7) and (6, 5) blue on the
 // left arc, the reference cell (7, 3) green (A) or white (B).
 struct SidePainterCase {
     const char* name;
-    Rgb reference;
-    Rgb after66, after64, after73;
+    CellState reference;
+    CellState after66, after64, after73;
 };
 
 class SidePainter : public ContactFixture, public ::testing::WithParamInterface<SidePainterCase> {};
@@ -128,7 +128,7 @@ TEST_F(ContactFixture, ArcsOutsideTheImageTouchAndPaintNothing)
     sensor.whitenUnderFront();
     sensor.whitenUnderLeft();
     for (int i = 0; i < 400; ++i)
-        EXPECT_EQ(grid.colour(i), White);
+        EXPECT_EQ(grid.state(i), White);
 }
 
 TEST_F(ContactFixture, ReferenceCellOutsideTheImageLeavesTheFlagClear)

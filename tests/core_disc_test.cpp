@@ -12,19 +12,17 @@ struct DiscFixture : ::testing::Test {
 
     void SetUp() override { disc.setUpRings(); }
     void head(Offset forward) { disc.setHeading(Heading::facing(forward)); }
-    // The body ring shapes in red, width 5.
+    // The body ring cells on the front arc; the others are the rest.
     std::vector<int> redBodyShapes() const
     {
         std::vector<int> red;
+        Disc shown = disc;
+        shown.show();
         for (int i = 0; i < bodyRingSize; ++i) {
-            const RingShape& s = disc.bodyShape(i);
-            if (s.border == Red) {
-                EXPECT_EQ(s.borderWidth, 5) << i;
+            if (shown.bodyCell(i).look == RingLook::FrontArc)
                 red.push_back(i);
-            } else {
-                EXPECT_EQ(s.border, Orange) << i;
-                EXPECT_EQ(s.borderWidth, 3) << i;
-            }
+            else
+                EXPECT_EQ(shown.bodyCell(i).look, RingLook::Rest) << i;
         }
         return red;
     }
@@ -48,25 +46,22 @@ TEST_F(DiscFixture, RingTablesHaveNoOffsetInCommonAndRunClockwiseFromNorth)
 TEST_F(DiscFixture, StartUpHidesBothRingsAboveTheCellsBodyInFront)
 {
     EXPECT_EQ(disc.contactRadius(), 4);
-    int lowestBody = INT32_MAX, highestContact = 0;
-    for (int i = 0; i < contactRingSize; ++i) {
-        EXPECT_FALSE(disc.contactShape(i).visible);
-        EXPECT_EQ(disc.contactShape(i).border, Yellow);
-        EXPECT_EQ(disc.contactShape(i).borderWidth, 5);
-        EXPECT_GT(disc.contactShape(i).stacking, 0);
-        highestContact = std::max(highestContact, disc.contactShape(i).stacking);
-    }
-    for (int i = 0; i < bodyRingSize; ++i) {
-        EXPECT_FALSE(disc.bodyShape(i).visible);
-        EXPECT_EQ(disc.bodyShape(i).border, Red);
-        EXPECT_EQ(disc.bodyShape(i).borderWidth, 5);
-        lowestBody = std::min(lowestBody, disc.bodyShape(i).stacking);
-    }
-    EXPECT_GT(lowestBody, highestContact);
+    EXPECT_EQ(disc.contactRadius(), contactRingRadius);
+    EXPECT_EQ(marginCells, 2 * disc.contactRadius()); // 8 cells around the image
+    for (int i = 0; i < contactRingSize; ++i)
+        EXPECT_EQ(disc.contactCell(i).look, RingLook::Hidden);
+    for (int i = 0; i < bodyRingSize; ++i)
+        EXPECT_EQ(disc.bodyCell(i).look, RingLook::Hidden);
+    // The body ring is drawn after the contact ring, in front of it.
+    EXPECT_GT(Disc::firstBodyCell, contactRingSize - 1);
+    // Shown before any heading, the whole body ring is on the front arc.
+    disc.show();
+    for (int i = 0; i < bodyRingSize; ++i)
+        EXPECT_EQ(disc.bodyCell(i).look, RingLook::FrontArc);
+    disc.hide();
     // The design place: around (6, -4), while the centre still reads (0, 0).
-    EXPECT_EQ(disc.bodyShape(0).left, CellGrid().gridLeft() + CellGrid().cellSize() * -4);
-    EXPECT_EQ(disc.bodyShape(0).top, CellGrid().gridTop() + CellGrid().cellSize() * 3);
-    EXPECT_EQ(disc.contactShape(0).top, CellGrid().gridTop() + CellGrid().cellSize() * 2);
+    EXPECT_EQ(disc.bodyCell(0).at, (Cell{3, -4}));
+    EXPECT_EQ(disc.contactCell(0).at.row, 2);
     EXPECT_EQ(disc.centre().row, 0);
     EXPECT_EQ(disc.centre().col, 0);
 }
@@ -162,31 +157,26 @@ TEST_F(DiscFixture, MovesRoundTripWithoutTurning)
 TEST_F(DiscFixture, MoveToPlacesEveryShape)
 {
     disc.moveTo({-4, 10});
-    EXPECT_EQ(disc.bodyShape(0).top, 360);
-    EXPECT_EQ(disc.bodyShape(0).left, 6480);
-    EXPECT_EQ(disc.contactShape(0).top, 0);
+    EXPECT_EQ(disc.bodyCell(0).at, (Cell{-7, 10}));
+    EXPECT_EQ(disc.contactCell(0).at.row, -8);
     EXPECT_EQ(disc.centre().row, -4);
     EXPECT_EQ(disc.centre().col, 10);
-    for (int i = 0; i < bodyRingSize; ++i) {
-        EXPECT_EQ(disc.bodyShape(i).left, CellGrid().gridLeft() + CellGrid().cellSize() * (10 + bodyRing[i].dCol));
-        EXPECT_EQ(disc.bodyShape(i).top, CellGrid().gridTop() + CellGrid().cellSize() * (-4 + bodyRing[i].dRow));
-    }
-    for (int i = 0; i < contactRingSize; ++i) {
-        EXPECT_EQ(disc.contactShape(i).left, CellGrid().gridLeft() + CellGrid().cellSize() * (10 + contactRing[i].dCol));
-        EXPECT_EQ(disc.contactShape(i).top, CellGrid().gridTop() + CellGrid().cellSize() * (-4 + contactRing[i].dRow));
-    }
+    for (int i = 0; i < bodyRingSize; ++i)
+        EXPECT_EQ(disc.bodyCell(i).at, (Cell{-4, 10} + bodyRing[i])) << i;
+    for (int i = 0; i < contactRingSize; ++i)
+        EXPECT_EQ(disc.contactCell(i).at, (Cell{-4, 10} + contactRing[i])) << i;
 }
 
 TEST_F(DiscFixture, ShowShowsTheBodyRingOnlyAndHideHidesBoth)
 {
     disc.show();
     for (int i = 0; i < bodyRingSize; ++i)
-        EXPECT_TRUE(disc.bodyShape(i).visible);
+        EXPECT_NE(disc.bodyCell(i).look, RingLook::Hidden);
     for (int i = 0; i < contactRingSize; ++i)
-        EXPECT_FALSE(disc.contactShape(i).visible);
+        EXPECT_EQ(disc.contactCell(i).look, RingLook::Hidden);
     disc.hide();
-    for (const RingShape& s : disc.shapes())
-        EXPECT_FALSE(s.visible);
+    for (const RingCell& r : disc.ringCells())
+        EXPECT_EQ(r.look, RingLook::Hidden);
 }
 
 } // namespace

@@ -17,7 +17,7 @@ struct FaultFixture : SessionFixture {
     {
         std::vector<int> cells;
         for (int i = 0; i < 400; ++i)
-            if (tracer.grid().colour(i) == Blue)
+            if (tracer.grid().state(i) == Blue)
                 cells.push_back(i);
         return cells;
     }
@@ -82,8 +82,8 @@ TEST_F(FaultFixture, AFailedAutosaveLeavesStartNextAndRedrawOnTheImageShownAndSa
     EXPECT_NE(dialogs.messages.back().find("unsaved.dat"), std::string::npos);
     EXPECT_EQ(next.start, StartOutcome::Placed);
     EXPECT_EQ(tracer.startCentre(), (Cell{23, 10})) << "the run started at the image shown";
-    EXPECT_EQ(tracer.grid().colour(7), Blue);
-    EXPECT_NE(tracer.grid().colour(390), Blue) << "traced";
+    EXPECT_EQ(tracer.grid().state(7), Blue);
+    EXPECT_NE(tracer.grid().state(390), Blue) << "traced";
 
     session.reload();
     EXPECT_EQ(dialogs.messages.size(), 4u);
@@ -129,7 +129,7 @@ TEST(ReadOnlyFolder, EveryWriteIsRefusedWithTheFileNamed)
     ASSERT_EQ(dialogs.messages.size(), 2u);
     EXPECT_NE(dialogs.messages[0].find("unsaved.dat"), std::string::npos) << dialogs.messages[0];
     EXPECT_NE(dialogs.messages[1].find("other.txt"), std::string::npos) << dialogs.messages[1];
-    EXPECT_EQ(started.session.tracer().grid().colour(19 * 20 + 4), Blue);
+    EXPECT_EQ(started.session.tracer().grid().state(19 * 20 + 4), Blue);
     EXPECT_TRUE(started.session.tracer().document().isUnsaved());
 }
 

@@ -26,31 +26,27 @@ TEST(CellGrid, InGridHasFixedBounds)
         EXPECT_TRUE(CellGrid().inGrid(r, c)) << r << "," << c;
 }
 
-TEST(CellGrid, ColoursAreExactAndOnlyBlueAndDarkGreenAreEdgeCells)
+TEST(CellGrid, WhiteIsZeroAndOnlyBlueAndDarkGreenAreEdgeCells)
 {
-    EXPECT_EQ(White, 0xFFFFFFu);
-    EXPECT_EQ(Blue, 0x0000FFu);
-    EXPECT_EQ(Green, 0x00FF00u);
-    EXPECT_EQ(DarkGreen, rgb(0, 150, 80));
+    EXPECT_EQ(int(White), 0);
     CellGrid g;
-    const std::pair<Rgb, bool> cases[] = {{White, false}, {Blue, true}, {Green, false}, {DarkGreen, true},
-                                          {rgb(0, 0, 254), false}};
-    for (auto [colour, edge] : cases) {
-        g.setColour(5, colour);
-        EXPECT_EQ(g.isEdgeCell(5), edge) << std::hex << colour;
+    const std::pair<CellState, bool> cases[] = {{White, false}, {Blue, true}, {Green, false}, {DarkGreen, true}};
+    for (auto [state, edge] : cases) {
+        g.setState(5, state);
+        EXPECT_EQ(g.isEdgeCell(5), edge) << int(state);
     }
 }
 
 TEST(CellGrid, ClearMakesEverythingWhiteWithThinBorders)
 {
     CellGrid g;
-    g.setColour(0, Blue);
-    g.setColour(200, DarkGreen);
-    g.setColour(399, Green);
+    g.setState(0, Blue);
+    g.setState(200, DarkGreen);
+    g.setState(399, Green);
     g.setBorderWidth(17, 5);
     g.clear();
     for (int i = 0; i < 400; ++i) {
-        EXPECT_EQ(g.colour(i), White) << i;
+        EXPECT_EQ(g.state(i), White) << i;
         EXPECT_EQ(g.borderWidth(i), 1) << i;
     }
 }
@@ -58,38 +54,38 @@ TEST(CellGrid, ClearMakesEverythingWhiteWithThinBorders)
 TEST(CellGrid, ReduceMakesTheContourThePath)
 {
     CellGrid g;
-    g.setColour(0, Blue);
-    g.setColour(1, Green);
-    g.setColour(2, DarkGreen);
+    g.setState(0, Blue);
+    g.setState(1, Green);
+    g.setState(2, DarkGreen);
     g.reduceBlueToGreen();
-    EXPECT_EQ(g.colour(0), White);
-    EXPECT_EQ(g.colour(1), Blue);
-    EXPECT_EQ(g.colour(2), Blue);
-    EXPECT_EQ(g.colour(3), White);
+    EXPECT_EQ(g.state(0), White);
+    EXPECT_EQ(g.state(1), Blue);
+    EXPECT_EQ(g.state(2), Blue);
+    EXPECT_EQ(g.state(3), White);
 
     // A second reduce finds no contour left: the image goes white.
     g.reduceBlueToGreen();
     for (int i = 0; i < 400; ++i)
-        EXPECT_EQ(g.colour(i), White) << i;
+        EXPECT_EQ(g.state(i), White) << i;
 }
 
 TEST(CellGrid, ReduceOfAPathWithoutContourLeavesNothing)
 {
     CellGrid g;
     for (int i = 0; i < 400; i += 7)
-        g.setColour(i, Blue);
+        g.setState(i, Blue);
     g.reduceBlueToGreen();
     for (int i = 0; i < 400; ++i)
-        EXPECT_EQ(g.colour(i), White) << i;
+        EXPECT_EQ(g.state(i), White) << i;
 }
 
 TEST(CellGrid, TextHasARowOfOneCharacterPerCellALine)
 {
     CellGrid g;
-    g.setColour(0, Blue);
-    g.setColour(19, Green);
-    g.setColour(CellGrid().index({19, 0}), DarkGreen);
-    g.setColour(CellGrid().index({19, 1}), Red); // no cell colour: shown as white
+    g.setState(0, Blue);
+    g.setState(19, Green);
+    g.setState(CellGrid().index({19, 0}), DarkGreen);
+    g.setState(CellGrid().index({19, 1}), White);
     std::string expected;
     for (int row = 0; row < 20; ++row)
         expected += std::string(20, '.') + '\n';

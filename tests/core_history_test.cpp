@@ -1,4 +1,5 @@
 #include "session_fixture.h"
+#include "picture/pointer.h"
 
 #include <string>
 
@@ -20,10 +21,10 @@ struct History : SessionFixture {
     // A left drag over the cells of row 1 from column c0 to c1.
     void drag(int c0, int c1, Qt::MouseButton button = Qt::LeftButton)
     {
-        session.mousePress(button, cx(c0), cy(1));
+        mouse.mousePress(button, cx(c0), cy(1));
         for (int c = c0 + 1; c <= c1; ++c)
-            session.mouseMove(cx(c), cy(1));
-        session.mouseRelease();
+            mouse.mouseMove(cx(c), cy(1));
+        mouse.mouseRelease();
     }
     void markSaved()
     {
@@ -86,7 +87,7 @@ TEST_F(History, ClearAndReduceAreAStepEachAndRunsAreNone)
     session.undo();
     EXPECT_EQ(edgeCellsOf(tracer.grid()), traced);
     for (int i = 0; i < GridSize::textCellCount; ++i)
-        EXPECT_TRUE(tracer.grid().colour(i) == (traced.test(i) ? Blue : White)) << i;
+        EXPECT_TRUE(tracer.grid().state(i) == (traced.test(i) ? Blue : White)) << i;
     session.redo();
     session.redo();
     EXPECT_EQ(edgeCellsOf(tracer.grid()).count(), 0u);
@@ -147,11 +148,11 @@ TEST_F(History, ANameGivenSinceClearIsKeptByItsUndoAndRedo)
 
 TEST_F(History, AStrokeLastsFromPressToReleaseWhateverTheButtons)
 {
-    session.mousePress(Qt::LeftButton, cx(1), cy(1));
-    session.mouseMove(cx(2), cy(1));
-    session.mousePress(Qt::RightButton, cx(2), cy(1)); // right button joins: white from here
-    session.mousePress(Qt::MiddleButton, cx(1), cy(1));
-    session.mouseRelease();
+    mouse.mousePress(Qt::LeftButton, cx(1), cy(1));
+    mouse.mouseMove(cx(2), cy(1));
+    mouse.mousePress(Qt::RightButton, cx(2), cy(1)); // right button joins: white from here
+    mouse.mousePress(Qt::MiddleButton, cx(1), cy(1));
+    mouse.mouseRelease();
     drag(5, 5); // a click painting nothing new is no step
     drag(5, 5);
     EXPECT_EQ(session.history().undoSteps(), 2u);
@@ -162,13 +163,13 @@ TEST_F(History, AStrokeLastsFromPressToReleaseWhateverTheButtons)
 
 TEST_F(History, UndoDuringADragEndsTheStrokeFirst)
 {
-    session.mousePress(Qt::LeftButton, cx(1), cy(1));
-    session.mouseMove(cx(2), cy(1));
+    mouse.mousePress(Qt::LeftButton, cx(1), cy(1));
+    mouse.mouseMove(cx(2), cy(1));
     session.undo();
     EXPECT_EQ(at(1, 1), White);
     // The drag goes on as a stroke of its own.
-    session.mouseMove(cx(3), cy(1));
-    session.mouseRelease();
+    mouse.mouseMove(cx(3), cy(1));
+    mouse.mouseRelease();
     EXPECT_EQ(session.history().undoSteps(), 1u);
     EXPECT_EQ(session.history().redoSteps(), 0u); // the new change dropped the undone one
     session.undo();
@@ -428,14 +429,15 @@ TEST_F(History, ANewImageIsAStepThatUndoesToTheImageItsSizeAndItsName)
     EXPECT_EQ(tracer.document().saveState(), SaveState::Unsaved);
     EXPECT_EQ(file("unsaved.png"), FakePictureCodec::picture(EdgeCells({40, 30})));
     EXPECT_TRUE(tracer.startDue());
-    for (const RingShape& s : tracer.disc().shapes())
-        EXPECT_FALSE(s.visible);
+    for (const RingCell& s : tracer.disc().ringCells())
+        EXPECT_FALSE(s.shown());
 
     // A stroke at the new size, on the new geometry: cell (29, 39) is the last.
-    const double side = grid.cellSize(), last = grid.gridLeft() + 39 * side + side / 2;
-    session.mousePress(Qt::LeftButton, last, grid.gridTop() + 29 * side + side / 2);
-    session.mouseRelease();
-    ASSERT_EQ(grid.colour(29 * 40 + 39), Blue);
+    const CanvasLayout layout = canvasLayout(grid.size());
+    const double side = layout.cellSize, last = layout.gridLeft + 39 * side + side / 2;
+    mouse.mousePress(Qt::LeftButton, last, layout.gridTop + 29 * side + side / 2);
+    mouse.mouseRelease();
+    ASSERT_EQ(grid.state(29 * 40 + 39), Blue);
 
     markSaved();
     session.undo(); // the stroke
@@ -455,7 +457,7 @@ TEST_F(History, ANewImageIsAStepThatUndoesToTheImageItsSizeAndItsName)
     EXPECT_EQ(edgeCellsOf(grid).count(), 0u);
     EXPECT_EQ(tracer.document().fileName(), "");
     session.redo();
-    EXPECT_EQ(grid.colour(29 * 40 + 39), Blue);
+    EXPECT_EQ(grid.state(29 * 40 + 39), Blue);
     EXPECT_EQ(session.history().redoSteps(), 0u);
 }
 

@@ -96,7 +96,7 @@ TEST(LastName, RefusedRecordReadsNothingOutsideTheFolder)
     tracer.startUp();
 
     EXPECT_EQ(tracer.document().fileName(), "");
-    EXPECT_EQ(tracer.grid().colour(390), White);
+    EXPECT_EQ(tracer.grid().state(390), White);
     EXPECT_EQ(tracer.document().saveState(), SaveState::Saved);
 }
 

@@ -98,12 +98,12 @@ struct Recorded : ImageObserver {
     }
     // A step that paints count cells from first on, each twice, and moves
     // the disc.
-    void step(int first, int count, Rgb colour)
+    void step(int first, int count, CellState colour)
     {
         counted([&] {
             for (int pass = 0; pass < 2; ++pass)
                 for (int i = 0; i < count; ++i)
-                    grid.setColour((first + i) % grid.cellCount(), pass == 0 ? Green : colour);
+                    grid.setState((first + i) % grid.cellCount(), pass == 0 ? Green : colour);
             disc.stepForward();
             record->endStep(disc);
         });

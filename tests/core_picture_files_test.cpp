@@ -3,6 +3,7 @@
 // a picture the program did not write is saved over, the autosave of each
 // size, the folder's list, the window's limit and the restore after a crash.
 #include "fake_codec.h"
+#include "picture/pointer.h"
 #include "fakes.h"
 #include "grid/document.h"
 #include "grid/history.h"
@@ -117,10 +118,11 @@ struct PictureSession : ::testing::Test {
     // A click with the left button on the cell, at the grid's geometry.
     void click(int row, int col)
     {
-        const CellGrid& g = tracer.grid();
-        const double half = g.cellSize() / 2.0;
-        session.mousePress(Qt::LeftButton, g.gridLeft() + g.cellSize() * col + half, g.gridTop() + g.cellSize() * row + half);
-        session.mouseRelease();
+        const CanvasLayout g = canvasLayout(tracer.grid().size());
+        const double half = g.cellSize / 2.0;
+        PointerInput mouse(session);
+        mouse.mousePress(Qt::LeftButton, g.gridLeft + g.cellSize * col + half, g.gridTop + g.cellSize * row + half);
+        mouse.mouseRelease();
     }
 };
 
@@ -718,8 +720,10 @@ TEST_F(PictureSession, ARestoreThatCantOpenTheAutosaveSaysSoAndKeepsIt)
         EXPECT_FALSE(restored->tracer().document().isUnsaved());
         // A drawing at 20 x 20 has its own autosave; the other stays.
         const CellGrid& g = restored->tracer().grid();
-        restored->mousePress(Qt::LeftButton, g.gridLeft() + g.cellSize() / 2.0, g.gridTop() + g.cellSize() / 2.0);
-        restored->mouseRelease();
+        const CanvasLayout layout = canvasLayout(g.size());
+        PointerInput mouse(*restored);
+        mouse.mousePress(Qt::LeftButton, layout.gridLeft + layout.cellSize / 2.0, layout.gridTop + layout.cellSize / 2.0);
+        mouse.mouseRelease();
         EXPECT_EQ(folder.bytes(autosaveFileName), " 0 \r\n 4 \r\n");
         EXPECT_EQ(folder.bytes(autosavePictureName).value_or(""), c.bytes);
     }

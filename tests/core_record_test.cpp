@@ -20,20 +20,16 @@ void expectSame(const RunFrame& played, const Shown& live, int k)
     SCOPED_TRACE("frame " + std::to_string(k));
     EXPECT_EQ(gridText(played.grid), gridText(live.grid));
     for (int i = 0; i < GridSize::textCellCount; ++i) {
-        ASSERT_EQ(played.grid.colour(i), live.grid.colour(i)) << "cell " << i;
+        ASSERT_EQ(played.grid.state(i), live.grid.state(i)) << "cell " << i;
         ASSERT_EQ(played.grid.borderWidth(i), live.grid.borderWidth(i)) << "cell " << i;
     }
     EXPECT_EQ(played.disc.centre(), live.disc.centre());
     EXPECT_EQ(played.disc.heading(), live.disc.heading());
     EXPECT_EQ(played.disc.arcs(), live.disc.arcs());
-    for (int i = 0; i < Disc::shapeCount; ++i) {
-        const RingShape p = played.disc.shape(i), l = live.disc.shape(i);
-        ASSERT_EQ(p.left, l.left) << "shape " << i;
-        ASSERT_EQ(p.top, l.top) << "shape " << i;
-        ASSERT_EQ(p.border, l.border) << "shape " << i;
-        ASSERT_EQ(p.borderWidth, l.borderWidth) << "shape " << i;
-        ASSERT_EQ(p.visible, l.visible) << "shape " << i;
-        ASSERT_EQ(p.stacking, l.stacking) << "shape " << i;
+    for (int i = 0; i < Disc::ringCellCount; ++i) {
+        const RingCell p = played.disc.ringCell(i), l = live.disc.ringCell(i);
+        ASSERT_EQ(p.at, l.at) << "ring cell " << i;
+        ASSERT_EQ(p.look, l.look) << "ring cell " << i;
     }
 }
 
@@ -149,7 +145,7 @@ TEST_F(Record, TheChangedAreaHoldsTheCellsAndTheRingsOfAStep)
         const CellArea area = record.changedArea(k);
         const RunFrame before = record.stateAt(k - 1), after = record.stateAt(k);
         for (int i = 0; i < GridSize::textCellCount; ++i)
-            if (before.grid.colour(i) != after.grid.colour(i)) {
+            if (before.grid.state(i) != after.grid.state(i)) {
                 const Cell c = CellGrid().cellAt(i);
                 EXPECT_TRUE(c.row >= area.top && c.row <= area.bottom && c.col >= area.left && c.col <= area.right)
                     << "frame " << k << " cell " << i;
@@ -179,7 +175,7 @@ struct LongRecord : Record {
             if (pass % 1000 == 0)
                 every1000.push_back(gridText(tracer.grid()));
             for (int i = 0; i < changedPerPause; ++i)
-                tracer.grid().setColour(i, (pass + i) % 2 ? Blue : White);
+                tracer.grid().setState(i, (pass + i) % 2 ? Blue : White);
         };
         return tracer.run();
     }
@@ -237,7 +233,7 @@ TEST_F(Record, ALargeImagesLongRunIsRecordedWhole)
     EXPECT_EQ(gridText(record.stateAt(0).grid), [] {
         CellGrid g(largeSize);
         for (int cell : largeImage().cells)
-            g.setColour(cell, Blue);
+            g.setState(cell, Blue);
         return gridText(g);
     }());
 }
@@ -253,7 +249,7 @@ TEST_F(Record, RecordingOffLeavesTheRecordAsItWas)
     EXPECT_EQ(tracer.record().frameCount(), frames);
     EXPECT_EQ(gridText(tracer.record().stateAt(0).grid), [] {
         CellGrid g;
-        g.setColour(19 * 20 + 10, Blue);
+        g.setState(19 * 20 + 10, Blue);
         return gridText(g);
     }());
 }

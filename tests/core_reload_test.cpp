@@ -73,7 +73,7 @@ TEST_F(Files, MissingNamedFileLeavesAWhiteGridSavedAndTheDiscWhereItWas)
 
     // Not unsaved: the named file, and the state becomes saved before it fails.
     tracer.document().markSaved();
-    tracer.grid().setColour(7, Blue);
+    tracer.grid().setState(7, Blue);
     EXPECT_EQ(tracer.reload(), StartOutcome::NotOpened);
     EXPECT_EQ(tracer.document().saveState(), SaveState::Saved);
     EXPECT_TRUE(blueCells().empty());

@@ -27,7 +27,7 @@ struct RunEnds : MemoryTracerFixture {
     void fillBlue()
     {
         for (int i = 0; i < GridSize::textCellCount; ++i)
-            tracer.grid().setColour(i, Blue);
+            tracer.grid().setState(i, Blue);
     }
     Cell centre() const { return tracer.disc().centre(); }
 };
@@ -104,7 +104,7 @@ TEST(FreshTracer, StartNextWithoutABlueBorderCellShowsTheMessageAndEndsAtOnce)
     Tracer tracer{std::make_unique<MemoryImageFolder>(), dialogs, clock, pump};
     tracer.startUp();
     ASSERT_TRUE(dialogs.messages.empty()); // no image to load: nothing read
-    tracer.grid().setColour(10 * 20 + 10, Blue);
+    tracer.grid().setState(10 * 20 + 10, Blue);
     tracer.document().markUnsaved();
     ASSERT_TRUE(tracer.saveTo(autosaveFileName));
 
@@ -118,7 +118,7 @@ TEST(FreshTracer, StartNextWithoutABlueBorderCellShowsTheMessageAndEndsAtOnce)
     EXPECT_EQ(pump.passes, 0);
     EXPECT_EQ(tracer.disc().centre().row, 0);
     EXPECT_EQ(tracer.disc().centre().col, 0);
-    EXPECT_EQ(tracer.grid().colour(10 * 20 + 10), Blue);
+    EXPECT_EQ(tracer.grid().state(10 * 20 + 10), Blue);
 }
 
 // ---- Bounds -----------------------------------------------------------------
@@ -204,13 +204,13 @@ TEST_F(RunEnds, NestingBoundRefusesTheRunBeyondTheLastLevel)
         deepest = std::max(deepest, tracer.runDepth());
         if (bounded)
             return;
-        const int paintedBefore = tracer.grid().colour(19 * 20 + 10) == DarkGreen;
+        const int paintedBefore = tracer.grid().state(19 * 20 + 10) == DarkGreen;
         const NextResult inner = tracer.startNext();
         if (inner.run.end == RunEnd::Nesting) {
             bounded = true;
             refused.push_back(inner);
             // Refused before any reload: the running disc's painting stays.
-            EXPECT_EQ(tracer.grid().colour(19 * 20 + 10) == DarkGreen, paintedBefore);
+            EXPECT_EQ(tracer.grid().state(19 * 20 + 10) == DarkGreen, paintedBefore);
         }
     };
 
@@ -299,7 +299,7 @@ TEST_F(RunEnds, StopEndsEveryRunOnTheStackAndTheNextStartNextCarriesOn)
     EXPECT_EQ(refused[0].run.end, RunEnd::Stopped);
     EXPECT_EQ(refused[0].run.steps, 0);
     EXPECT_EQ(centre(), stoppedAt);
-    EXPECT_EQ(tracer.grid().colour(19 * 20 + 10), DarkGreen) << "no reload after the stop";
+    EXPECT_EQ(tracer.grid().state(19 * 20 + 10), DarkGreen) << "no reload after the stop";
     EXPECT_EQ(tracer.startRow(), 19);
     EXPECT_EQ(tracer.runDepth(), 0);
     EXPECT_FALSE(tracer.stopping());

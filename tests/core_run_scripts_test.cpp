@@ -9,6 +9,7 @@
 // To write the table anew (only for a change meant to alter the runs), run
 // this test with DISCTRACE_WRITE_RUN_SCRIPTS set to the table's path.
 #include "fakes.h"
+#include "picture/pointer.h"
 #include "grid/memoryimagefolder.h"
 #include "seeded_random.h"
 #include "session/session.h"
@@ -141,7 +142,7 @@ public:
         session_.startUp();
         Tracer& t = session_.tracer();
         for (int i : script_.blue)
-            t.grid().setColour(i, Blue);
+            t.grid().setState(i, Blue);
         t.document().setFileName("img");
         EXPECT_TRUE(t.save());
         dialogs_.inputs.push_back(script_.pause);
@@ -167,6 +168,7 @@ private:
     FakeClock clock_;
     FakePump pump_{clock_};
     Session session_{std::make_unique<MemoryImageFolder>(), dialogs_, clock_, pump_};
+    PointerInput mouse_{session_};
     std::size_t nextEvent_ = 0;
     std::ostringstream out_;
 
@@ -192,21 +194,21 @@ private:
     // The mouse over cell (row, col), in the middle of the cell.
     void press(const Stroke& s)
     {
-        const CellGrid& g = session_.tracer().grid();
-        session_.mousePress(s.button, g.gridLeft() + s.col0 * g.cellSize() + g.cellSize() / 2.0,
-                            g.gridTop() + s.row0 * g.cellSize() + g.cellSize() / 2.0);
+        const CanvasLayout g = canvasLayout(session_.tracer().grid().size());
+        mouse_.mousePress(s.button, g.gridLeft + s.col0 * g.cellSize + g.cellSize / 2.0,
+                            g.gridTop + s.row0 * g.cellSize + g.cellSize / 2.0);
     }
     void draw(const Stroke& s)
     {
         press(s);
-        const CellGrid& g = session_.tracer().grid();
+        const CanvasLayout g = canvasLayout(session_.tracer().grid().size());
         const int n = std::max(std::abs(s.row1 - s.row0), std::abs(s.col1 - s.col0));
         for (int k = 1; k <= n; ++k) {
             const int row = s.row0 + (s.row1 - s.row0) * k / n, col = s.col0 + (s.col1 - s.col0) * k / n;
-            session_.mouseMove(g.gridLeft() + col * g.cellSize() + g.cellSize() / 2.0,
-                               g.gridTop() + row * g.cellSize() + g.cellSize() / 2.0);
+            mouse_.mouseMove(g.gridLeft + col * g.cellSize + g.cellSize / 2.0,
+                               g.gridTop + row * g.cellSize + g.cellSize / 2.0);
         }
-        session_.mouseRelease();
+        mouse_.mouseRelease();
         session_.completeAutosave();
     }
 

@@ -12,11 +12,11 @@ struct RunFixture : MemoryTracerFixture {
     {
         CellGrid grid;
         for (auto [r, c] : dark)
-            grid.setColour(CellGrid().index({std::int16_t(r), std::int16_t(c)}), DarkGreen);
+            grid.setState(CellGrid().index({std::int16_t(r), std::int16_t(c)}), DarkGreen);
         for (auto [r, c] : green)
-            grid.setColour(CellGrid().index({std::int16_t(r), std::int16_t(c)}), Green);
+            grid.setState(CellGrid().index({std::int16_t(r), std::int16_t(c)}), Green);
         for (auto [r, c] : blue)
-            grid.setColour(CellGrid().index({std::int16_t(r), std::int16_t(c)}), Blue);
+            grid.setState(CellGrid().index({std::int16_t(r), std::int16_t(c)}), Blue);
         return gridText(grid);
     }
 };

@@ -265,8 +265,8 @@ TEST_F(SaveFixture, ChoosingADottedNameTakesAllButTheFinalTxt)
     EXPECT_EQ(tracer.document().fileName(), "a.b");
     EXPECT_EQ(tracer.document().saveState(), SaveState::Saved);
     EXPECT_EQ(file("lastopened.dat"), "a.b\r\n");
-    EXPECT_EQ(tracer.grid().colour(390), Blue); // a.b.txt was loaded
-    EXPECT_EQ(tracer.grid().colour(3), White);
+    EXPECT_EQ(tracer.grid().state(390), Blue); // a.b.txt was loaded
+    EXPECT_EQ(tracer.grid().state(3), White);
     EXPECT_EQ(tracer.startRow(), 19);           // and the disc placed
 }
 
@@ -296,7 +296,7 @@ TEST_F(SaveFixture, EveryNameSaveAsWritesOpensItselfFromTheList)
         EXPECT_EQ(tracer.document().fileName(), names[k]);
         // The k-th image holds cell k alone.
         for (std::size_t c = 0; c < names.size(); ++c)
-            EXPECT_EQ(tracer.grid().colour(int(c)), c == k ? Blue : White) << c;
+            EXPECT_EQ(tracer.grid().state(int(c)), c == k ? Blue : White) << c;
     }
 }
 

@@ -25,11 +25,11 @@ namespace {
 
 TEST_F(Files, SaveWritesOneLinePerEdgeCellAndReloadShowsThemBlue)
 {
-    tracer.grid().setColour(0, Blue);
-    tracer.grid().setColour(21, DarkGreen);
-    tracer.grid().setColour(399, Blue);
-    tracer.grid().setColour(22, Green); // never written
-    tracer.grid().setColour(200, Green);
+    tracer.grid().setState(0, Blue);
+    tracer.grid().setState(21, DarkGreen);
+    tracer.grid().setState(399, Blue);
+    tracer.grid().setState(22, Green); // never written
+    tracer.grid().setState(200, Green);
     tracer.document().setFileName("star");
     tracer.document().markUnsaved();
 
@@ -73,7 +73,7 @@ TEST_F(Files, EmptyImageIsAnEmptyFileAndItsReloadHidesTheDisc)
 TEST_F(Files, AutosaveKeepsTheSaveStateAndTheName)
 {
     tracer.document().setFileName("star");
-    tracer.grid().setColour(5, Blue);
+    tracer.grid().setState(5, Blue);
     for (SaveState state : {SaveState::Saved, SaveState::Unsaved}) {
         state == SaveState::Saved ? tracer.document().markSaved() : tracer.document().markUnsaved();
         ASSERT_TRUE(tracer.saveTo(autosaveFileName));
@@ -86,7 +86,7 @@ TEST_F(Files, AutosaveKeepsTheSaveStateAndTheName)
 TEST_F(Files, SaveUnderTheCurrentNameWritesItAndMarksSaved)
 {
     tracer.document().setFileName("star");
-    tracer.grid().setColour(5, Blue);
+    tracer.grid().setState(5, Blue);
     tracer.document().markUnsaved();
     ASSERT_TRUE(tracer.save());
     EXPECT_EQ(tracer.document().saveState(), SaveState::Saved);
@@ -115,7 +115,7 @@ TEST_F(Files, EverySaveRecordsTheCurrentName)
 TEST_F(Files, FailedWriteLeavesTheOldFileWholeAndNamesTheFile)
 {
     tracer.document().setFileName("star");
-    tracer.grid().setColour(5, Blue);
+    tracer.grid().setState(5, Blue);
     ASSERT_TRUE(tracer.save());
     const std::string oldImage = bytesOf("star.txt");
     const std::string oldRecord = bytesOf(lastNameFileName);
@@ -128,7 +128,7 @@ TEST_F(Files, FailedWriteLeavesTheOldFileWholeAndNamesTheFile)
             return std::nullopt;
         });
         for (int i = 100; i < 110; ++i)
-            tracer.grid().setColour(i, Blue);
+            tracer.grid().setState(i, Blue);
         tracer.document().setFileName("star");
         tracer.document().markUnsaved();
 
@@ -138,7 +138,7 @@ TEST_F(Files, FailedWriteLeavesTheOldFileWholeAndNamesTheFile)
         EXPECT_NE(r.error.find("star.txt"), std::string::npos) << r.error;
         EXPECT_EQ(bytesOf("star.txt"), oldImage);
         EXPECT_EQ(tracer.document().saveState(), SaveState::Unsaved) << "not saved while the file isn't";
-        EXPECT_EQ(tracer.grid().colour(105), Blue) << "the grid stays as it was";
+        EXPECT_EQ(tracer.grid().state(105), Blue) << "the grid stays as it was";
         EXPECT_EQ(bytesOf(lastNameFileName), oldRecord);
     }
     // No half-written file is left beside the image.
@@ -154,7 +154,7 @@ TEST_F(Files, FailedRecordWriteLeavesTheOldRecordAndNamesIt)
         return name == lastNameFileName ? std::optional<std::size_t>(2) : std::nullopt;
     });
     tracer.document().setFileName("moon");
-    tracer.grid().setColour(9, Blue);
+    tracer.grid().setState(9, Blue);
 
     const WriteResult r = tracer.saveTo(autosaveFileName);
 

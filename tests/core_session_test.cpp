@@ -7,43 +7,6 @@ using namespace disctrace::testing;
 
 namespace {
 
-TEST(HitTest, TheInscribedDiscHitsRimIncluded)
-{
-    CellGrid g;
-    struct Case {
-        double x, y;
-        long long row, col;
-        int cell;
-    };
-    const Case cases[] = {
-        {cx(3), cy(5), 5, 3, 103},
-        // On the shared edge of two cells, on the line through their centres:
-        // the right (or lower) cell, at exactly half a cell from its centre.
-        {edgeX(4), cy(5), 5, 4, 104},
-        {cx(4), edgeY(6), 6, 4, 124},
-        // The corner of a square hits nothing.
-        {edgeX(4) + 10, edgeY(6) + 10, 6, 4, -1},
-        // Just left of or above the image: column or row 0 by truncation, no cell.
-        {edgeX(-1) + 1, cy(2), 2, 0, -1},
-        {cx(2), edgeY(0) - 200, 0, 2, -1},
-        {edgeX(-3), cy(2), 2, -3, -1},
-        {edgeX(25), cy(2), 2, 25, -1},
-        {cx(19), cy(19), 19, 19, 399},
-        {-1e12, 1e12, 0, 0, -1},
-    };
-    for (const Case& c : cases) {
-        const Hit h = hitTest(g, c.x, c.y);
-        EXPECT_EQ(h.cell, c.cell) << c.x << "," << c.y;
-        if (c.x > -1e9) {
-            EXPECT_EQ(h.row, c.row) << c.x << "," << c.y;
-            EXPECT_EQ(h.col, c.col) << c.x << "," << c.y;
-        }
-    }
-    // Very far positions never fail.
-    const Hit far = hitTest(g, 1e300, -1e300);
-    EXPECT_EQ(far.cell, -1);
-}
-
 TEST(PauseAnswer, LeadingNumberAndShortestCaption)
 {
     QLocale::setDefault(QLocale::c());
@@ -127,20 +90,20 @@ TEST_F(SessionFixture, StartUpWithoutARecordIsSavedAndWhite)
     EXPECT_EQ(tracer.pauseCaption(), "1");
     EXPECT_EQ(tracer.pauseSecs(), 1.0f);
     for (int i = 0; i < 400; ++i)
-        ASSERT_EQ(tracer.grid().colour(i), White);
-    for (const RingShape& s : tracer.disc().shapes())
-        EXPECT_FALSE(s.visible);
+        ASSERT_EQ(tracer.grid().state(i), White);
+    for (const RingCell& s : tracer.disc().ringCells())
+        EXPECT_FALSE(s.shown());
 }
 
 TEST_F(SessionFixture, LeftDragPaintsBlueAutosavesAndMarksUnsaved)
 {
-    session.mousePress(Qt::LeftButton, cx(3), cy(19));
+    mouse.mousePress(Qt::LeftButton, cx(3), cy(19));
     EXPECT_EQ(tracer.document().saveState(), SaveState::Unsaved);
     EXPECT_TRUE(tracer.startDue());
-    session.mouseMove(cx(4), cy(19));
-    session.mouseMove(cx(4) + 10, cy(19)); // the same cell again: nothing new
-    session.mouseRelease();
-    session.mouseMove(cx(5), cy(19));      // no button held
+    mouse.mouseMove(cx(4), cy(19));
+    mouse.mouseMove(cx(4) + 10, cy(19)); // the same cell again: nothing new
+    mouse.mouseRelease();
+    mouse.mouseMove(cx(5), cy(19));      // no button held
     EXPECT_EQ(at(19, 3), Blue);
     EXPECT_EQ(at(19, 4), Blue);
     EXPECT_EQ(at(19, 5), White);
@@ -148,8 +111,8 @@ TEST_F(SessionFixture, LeftDragPaintsBlueAutosavesAndMarksUnsaved)
     EXPECT_EQ(session.pointerText(), "( 19, 5 )");
 
     // A right drag paints white.
-    session.mousePress(Qt::RightButton, cx(3), cy(19));
-    session.mouseRelease();
+    mouse.mousePress(Qt::RightButton, cx(3), cy(19));
+    mouse.mouseRelease();
     EXPECT_EQ(at(19, 3), White);
     EXPECT_EQ(file("unsaved.dat"), " 384 \r\n");
 }
@@ -160,8 +123,8 @@ TEST_F(SessionFixture, DraggingOverCellsOfThePenColourWritesNothing)
     session.openListedFile("pic.txt");
     EXPECT_EQ(at(0, 5), Blue);
     tracer.setStart(0, tracer.startCentre());
-    session.mousePress(Qt::LeftButton, cx(5), cy(0));
-    session.mouseRelease();
+    mouse.mousePress(Qt::LeftButton, cx(5), cy(0));
+    mouse.mouseRelease();
     EXPECT_EQ(tracer.document().saveState(), SaveState::Saved);
     EXPECT_EQ(tracer.startRow(), 0);
     EXPECT_EQ(file("unsaved.dat"), "<missing>");
@@ -169,12 +132,12 @@ TEST_F(SessionFixture, DraggingOverCellsOfThePenColourWritesNothing)
 
 TEST_F(SessionFixture, TheMiddleButtonKeepsThePen)
 {
-    session.mousePress(Qt::MiddleButton, cx(1), cy(1));
+    mouse.mousePress(Qt::MiddleButton, cx(1), cy(1));
     EXPECT_EQ(at(1, 1), White);
-    session.mousePress(Qt::LeftButton, cx(1), cy(1));
-    session.mousePress(Qt::MiddleButton, cx(2), cy(1));
+    mouse.mousePress(Qt::LeftButton, cx(1), cy(1));
+    mouse.mousePress(Qt::MiddleButton, cx(2), cy(1));
     EXPECT_EQ(at(1, 2), Blue);
-    session.mouseRelease();
+    mouse.mouseRelease();
     EXPECT_FALSE(session.pen());
 }
 
@@ -182,14 +145,14 @@ TEST_F(SessionFixture, ClearEmptiesTheNameAndTheAutosaveAndHidesTheDisc)
 {
     writeFile("pic.txt", " 390 \r\n");
     session.openListedFile("pic.txt");
-    ASSERT_TRUE(tracer.disc().bodyShape(0).visible);
+    ASSERT_TRUE(tracer.disc().bodyCell(0).shown());
     session.clearImage();
     EXPECT_EQ(tracer.document().fileName(), "");
     EXPECT_EQ(tracer.document().saveState(), SaveState::Unsaved);
     EXPECT_EQ(file("unsaved.dat"), "");
     EXPECT_EQ(file("lastopened.dat"), "\r\n");
     EXPECT_EQ(at(19, 10), White);
-    EXPECT_FALSE(tracer.disc().bodyShape(0).visible);
+    EXPECT_FALSE(tracer.disc().bodyCell(0).shown());
 }
 
 TEST_F(SessionFixture, ReduceMakesTheTraceThePathAndLeavesTheDisc)
@@ -207,7 +170,7 @@ TEST_F(SessionFixture, ReduceMakesTheTraceThePathAndLeavesTheDisc)
     EXPECT_EQ(file("unsaved.dat"), " 390 \r\n");
     EXPECT_EQ(tracer.disc().centre().row, row);
     EXPECT_EQ(tracer.disc().centre().col, col);
-    EXPECT_TRUE(tracer.disc().bodyShape(0).visible);
+    EXPECT_TRUE(tracer.disc().bodyCell(0).shown());
 }
 
 TEST_F(SessionFixture, PausePromptSetsCaptionAndValue)
@@ -230,10 +193,10 @@ TEST_F(SessionFixture, AFailedAutosaveIsReportedOncePerStroke)
     ImageFolder::setWriteFault([](const std::string& name) -> std::optional<std::size_t> {
         return name == "unsaved.dat" ? std::optional<std::size_t>(3) : std::nullopt;
     });
-    session.mousePress(Qt::LeftButton, cx(1), cy(1));
-    session.mouseMove(cx(2), cy(1));
-    session.mouseMove(cx(3), cy(1));
-    session.mouseRelease();
+    mouse.mousePress(Qt::LeftButton, cx(1), cy(1));
+    mouse.mouseMove(cx(2), cy(1));
+    mouse.mouseMove(cx(3), cy(1));
+    mouse.mouseRelease();
     ImageFolder::setWriteFault(nullptr);
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_NE(dialogs.messages[0].find("unsaved.dat"), std::string::npos);

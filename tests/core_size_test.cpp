@@ -24,7 +24,7 @@ struct SizeFixture : MemoryTracerFixture {
     {
         tracer.grid().resize(size);
         for (auto [r, c] : blue)
-            tracer.grid().setColour(r * size.width + c, Blue);
+            tracer.grid().setState(r * size.width + c, Blue);
         tracer.requireStart();
     }
 };

@@ -23,15 +23,15 @@ struct StartFixture : ::testing::Test {
     void blue(std::initializer_list<std::pair<int, int>> cells)
     {
         for (auto [r, c] : cells)
-            tracer.grid().setColour(r * 20 + c, Blue);
+            tracer.grid().setState(r * 20 + c, Blue);
     }
     bool bodyVisible() const
     {
         for (int i = 0; i < bodyRingSize; ++i)
-            if (!tracer.disc().bodyShape(i).visible)
+            if (!tracer.disc().bodyCell(i).shown())
                 return false;
         for (int i = 0; i < contactRingSize; ++i)
-            if (tracer.disc().contactShape(i).visible)
+            if (tracer.disc().contactCell(i).shown())
                 return false;
         return true;
     }
@@ -50,7 +50,7 @@ TEST_P(StartPlacement, FindsTheFirstBlueBorderCell)
 {
     const StartCase& c = GetParam();
     for (auto [r, col] : c.blue)
-        tracer.grid().setColour(r * 20 + col, Blue);
+        tracer.grid().setState(r * 20 + col, Blue);
     EXPECT_EQ(tracer.placeAtStart(), StartOutcome::Placed);
     const Cell centre{std::int16_t(c.start.row - c.left.dRow * 4), std::int16_t(c.start.col - c.left.dCol * 4)};
     EXPECT_EQ(tracer.startCentre(), centre);
@@ -87,15 +87,15 @@ TEST_F(StartFixture, NoBlueBorderCellShowsTheMessageAndMovesNothing)
 {
     // Inside only, and a border of DarkGreen edge cells: neither is a start.
     blue({{10, 10}});
-    tracer.grid().setColour(19 * 20 + 3, DarkGreen);
-    tracer.grid().setColour(5 * 20 + 19, DarkGreen);
+    tracer.grid().setState(19 * 20 + 3, DarkGreen);
+    tracer.grid().setState(5 * 20 + 19, DarkGreen);
     tracer.disc().setHeading(Heading::facing(West));
     tracer.disc().moveTo({3, 30});
     tracer.setStart(0, {3, 30});
     tracer.requireStart(); // due, the old start centre kept
     const Arcs arcs = tracer.disc().arcs();
     bool hiddenWhileAsked = false;
-    dialogs.onMessage = [&] { hiddenWhileAsked = !tracer.disc().bodyShape(0).visible; };
+    dialogs.onMessage = [&] { hiddenWhileAsked = !tracer.disc().bodyCell(0).shown(); };
 
     EXPECT_EQ(tracer.placeAtStart(), StartOutcome::None);
     ASSERT_EQ(dialogs.messages.size(), 1u);
@@ -122,13 +122,13 @@ TEST_F(StartFixture, NothingHappensWhenNoStartIsDue)
     blue({{19, 7}});
     tracer.placeAtStart();
     tracer.disc().hide();
-    tracer.grid().setColour(19 * 20 + 7, White);
+    tracer.grid().setState(19 * 20 + 7, White);
     blue({{19, 2}});
     tracer.disc().stepForward();
     EXPECT_EQ(tracer.placeAtStart(), StartOutcome::Kept);
     EXPECT_EQ(tracer.disc().centre().col, 8);
     EXPECT_EQ(tracer.startCentre(), (Cell{23, 7}));
-    EXPECT_FALSE(tracer.disc().bodyShape(0).visible);
+    EXPECT_FALSE(tracer.disc().bodyCell(0).shown());
     EXPECT_TRUE(dialogs.messages.empty());
 }
 

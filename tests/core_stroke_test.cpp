@@ -29,11 +29,11 @@ struct StrokeFixture : SessionFixture {
             return std::nullopt;
         });
     }
-    std::vector<int> cellsOf(Rgb colour) const
+    std::vector<int> cellsOf(CellState colour) const
     {
         std::vector<int> cells;
         for (int i = 0; i < 400; ++i)
-            if (tracer.grid().colour(i) == colour)
+            if (tracer.grid().state(i) == colour)
                 cells.push_back(i);
         return cells;
     }
@@ -86,11 +86,11 @@ TEST_F(StrokeFixture, AFastDragPaintsEveryCellItsPathPassesOver)
     for (const Drag& d : drags) {
         session.clearImage();
         // Where the pointer was before the press is no part of the stroke.
-        session.mouseMove(cx(0), cy(19));
-        session.mousePress(d.button, d.positions[0].x, d.positions[0].y);
+        mouse.mouseMove(cx(0), cy(19));
+        mouse.mousePress(d.button, d.positions[0].x, d.positions[0].y);
         for (std::size_t k = 1; k < d.positions.size(); ++k)
-            session.mouseMove(d.positions[k].x, d.positions[k].y);
-        session.mouseRelease();
+            mouse.mouseMove(d.positions[k].x, d.positions[k].y);
+        mouse.mouseRelease();
         std::vector<int> painted = d.painted;
         std::sort(painted.begin(), painted.end());
         EXPECT_EQ(cellsOf(Blue), painted) << d.what;
@@ -101,12 +101,12 @@ TEST_F(StrokeFixture, AFastDragPaintsEveryCellItsPathPassesOver)
 TEST_F(StrokeFixture, AFastRightDragWipesTheWholeRowAndTheLabelShowsTheLastRealPosition)
 {
     for (int c = 0; c < 20; ++c)
-        tracer.grid().setColour(5 * 20 + c, Blue);
-    session.mousePress(Qt::RightButton, cx(0), cy(5));
-    session.mouseMove(cx(19) + 150, cy(5) + 150); // in the corner of (5, 19)
+        tracer.grid().setState(5 * 20 + c, Blue);
+    mouse.mousePress(Qt::RightButton, cx(0), cy(5));
+    mouse.mouseMove(cx(19) + 150, cy(5) + 150); // in the corner of (5, 19)
     EXPECT_EQ(session.pointerText(), "( 5, 19 )");
     EXPECT_EQ(session.pointerCell(), -1);
-    session.mouseRelease();
+    mouse.mouseRelease();
     EXPECT_EQ(cellsOf(Blue), std::vector<int>());
     ASSERT_EQ(session.history().undoSteps(), 1u); // one stroke, one step
     session.undo();
@@ -117,7 +117,7 @@ TEST_F(StrokeFixture, AFarOffPositionCostsOnlyTheCellsCrossed)
 {
     // Hit tests a move may make for each cell it crosses: one a pixel (15
     // twips), plus the move's own position and the entry into the grid.
-    const std::uint64_t perCell = CellGrid().cellSize() / 15;
+    const std::uint64_t perCell = canvasLayout(CellGrid().size()).cellSize / 15;
     struct Move {
         const char* what;
         Position from, to;
@@ -134,11 +134,11 @@ TEST_F(StrokeFixture, AFarOffPositionCostsOnlyTheCellsCrossed)
     };
     for (const Move& m : moves) {
         session.clearImage();
-        session.mousePress(Qt::LeftButton, m.from.x, m.from.y);
-        const std::uint64_t before = session.hitTestCount();
-        session.mouseMove(m.to.x, m.to.y);
-        const std::uint64_t tests = session.hitTestCount() - before;
-        session.mouseRelease();
+        mouse.mousePress(Qt::LeftButton, m.from.x, m.from.y);
+        const std::uint64_t before = mouse.hitTestCount();
+        mouse.mouseMove(m.to.x, m.to.y);
+        const std::uint64_t tests = mouse.hitTestCount() - before;
+        mouse.mouseRelease();
         EXPECT_LE(tests, m.cellsCrossed * perCell + 2) << m.what;
         EXPECT_GE(tests, 1u) << m.what;
         if (m.paintsThem) {
@@ -147,56 +147,16 @@ TEST_F(StrokeFixture, AFarOffPositionCostsOnlyTheCellsCrossed)
     }
 }
 
-TEST(StrokeSamples, StayOnTheGridAPixelApartAndLeaveTheEndsOut)
-{
-    const CellGrid g;
-    const double left = edgeX(0), right = edgeX(GridSize::textSide);
-    const double top = edgeY(0), bottom = edgeY(GridSize::textSide);
-    struct Case {
-        Position from, to;
-        std::size_t count;
-    };
-    const Case cases[] = {
-        {{cx(0), cy(5)}, {cx(19), cy(5)}, 19 * 24 - 1}, // both ends inside: left out
-        {{cx(0), cy(5)}, {cx(0) + 10, cy(5)}, 0},        // within a pixel
-        {{cx(3), cy(3)}, {cx(3), cy(3)}, 0},
-        {{0, cy(5)}, {14000, cy(5)}, 20 * 24 + 1},      // both cut: entry and exit included
-        {{0, 0}, {14000, 0}, 0},                        // above the grid
-        {{left - 100, top - 100}, {left + 100, top - 300}, 0}, // past a corner
-        {{NAN, cy(5)}, {cx(3), cy(5)}, 0},
-    };
-    for (const Case& c : cases) {
-        const std::vector<Position> s = strokeSamples(g, c.from, c.to);
-        EXPECT_EQ(s.size(), c.count) << c.from.x << "," << c.from.y << " to " << c.to.x << "," << c.to.y;
-        Position last = c.from;
-        for (const Position& p : s) {
-            EXPECT_GE(p.x, left);
-            EXPECT_LE(p.x, right);
-            EXPECT_GE(p.y, top);
-            EXPECT_LE(p.y, bottom);
-            if (&p != &s.front() || c.from.x >= left) {
-                EXPECT_LE(std::abs(p.x - last.x), 15.0);
-                EXPECT_LE(std::abs(p.y - last.y), 15.0);
-            }
-            last = p;
-        }
-        if (!s.empty() && c.to.x >= left && c.to.x <= right) {
-            EXPECT_LE(std::abs(c.to.x - last.x), 15.0);
-            EXPECT_LE(std::abs(c.to.y - last.y), 15.0);
-        }
-    }
-}
-
 TEST_F(StrokeFixture, AFastStrokeWritesTheAutosaveOnceAtItsEnd)
 {
     countWrites();
-    session.mousePress(Qt::LeftButton, cx(0), cy(5));
+    mouse.mousePress(Qt::LeftButton, cx(0), cy(5));
     for (int c = 1; c < 20; ++c)
-        session.mouseMove(cx(c), cy(5));
+        mouse.mouseMove(cx(c), cy(5));
     EXPECT_TRUE(session.autosavePending());
     EXPECT_EQ(writes["unsaved.dat"], 0);
     EXPECT_EQ(file("unsaved.dat"), "<missing>");
-    session.mouseRelease();
+    mouse.mouseRelease();
     EXPECT_FALSE(session.autosavePending());
     EXPECT_EQ(writes["unsaved.dat"], 1);
     EXPECT_EQ(file("unsaved.dat"), lines(row(5)));
@@ -230,11 +190,11 @@ TEST_F(StrokeFixture, ASlowStrokeIsAutosavedEveryFewMomentsNeverLaterThanTheDela
     countWrites();
     constexpr std::int64_t moveMs = 70;
     std::map<int, std::int64_t> paintedAt;
-    session.mousePress(Qt::LeftButton, cx(0), cy(5));
+    mouse.mousePress(Qt::LeftButton, cx(0), cy(5));
     paintedAt[100] = clock.ms;
     for (int c = 1; c < 20; ++c) {
         clock.ms += moveMs;
-        session.mouseMove(cx(c), cy(5));
+        mouse.mouseMove(cx(c), cy(5));
         paintedAt[100 + c] = clock.ms;
         // Every cell painted at least the delay ago is in the file.
         const std::string stored = file("unsaved.dat");
@@ -244,7 +204,7 @@ TEST_F(StrokeFixture, ASlowStrokeIsAutosavedEveryFewMomentsNeverLaterThanTheDela
                     << "cell " << cell << " at " << clock.ms << " ms";
             }
     }
-    session.mouseRelease();
+    mouse.mouseRelease();
     EXPECT_EQ(file("unsaved.dat"), lines(row(5)));
     const std::int64_t strokeMs = 19 * moveMs;
     EXPECT_GE(writes["unsaved.dat"], 2);
@@ -253,7 +213,7 @@ TEST_F(StrokeFixture, ASlowStrokeIsAutosavedEveryFewMomentsNeverLaterThanTheDela
 
 TEST_F(StrokeFixture, ThePointerAtRestLeavesTheChangesDueForTheWindowToWrite)
 {
-    session.mousePress(Qt::LeftButton, cx(3), cy(3));
+    mouse.mousePress(Qt::LeftButton, cx(3), cy(3));
     EXPECT_EQ(session.autosaveDueInMs(), Session::autosaveDelayMs);
     clock.ms += 150;
     EXPECT_EQ(session.autosaveDueInMs(), Session::autosaveDelayMs - 150);
@@ -291,23 +251,23 @@ TEST_F(StrokeFixture, EveryCommandThatReadsOrReplacesTheImageFirstCompletesTheAu
         session.clearImage();
         seen.clear();
         dialogs.answers = {Dialogs::Answer::No};
-        session.mousePress(Qt::LeftButton, cx(5), cy(5));
-        session.mouseMove(cx(6), cy(5));
+        mouse.mousePress(Qt::LeftButton, cx(5), cy(5));
+        mouse.mouseMove(cx(6), cy(5));
         ASSERT_TRUE(session.autosavePending());
         c.run();
         c.check();
         EXPECT_FALSE(session.autosavePending()) << c.what;
-        session.mouseRelease();
+        mouse.mouseRelease();
     }
 
     // Save of a named image writes what the screen shows.
     writeFile("pic.txt", "");
     session.openListedFile("pic.txt");
-    session.mousePress(Qt::LeftButton, cx(5), cy(5));
-    session.mouseMove(cx(6), cy(5));
+    mouse.mousePress(Qt::LeftButton, cx(5), cy(5));
+    mouse.mouseMove(cx(6), cy(5));
     session.save();
     EXPECT_EQ(file("pic.txt"), stroke);
-    session.mouseRelease();
+    mouse.mouseRelease();
 }
 
 TEST_F(StrokeFixture, ASessionEndedInTheMiddleOfAStrokeLeavesItInTheAutosave)
@@ -316,8 +276,9 @@ TEST_F(StrokeFixture, ASessionEndedInTheMiddleOfAStrokeLeavesItInTheAutosave)
     {
         Session s(other.path().toStdString(), dialogs, clock, pump);
         s.load();
-        s.mousePress(Qt::LeftButton, cx(0), cy(0));
-        s.mouseMove(cx(2), cy(0));
+        PointerInput m(s);
+        m.mousePress(Qt::LeftButton, cx(0), cy(0));
+        m.mouseMove(cx(2), cy(0));
         ASSERT_TRUE(s.autosavePending());
     }
     QFile f(other.filePath("unsaved.dat"));
@@ -331,19 +292,19 @@ TEST_F(StrokeFixture, AFailedAutosaveBoxDuringAStrokeEndsIt)
 {
     // The autosave file is a folder: every write of it fails.
     ASSERT_TRUE(QDir(dir.path()).mkdir("unsaved.dat"));
-    session.mousePress(Qt::LeftButton, cx(2), cy(2));
+    mouse.mousePress(Qt::LeftButton, cx(2), cy(2));
     clock.ms += Session::autosaveDelayMs;
-    session.mouseMove(cx(3), cy(2)); // the autosave is due, and fails
+    mouse.mouseMove(cx(3), cy(2)); // the autosave is due, and fails
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_NE(dialogs.messages[0].find("unsaved.dat"), std::string::npos) << dialogs.messages[0];
     EXPECT_FALSE(session.pen());
     EXPECT_EQ(session.history().undoSteps(), 1u);
 
     // The release went to the box: moves with no button paint nothing.
-    session.mouseMove(cx(4), cy(2));
-    session.mouseMove(cx(9), cy(2));
+    mouse.mouseMove(cx(4), cy(2));
+    mouse.mouseMove(cx(9), cy(2));
     EXPECT_EQ(cellsOf(Blue), (std::vector<int>{42, 43}));
-    session.mouseRelease();
+    mouse.mouseRelease();
     EXPECT_EQ(session.history().undoSteps(), 1u);
     EXPECT_EQ(dialogs.messages.size(), 1u);
 
@@ -369,11 +330,11 @@ TEST_F(StrokeFixture, AnyBoxOrInputDuringAStrokeEndsItFirst)
     for (const Opener& o : openers) {
         session.clearImage();
         const std::size_t steps = session.history().undoSteps();
-        std::optional<Rgb> penWhileOpen = Blue;
+        std::optional<CellState> penWhileOpen = Blue;
         dialogs.onMessage = dialogs.onInput = [&] { penWhileOpen = session.pen(); };
         dialogs.answers = {Dialogs::Answer::No};
-        session.mousePress(Qt::LeftButton, cx(5), cy(5));
-        session.mouseMove(cx(6), cy(5));
+        mouse.mousePress(Qt::LeftButton, cx(5), cy(5));
+        mouse.mouseMove(cx(6), cy(5));
         o.open();
         if (!dialogs.messages.empty() || !dialogs.prompts.empty()) {
             EXPECT_FALSE(penWhileOpen) << o.what;
@@ -381,9 +342,9 @@ TEST_F(StrokeFixture, AnyBoxOrInputDuringAStrokeEndsItFirst)
         EXPECT_FALSE(session.pen()) << o.what;
         EXPECT_EQ(session.history().undoSteps(), steps + 1) << o.what;
         EXPECT_EQ(file("unsaved.dat"), lines({105, 106})) << o.what;
-        session.mouseMove(cx(9), cy(9));
+        mouse.mouseMove(cx(9), cy(9));
         EXPECT_EQ(at(9, 9), White) << o.what;
-        session.mouseRelease();
+        mouse.mouseRelease();
         EXPECT_EQ(session.history().undoSteps(), steps + 1) << o.what;
         dialogs.messages.clear();
         dialogs.prompts.clear();

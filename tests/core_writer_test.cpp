@@ -127,7 +127,7 @@ TEST_F(FullDisk, FailedAutosaveAndSaveLeaveTheSaveStateTheFilesAndTheRecord)
     EXPECT_TRUE(session.tracer().document().isUnsaved()) << "a save that wrote nothing saved nothing";
     EXPECT_EQ(bytesAt(at("pic.txt")), " 383 \r\n");
     EXPECT_EQ(bytesAt(at(lastNameFileName)), "pic\r\n");
-    EXPECT_EQ(session.tracer().grid().colour(19 * 20 + 5), Blue) << "the drawing stays on screen";
+    EXPECT_EQ(session.tracer().grid().state(19 * 20 + 5), Blue) << "the drawing stays on screen";
 
     disk->unfill();
     session.save();
@@ -617,7 +617,7 @@ TEST_F(SpecialRead, StartUpWithARecordedImageThatIsAFifoSaysWhy)
     EXPECT_EQ(tracer.document().fileName(), "pipe");
     EXPECT_EQ(tracer.document().saveState(), SaveState::Saved);
     for (int i = 0; i < GridSize::textCellCount; ++i)
-        ASSERT_EQ(tracer.grid().colour(i), White) << i;
+        ASSERT_EQ(tracer.grid().state(i), White) << i;
     EXPECT_FALSE(fifo.openedForReading());
 
     // A missing image is a new one: no box.

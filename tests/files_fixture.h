@@ -46,10 +46,10 @@ struct Files : TracerFixture {
     {
         std::vector<int> cells;
         for (int i = 0; i < GridSize::textCellCount; ++i) {
-            if (tracer.grid().colour(i) == Blue)
+            if (tracer.grid().state(i) == Blue)
                 cells.push_back(i);
             else
-                EXPECT_EQ(tracer.grid().colour(i), White) << "cell " << i;
+                EXPECT_EQ(tracer.grid().state(i), White) << "cell " << i;
         }
         return cells;
     }
@@ -57,7 +57,7 @@ struct Files : TracerFixture {
     {
         bool any = false;
         for (int i = 0; i < bodyRingSize; ++i)
-            any = any || tracer.disc().bodyShape(i).visible;
+            any = any || tracer.disc().bodyCell(i).shown();
         return any;
     }
     // A placed start from a saved image whose bottom-left cell is blue.

@@ -1,8 +1,9 @@
 #pragma once
 // A session in a fresh temporary image folder, with scripted dialogs and time.
-#include "session/session.h"
 #include "fake_codec.h"
 #include "fakes.h"
+#include "picture/pointer.h"
+#include "session/session.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -11,11 +12,12 @@
 namespace disctrace::testing {
 
 // Twips of the left and top edges of column col and row row, and of the
-// centre of cell (row, col).
-inline double edgeX(int col) { return CellGrid().gridLeft() + CellGrid().cellSize() * col; }
-inline double edgeY(int row) { return CellGrid().gridTop() + CellGrid().cellSize() * row; }
-inline double cx(int col) { return edgeX(col) + CellGrid().cellSize() / 2; }
-inline double cy(int row) { return edgeY(row) + CellGrid().cellSize() / 2; }
+// centre of cell (row, col), on the canvas of a 20 x 20 image.
+inline const CanvasLayout textLayout = canvasLayout(CellGrid().size());
+inline double edgeX(int col) { return textLayout.gridLeft + textLayout.cellSize * col; }
+inline double edgeY(int row) { return textLayout.gridTop + textLayout.cellSize * row; }
+inline double cx(int col) { return edgeX(col) + textLayout.cellSize / 2; }
+inline double cy(int row) { return edgeY(row) + textLayout.cellSize / 2; }
 
 // A session started on a folder of the test's choosing, with scripted dialogs
 // and time.
@@ -24,13 +26,14 @@ struct StartedSession {
     FakeClock clock;
     FakePump pump{clock};
     Session session;
+    PointerInput mouse{session};
 
     explicit StartedSession(const std::string& folder) : session{folder, dialogs, clock, pump} { session.startUp(); }
     // A click with the left button on cell (row, col), as a stroke of its own.
     void click(int row, int col)
     {
-        session.mousePress(Qt::LeftButton, cx(col), cy(row));
-        session.mouseRelease();
+        mouse.mousePress(Qt::LeftButton, cx(col), cy(row));
+        mouse.mouseRelease();
     }
 };
 
@@ -40,6 +43,7 @@ struct SessionFixture : ::testing::Test {
     FakeClock clock;
     FakePump pump{clock};
     Session session{dir.path().toStdString(), dialogs, clock, pump};
+    PointerInput mouse{session};
     Tracer& tracer = session.tracer();
     FakePictureCodec codec;
 
@@ -61,12 +65,12 @@ struct SessionFixture : ::testing::Test {
     {
         ASSERT_TRUE(tracer.document().folder().write(name, bytes));
     }
-    Rgb at(int r, int c) const { return tracer.grid().colour(r * 20 + c); }
+    CellState at(int r, int c) const { return tracer.grid().state(r * 20 + c); }
     // A click with the left button on cell (row, col), as a stroke of its own.
     void click(int row, int col)
     {
-        session.mousePress(Qt::LeftButton, cx(col), cy(row));
-        session.mouseRelease();
+        mouse.mousePress(Qt::LeftButton, cx(col), cy(row));
+        mouse.mouseRelease();
     }
 };
 

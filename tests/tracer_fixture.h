@@ -40,7 +40,7 @@ struct TracerFixture : ::testing::Test {
     {
         tracer.grid().clear();
         for (auto [r, c] : cells)
-            tracer.grid().setColour(r * 20 + c, Blue);
+            tracer.grid().setState(r * 20 + c, Blue);
         tracer.document().markUnsaved();
         tracer.requireStart();
         ASSERT_TRUE(tracer.saveTo(autosaveFileName));

@@ -21,8 +21,8 @@ TEST_F(Commands, ClearEmptiesTheNameMarksUnsavedAndHidesTheDisc)
     EXPECT_EQ(readFile("unsaved.dat"), QByteArray());
     EXPECT_EQ(readFile("lastopened.dat"), "\r\n");
     EXPECT_EQ(readFile("star.txt"), imageBytes({390, 391}));
-    for (const RingShape& s : tracer().disc().shapes())
-        EXPECT_FALSE(s.visible);
+    for (const RingCell& s : tracer().disc().ringCells())
+        EXPECT_FALSE(s.shown());
     EXPECT_TRUE(tracer().startDue());
 }
 
@@ -51,7 +51,7 @@ TEST_F(Commands, RedrawReloadsTheAutosaveWhileUnsaved)
     open();
     press(Qt::LeftButton, cellCentre(0, 0));
     release(Qt::LeftButton, cellCentre(0, 0));
-    tracer().grid().setColour(5, Green); // as a run would leave it
+    tracer().grid().setState(5, Green); // as a run would leave it
     click("reload");
     EXPECT_EQ(cell(0, 0), Blue);
     EXPECT_EQ(cell(0, 5), White);

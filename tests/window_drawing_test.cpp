@@ -7,6 +7,22 @@ namespace {
 
 using Drawing = WindowTest;
 
+// The colours the window shows for the cells' states and the disc's ring
+// cells, exactly.
+TEST(Colours, EachStateAndRingLookShowsItsExactColour)
+{
+    EXPECT_EQ(cellColour(White), 0xFFFFFFu);
+    EXPECT_EQ(cellColour(Blue), 0x0000FFu);
+    EXPECT_EQ(cellColour(Green), 0x00FF00u);
+    EXPECT_EQ(cellColour(DarkGreen), rgb(0, 150, 80));
+    EXPECT_EQ(toQColor(DarkGreen), QColor(0, 150, 80));
+    // The body ring: its front arc red and 5 wide, the rest orange and 3.
+    EXPECT_EQ(ringOutline(RingLook::FrontArc), (RingOutline{Red, 5}));
+    EXPECT_EQ(ringOutline(RingLook::Rest), (RingOutline{Orange, 3}));
+    EXPECT_EQ(Red, rgb(255, 0, 0));
+    EXPECT_EQ(Orange, rgb(255, 127, 0));
+}
+
 TEST_F(Drawing, LeftDragPaintsBlueAutosavesAndLooksUnsaved)
 {
     recordImage("star", {});

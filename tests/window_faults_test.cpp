@@ -55,7 +55,7 @@ TEST_F(Faults, OddLinesGiveTheirCells)
     // 5, 0 (no digits), 2, 4, 12, 7 and 19; a lone LF and a lone CR end lines too.
     const std::set<int> expected{5, 0, 2, 4, 12, 7, 19};
     for (int i = 0; i < GridSize::textCellCount; ++i)
-        EXPECT_EQ(tracer().grid().colour(i) == Blue, expected.count(i) == 1) << i;
+        EXPECT_EQ(tracer().grid().state(i) == Blue, expected.count(i) == 1) << i;
 }
 
 TEST_F(Faults, NamesWithOtherLettersAndOuterBlanksRoundTrip)

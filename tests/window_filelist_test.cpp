@@ -81,7 +81,7 @@ TEST_F(FileList, ReturnOrEnterChoosesTheCurrentLineAsAClickDoes)
         EXPECT_EQ(caption("reload"), "Redraw Blue");
         EXPECT_EQ(readFile("lastopened.dat"), QByteArray(k.chosen) + "\r\n");
         for (int i = 0; i < 3; ++i)
-            EXPECT_EQ(tracer().grid().colour(i), i == k.blueCell ? Blue : White) << i;
+            EXPECT_EQ(tracer().grid().state(i), i == k.blueCell ? Blue : White) << i;
         EXPECT_EQ(cell(5, 5), White);
         EXPECT_TRUE(discShown());
         EXPECT_EQ(session().history().undoSteps(), 0u); // a new image's history

@@ -76,7 +76,7 @@ protected:
 
     Session& session() { return window->session(); }
     Tracer& tracer() { return window->session().tracer(); }
-    Rgb cell(int row, int col) { return tracer().grid().colour(row * 20 + col); }
+    CellState cell(int row, int col) { return tracer().grid().state(row * 20 + col); }
 
     template <class T>
     T* control(const char* name)
@@ -104,9 +104,9 @@ protected:
     // The centre of a cell on the canvas, in pixels.
     static QPoint cellCentre(int row, int col)
     {
-        const int half = CellGrid().cellSize() / 2;
-        return {(CellGrid().gridLeft() + CellGrid().cellSize() * col + half) / twipsPerPixel,
-                (CellGrid().gridTop() + CellGrid().cellSize() * row + half) / twipsPerPixel};
+        const CanvasLayout g = canvasLayout(CellGrid().size());
+        const int half = g.cellSize / 2;
+        return {(g.gridLeft + g.cellSize * col + half) / twipsPerPixel, (g.gridTop + g.cellSize * row + half) / twipsPerPixel};
     }
 
     void press(Qt::MouseButton b, QPoint p) { QTest::mousePress(canvas(), b, {}, p); }
@@ -126,7 +126,7 @@ protected:
     bool discShown()
     {
         for (int i = 0; i < bodyRingSize; ++i)
-            if (!tracer().disc().bodyShape(i).visible)
+            if (!tracer().disc().bodyCell(i).shown())
                 return false;
         return true;
     }

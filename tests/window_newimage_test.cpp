@@ -28,8 +28,8 @@ protected:
     // pixels of the canvas; the cell may lie beyond the image.
     QPoint centreAtSize(int row, int col)
     {
-        const int px = tracer().grid().cellSize() / CellGrid::twipsPerPixel;
-        return {(CellGrid::marginCells + col) * px + px / 2, (CellGrid::marginCells + row) * px + px / 2};
+        const int px = canvasLayout(tracer().grid().size()).cellSize / twipsPerPixel;
+        return {(marginCells + col) * px + px / 2, (marginCells + row) * px + px / 2};
     }
     QColor shownAt(QPoint p) { return QColor(canvas()->grab().toImage().pixel(p)); }
     void clickAt(QPoint p)
@@ -105,17 +105,17 @@ TEST_F(NewImage, ThePointerHitsTheCellsOfTheNewSize)
         SCOPED_TRACE(sizeText(c.size));
         newImage(sizeText(c.size));
         ASSERT_EQ(tracer().grid().size(), c.size);
-        ASSERT_EQ(tracer().grid().cellSize(), c.cellPixels * CellGrid::twipsPerPixel);
+        ASSERT_EQ(canvasLayout(tracer().grid().size()).cellSize, c.cellPixels * twipsPerPixel);
 
         clickAt(centreAtSize(0, 0));
         EXPECT_EQ(caption("pointerCell"), "( 0, 0 )");
-        EXPECT_EQ(tracer().grid().colour(0), Blue);
+        EXPECT_EQ(tracer().grid().state(0), Blue);
         EXPECT_EQ(shownAt(centreAtSize(0, 0)), QColor(0, 0, 255));
 
         clickAt(centreAtSize(h - 1, w - 1));
         EXPECT_EQ(caption("pointerCell"), QString::fromStdString("( " + std::to_string(h - 1) + ", " +
                                                                  std::to_string(w - 1) + " )"));
-        EXPECT_EQ(tracer().grid().colour(h * w - 1), Blue);
+        EXPECT_EQ(tracer().grid().state(h * w - 1), Blue);
         EXPECT_EQ(shownAt(centreAtSize(h - 1, w - 1)), QColor(0, 0, 255));
 
         const std::size_t painted = edgeCellsOf(tracer().grid()).count();

@@ -38,19 +38,19 @@ protected:
 
 TEST_F(Repaint, AChangedCellRepaintsOnlyItsSquare)
 {
-    tracer().grid().setColour(0, Blue);
+    tracer().grid().setState(0, Blue);
     settle();
     EXPECT_EQ(recorder.painted, QRegion(canvas()->cellRect(0)));
 }
 
 TEST_F(Repaint, AMovedRingShapeRepaintsItsOldAndNewPlace)
 {
-    const RingShape before = tracer().disc().bodyShape(0);
+    const RingCell before = tracer().disc().bodyCell(0);
     tracer().disc().stepForward();
     settle();
-    const RingShape after = tracer().disc().bodyShape(0);
-    EXPECT_TRUE(recorder.painted.contains(canvas()->shapeRect(before.left, before.top)));
-    EXPECT_TRUE(recorder.painted.contains(canvas()->shapeRect(after.left, after.top)));
+    const RingCell after = tracer().disc().bodyCell(0);
+    EXPECT_TRUE(recorder.painted.contains(canvas()->ringCellRect(before.at)));
+    EXPECT_TRUE(recorder.painted.contains(canvas()->ringCellRect(after.at)));
     // Well short of the whole canvas: the union of the two rings' places.
     EXPECT_FALSE(recorder.painted.contains(canvas()->cellRect(0)));
 }

@@ -73,9 +73,9 @@ protected:
     }
     void drawAt(int row, int col)
     {
-        const CellGrid& g = tracer().grid();
-        const QPoint at((g.gridLeft() + g.cellSize() * col + g.cellSize() / 2) / CellGrid::twipsPerPixel,
-                        (g.gridTop() + g.cellSize() * row + g.cellSize() / 2) / CellGrid::twipsPerPixel);
+        const CanvasLayout g = canvasLayout(tracer().grid().size());
+        const QPoint at((g.gridLeft + g.cellSize * col + g.cellSize / 2) / twipsPerPixel,
+                        (g.gridTop + g.cellSize * row + g.cellSize / 2) / twipsPerPixel);
         QTest::mousePress(canvas(), Qt::LeftButton, {}, at);
         QTest::mouseRelease(canvas(), Qt::LeftButton, {}, at);
     }

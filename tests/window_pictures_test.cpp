@@ -56,9 +56,9 @@ protected:
     // A cell's centre on the canvas, in pixels, at the image's size.
     QPoint centreOf(int row, int col)
     {
-        const CellGrid& g = tracer().grid();
-        return {(g.gridLeft() + g.cellSize() * col + g.cellSize() / 2) / CellGrid::twipsPerPixel,
-                (g.gridTop() + g.cellSize() * row + g.cellSize() / 2) / CellGrid::twipsPerPixel};
+        const CanvasLayout g = canvasLayout(tracer().grid().size());
+        return {(g.gridLeft + g.cellSize * col + g.cellSize / 2) / twipsPerPixel,
+                (g.gridTop + g.cellSize * row + g.cellSize / 2) / twipsPerPixel};
     }
     EdgeCells shownImage() { return edgeCellsOf(tracer().grid()); }
 };

@@ -75,13 +75,13 @@ TEST_F(Sizes, TheRingSquaresStayOutlinesWithTheirBordersInProportion)
         const QString paper = background().name();
         int reds = 0, oranges = 0;
         for (int i = 0; i < bodyRingSize; ++i) {
-            const RingShape s = tracer().disc().bodyShape(i);
-            const QString border = toQColor(s.border).name();
+            const RingCell s = tracer().disc().bodyCell(i);
+            const QString border = toQColor(ringOutline(s.look).colour).name();
             ASSERT_TRUE(border == "#ff0000" || border == "#ff7f00") << i;
             const bool red = border == "#ff0000";
             (red ? reds : oranges) += 1;
             const int width = red ? c.redWidth : c.orangeWidth;
-            const QRect square = canvas()->shapeRect(s.left, s.top);
+            const QRect square = canvas()->ringCellRect(s.at);
             ASSERT_EQ(square.width(), c.cellPixels) << i;
             const int y = square.top() + c.cellPixels / 2;
             EXPECT_EQ(at(square.left(), y), border) << i;
@@ -133,7 +133,7 @@ TEST_F(Sizes, CellBordersGoByTheCellsSizeAsTheWindowShowsThem)
             EXPECT_EQ(borderPixels, 0);
             EXPECT_EQ(QColor(shot.pixel(image.topLeft())), background());
         }
-        const int px = CellGrid::canvasCellPixels(c.size);
+        const int px = canvasCellPixels(c.size);
         const QImage picture = canvas()->picture();
         EXPECT_EQ(QColor(picture.pixel(8 * px, 8 * px)), cellBorder());
         EXPECT_EQ(QColor(picture.pixel(8 * px + 1, 8 * px + 1)), background());
@@ -171,7 +171,7 @@ std::string cellsOf(const CellGrid& grid)
     std::string text;
     for (int row = 0; row < grid.height(); ++row) {
         for (int col = 0; col < grid.width(); ++col) {
-            const Rgb c = grid.colour(row * grid.width() + col);
+            const CellState c = grid.state(row * grid.width() + col);
             text += c == Blue ? 'B' : c == Green ? 'g' : c == DarkGreen ? 'D' : '.';
         }
         text += '\n';
@@ -224,10 +224,10 @@ TEST_F(Sizes, ThePlaybackOfARunOnA40x30PictureShowsEachFrameAtItsSize)
         EXPECT_EQ(cellsShown(shown()), expected);
         // The body ring where the frame's disc stands, on the squares of
         // this size.
-        const RingShape front = frame.disc.bodyShape(0);
-        const QRect square = canvas()->shapeRect(front.left, front.top);
+        const RingCell front = frame.disc.bodyCell(0);
+        const QRect square = canvas()->ringCellRect(front.at);
         EXPECT_EQ(square.width(), 15);
-        EXPECT_EQ(QColor(shown().pixel(square.left(), square.center().y())), toQColor(front.border));
+        EXPECT_EQ(QColor(shown().pixel(square.left(), square.center().y())), toQColor(ringOutline(front.look).colour));
     }
     EXPECT_EQ(cellsOf(tracer().grid()), end) << "the model stays as the run left it";
 }

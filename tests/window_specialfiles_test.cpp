@@ -43,7 +43,7 @@ TEST_F(SpecialFiles, ARecordedImageThatIsAFifoOpensAWhiteGridAndABoxSayingWhy)
     EXPECT_EQ(dialogs.messages,
               std::vector<std::string>{"Could not open the file \"" + fifo.path() + "\": It is not a regular file"});
     for (int i = 0; i < GridSize::textCellCount; ++i)
-        ASSERT_EQ(tracer().grid().colour(i), White) << i;
+        ASSERT_EQ(tracer().grid().state(i), White) << i;
     EXPECT_FALSE(fifo.openedForReading());
 }
 

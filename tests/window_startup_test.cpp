@@ -75,9 +75,9 @@ TEST_F(StartUp, WithoutARecordedNameTheEmptyNameIsSavedAndTheGridWhite)
     EXPECT_EQ(background("imageName"), QColor(0, 255, 0));
     EXPECT_EQ(caption("reload"), "Redraw Blue");
     for (int i = 0; i < GridSize::textCellCount; ++i)
-        ASSERT_EQ(tracer().grid().colour(i), White) << i;
-    for (const RingShape& s : tracer().disc().shapes())
-        EXPECT_FALSE(s.visible);
+        ASSERT_EQ(tracer().grid().state(i), White) << i;
+    for (const RingCell& s : tracer().disc().ringCells())
+        EXPECT_FALSE(s.shown());
     EXPECT_EQ(tracer().pauseSecs(), 1.0f);
 }
 

@@ -27,7 +27,7 @@ bool ContactSensor::touchFirstEdgeCell(int first, int last)
     for (int p = first; p <= last; ++p) {
         const int cell = contactCell(p);
         if (cell >= 0 && grid_.isEdgeCell(cell)) {
-            grid_.setColour(cell, DarkGreen);
+            grid_.setState(cell, DarkGreen);
             return true;
         }
     }
@@ -58,7 +58,7 @@ void ContactSensor::paintFrontGreen()
     for (int p = arc.first; p <= arc.last; ++p) {
         const int cell = contactCell(p);
         if (cell >= 0 && !grid_.isEdgeCell(cell))
-            grid_.setColour(cell, Green);
+            grid_.setState(cell, Green);
     }
 }
 
@@ -70,7 +70,7 @@ void ContactSensor::paintSide(int first, int last)
     if (referencePosition < 0)
         referencePosition += contactRingSize;
     const int referenceCell = contactCell(referencePosition);
-    const bool referenceSet = referenceCell >= 0 && grid_.colour(referenceCell) != White;
+    const bool referenceSet = referenceCell >= 0 && grid_.state(referenceCell) != White;
 
     bool edgeMet = false;
     for (int p = last; p >= first; --p) {
@@ -78,10 +78,10 @@ void ContactSensor::paintSide(int first, int last)
         if (cell < 0)
             continue;
         if (grid_.isEdgeCell(cell)) {
-            grid_.setColour(cell, DarkGreen);
+            grid_.setState(cell, DarkGreen);
             edgeMet = true;
         } else if (!edgeMet || (referenceSet && p > referencePosition)) {
-            grid_.setColour(cell, Green);
+            grid_.setState(cell, Green);
         }
     }
 }
@@ -101,7 +101,7 @@ void ContactSensor::paintBodyWhite(int first, int last)
     for (int p = first; p <= last; ++p) {
         const int cell = bodyCell(p);
         if (cell >= 0)
-            grid_.setColour(cell, White);
+            grid_.setState(cell, White);
     }
 }
 

@@ -49,51 +49,29 @@ constexpr std::optional<std::size_t> arcRow(Offset d)
 static_assert(arcTable[*arcRow(North)].forward == North && arcTable[*arcRow(East)].forward == East
               && arcTable[*arcRow(South)].forward == South && arcTable[*arcRow(West)].forward == West);
 
-Offset shapeOffset(int shape)
+Offset ringOffset(int ringCell)
 {
-    return shape < Disc::firstBodyShape ? contactRing[std::size_t(shape)]
-                                        : bodyRing[std::size_t(shape - Disc::firstBodyShape)];
+    return ringCell < Disc::firstBodyCell ? contactRing[std::size_t(ringCell)]
+                                          : bodyRing[std::size_t(ringCell - Disc::firstBodyCell)];
 }
 
 } // namespace
 
-Disc::Disc() : ringCentre_(designCentre)
+Disc::Disc() : ringCentre_(designCentre) {}
+
+Cell Disc::placeOf(int ringCell, Cell centre) { return centre + ringOffset(ringCell); }
+
+RingCell Disc::ringCell(int i) const
 {
-    for (int i = 0; i < contactRingSize; ++i)
-        looks_[i] = {Yellow, 5};
-    for (int i = 0; i < bodyRingSize; ++i)
-        looks_[firstBodyShape + i] = {Red, 3};
+    const Look& look = looks_[std::size_t(i)];
+    return {placeOf(i, ringCentre_), !look.shown ? RingLook::Hidden : look.front ? RingLook::FrontArc : RingLook::Rest};
 }
 
-int Disc::leftOf(int shape, Cell centre) const
+std::array<RingCell, Disc::ringCellCount> Disc::ringCells() const
 {
-    // 32 bits: a disc far from the image cannot overflow its place.
-    return gridLeft_ + cellSize_ * (centre.col + shapeOffset(shape).dCol);
-}
-
-int Disc::topOf(int shape, Cell centre) const
-{
-    return gridTop_ + cellSize_ * (centre.row + shapeOffset(shape).dRow);
-}
-
-void Disc::setGeometry(int cellSize, int gridLeft, int gridTop)
-{
-    cellSize_ = cellSize;
-    gridLeft_ = gridLeft;
-    gridTop_ = gridTop;
-}
-
-RingShape Disc::shape(int i) const
-{
-    const Look& look = looks_[i];
-    return {leftOf(i, ringCentre_), topOf(i, ringCentre_), look.border, look.borderWidth, look.visible, look.stacking};
-}
-
-std::array<RingShape, Disc::shapeCount> Disc::shapes() const
-{
-    std::array<RingShape, shapeCount> all;
-    for (int i = 0; i < shapeCount; ++i)
-        all[i] = shape(i);
+    std::array<RingCell, ringCellCount> all;
+    for (int i = 0; i < ringCellCount; ++i)
+        all[std::size_t(i)] = ringCell(i);
     return all;
 }
 
@@ -103,20 +81,20 @@ bool Disc::looksLike(const Disc& other) const
     const bool moved = ringCentre_ == centre_;
     const bool otherMoved = other.ringCentre_ == other.centre_;
     return contactRadius_ == other.contactRadius_ && heading_ == other.heading_ && arcs_ == other.arcs_
-           && looks_ == other.looks_ && nextStacking_ == other.nextStacking_ && moved == otherMoved;
+           && looks_ == other.looks_ && moved == otherMoved;
 }
 
 void Disc::setUpRings()
 {
-    contactRadius_ = 4;
+    contactRadius_ = contactRingRadius;
     for (int i = 0; i < contactRingSize; ++i) {
-        bringToFront(i);
-        setVisible(i, false);
+        changed(i);
+        setShown(i, false);
     }
     for (int i = 0; i < bodyRingSize; ++i) {
-        bringToFront(firstBodyShape + i);
-        style(firstBodyShape + i, looks_[firstBodyShape + i].border, 5);
-        setVisible(firstBodyShape + i, false);
+        changed(firstBodyCell + i);
+        setFront(firstBodyCell + i, true);
+        setShown(firstBodyCell + i, false);
     }
 }
 
@@ -141,56 +119,48 @@ void Disc::moveTo(Cell centre)
         newLook(); // the first move: the rings leave their design place
     ringCentre_ = centre;
     if (observer_ && old != ringCentre_)
-        for (int i = 0; i < shapeCount; ++i)
-            observer_->ringShapeChanged(i, leftOf(i, old), topOf(i, old));
+        for (int i = 0; i < ringCellCount; ++i)
+            observer_->ringCellChanged(i, placeOf(i, old));
     centre_ = centre;
 }
 
 void Disc::styleArcs()
 {
-    for (int i = 0; i < bodyRingSize; ++i)
-        style(firstBodyShape + i, Orange, 3);
+    std::array<bool, bodyRingSize> front{};
     for (int i = arcs_.frontBody.first; i <= arcs_.frontBody.last; ++i)
-        style(firstBodyShape + ringIndex(i, bodyRingSize), Red, 5);
+        front[std::size_t(ringIndex(i, bodyRingSize))] = true;
+    for (int i = 0; i < bodyRingSize; ++i)
+        setFront(firstBodyCell + i, front[std::size_t(i)]);
 }
 
 void Disc::hide()
 {
-    for (int i = 0; i < contactRingSize; ++i)
-        setVisible(i, false);
-    for (int i = 0; i < bodyRingSize; ++i)
-        setVisible(firstBodyShape + i, false);
+    for (int i = 0; i < ringCellCount; ++i)
+        setShown(i, false);
 }
 
 void Disc::show()
 {
     for (int i = 0; i < bodyRingSize; ++i)
-        setVisible(firstBodyShape + i, true);
+        setShown(firstBodyCell + i, true);
 }
 
-void Disc::style(int shape, Rgb border, int width)
+void Disc::setFront(int ringCell, bool front)
 {
-    Look& look = looks_[shape];
-    if (look.border == border && look.borderWidth == width)
+    Look& look = looks_[std::size_t(ringCell)];
+    if (look.front == front)
         return;
-    look.border = border;
-    look.borderWidth = width;
-    changed(shape);
+    look.front = front;
+    changed(ringCell);
 }
 
-void Disc::setVisible(int shape, bool visible)
+void Disc::setShown(int ringCell, bool shown)
 {
-    Look& look = looks_[shape];
-    if (look.visible == visible)
+    Look& look = looks_[std::size_t(ringCell)];
+    if (look.shown == shown)
         return;
-    look.visible = visible;
-    changed(shape);
-}
-
-void Disc::bringToFront(int shape)
-{
-    looks_[shape].stacking = nextStacking_++;
-    changed(shape);
+    look.shown = shown;
+    changed(ringCell);
 }
 
 void Disc::newLook()
@@ -201,11 +171,11 @@ void Disc::newLook()
     lookVersion_ = ++versions;
 }
 
-void Disc::changed(int shape)
+void Disc::changed(int ringCell)
 {
     newLook();
     if (observer_)
-        observer_->ringShapeChanged(shape, leftOf(shape, ringCentre_), topOf(shape, ringCentre_));
+        observer_->ringCellChanged(ringCell, placeOf(ringCell, ringCentre_));
 }
 
 } // namespace disctrace

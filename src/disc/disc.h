@@ -1,28 +1,31 @@
 #pragma once
 #include "disc/rings.h"
-#include "grid/colour.h"
+#include "grid/cellstate.h"
 
 #include <array>
 #include <cstdint>
 
 namespace disctrace {
 
-// One square outline of a ring, as the canvas shows it. Position in twips.
-struct RingShape {
-    int left = 0;
-    int top = 0;
-    Rgb border = Red;
-    int borderWidth = 3;
-    bool visible = true;
-    int stacking = 0; // larger is drawn later, in front
+// How a ring cell shows: on the body ring's front arc, on the rest of the
+// body ring, or not at all (the contact ring's cells always).
+enum class RingLook : std::uint8_t { Hidden, FrontArc, Rest };
+
+// One cell of a ring: where it stands, and how it shows.
+struct RingCell {
+    Cell at;
+    RingLook look = RingLook::Hidden;
+    bool shown() const { return look != RingLook::Hidden; }
+    friend bool operator==(const RingCell&, const RingCell&) = default;
 };
 
-// What the disc reports to a view, after the change: a ring shape moved or
-// changed its look. shape: 0..19 the contact ring's, 20..35 the body ring's.
+// What the disc reports to a view, after the change: a ring cell moved or
+// changed its look; it stood on oldPlace before. ringCell: 0..19 the
+// contact ring's, 20..35 the body ring's.
 class DiscObserver {
 public:
     virtual ~DiscObserver() = default;
-    virtual void ringShapeChanged(int /*shape*/, int /*oldLeft*/, int /*oldTop*/) {}
+    virtual void ringCellChanged(int /*ringCell*/, Cell /*oldPlace*/) {}
 };
 
 // Ring positions first..last, where last may pass the ring size (see ringIndex).
@@ -45,16 +48,17 @@ struct Arcs {
     friend bool operator==(const Arcs&, const Arcs&) = default;
 };
 
-// The rolling probe: its centre, heading, arcs and the 36 ring shapes that
-// show it. Shapes 0..19 are the contact ring, 20..35 the body ring.
+// The rolling probe: its centre, heading, arcs and the 36 ring cells that
+// show it. Ring cells 0..19 are the contact ring, 20..35 the body ring; a
+// view draws them in this order, each later one in front.
 class Disc {
 public:
-    static constexpr int shapeCount = contactRingSize + bodyRingSize;
-    static constexpr int firstBodyShape = contactRingSize;
+    static constexpr int ringCellCount = contactRingSize + bodyRingSize;
+    static constexpr int firstBodyCell = contactRingSize;
 
     Disc();
 
-    // Start-up: radius, stacking above the cells, every shape hidden.
+    // Start-up: radius, the body ring's look, every ring cell hidden.
     void setUpRings();
 
     int contactRadius() const { return contactRadius_; }
@@ -77,60 +81,46 @@ public:
     void show();
     void hide();
 
-    RingShape shape(int i) const;
-    RingShape contactShape(int i) const { return shape(i); }
-    RingShape bodyShape(int i) const { return shape(firstBodyShape + i); }
-    std::array<RingShape, shapeCount> shapes() const;
+    RingCell ringCell(int i) const;
+    RingCell contactCell(int i) const { return ringCell(i); }
+    RingCell bodyCell(int i) const { return ringCell(firstBodyCell + i); }
+    std::array<RingCell, ringCellCount> ringCells() const;
 
     // Whether the rings look alike wherever they stand: radius, heading,
-    // arcs, and each shape's colour, width, visibility and stacking.
+    // arcs, and each ring cell's look.
     bool looksLike(const Disc& other) const;
     // Changes whenever the look may have changed; equal versions of one
     // disc look alike.
     std::uint64_t lookVersion() const { return lookVersion_; }
 
-    // Where the shapes stand in twips follows the grid's cell size and
-    // margin; 360 twips a cell and 2880 above and left of the image until set.
-    void setGeometry(int cellSize, int gridLeft, int gridTop);
-    int cellSize() const { return cellSize_; }
-    int gridLeft() const { return gridLeft_; }
-    int gridTop() const { return gridTop_; }
-
     void setObserver(DiscObserver* o) { observer_ = o; }
 
 private:
-    // What a shape looks like; where it stands follows from ringCentre_.
+    // What a ring cell looks like; where it stands follows from ringCentre_.
+    // Only the body ring's cells are ever shown or on the front arc.
     struct Look {
-        Rgb border;
-        int borderWidth;
-        bool visible = true;
-        int stacking = 0;
+        bool front = false;
+        bool shown = false;
         friend bool operator==(const Look&, const Look&) = default;
     };
 
     void updateArcs();
-    // The body ring orange, its front arc red and thick.
+    // The body ring's front arc marked, the rest not.
     void styleArcs();
-    int leftOf(int shape, Cell centre) const;
-    int topOf(int shape, Cell centre) const;
-    void style(int shape, Rgb border, int width);
-    void setVisible(int shape, bool visible);
-    void bringToFront(int shape);
-    void changed(int shape);
+    static Cell placeOf(int ringCell, Cell centre);
+    void setFront(int ringCell, bool front);
+    void setShown(int ringCell, bool shown);
+    void changed(int ringCell);
     void newLook();
 
     std::int16_t contactRadius_ = 0;
     Cell centre_{};
     Heading heading_{};
     Arcs arcs_{};
-    std::array<Look, shapeCount> looks_;
+    std::array<Look, ringCellCount> looks_{};
     // The cell the rings stand around: the design place until the first
     // move, the centre afterwards. Moving the rings is then one store.
     Cell ringCentre_;
-    int nextStacking_ = 1;
-    int cellSize_ = 360;
-    int gridLeft_ = 2880;
-    int gridTop_ = 2880;
     std::uint64_t lookVersion_ = 1;
     DiscObserver* observer_ = nullptr;
 };

@@ -124,7 +124,7 @@ void RunRecord::begin(const CellGrid& grid, const Disc& disc)
     for (std::size_t i = 0; i < cells; ++i) {
         const std::uint32_t look = lookKey(grid, int(i));
         if (code >= paletteSize_ || palette_[code] != look) {
-            const std::optional<std::uint8_t> found = colourCode(look);
+            const std::optional<std::uint8_t> found = paletteCode(look);
             if (!found) {
                 stop();
                 return;
@@ -207,25 +207,25 @@ bool RunRecord::roomForChange()
     return reserve(changes_, 1);
 }
 
-void RunRecord::noteNewColour(const CellGrid& grid, int index)
+void RunRecord::noteNewCellLook(const CellGrid& grid, int index)
 {
-    const std::optional<std::uint8_t> colour = colourCode(lookKey(grid, index));
-    if (!colour) {
-        stop(); // past 256 colours a cell can't be named
+    const std::optional<std::uint8_t> code = paletteCode(lookKey(grid, index));
+    if (!code) {
+        stop(); // past 256 cell looks a cell can't be named
         return;
     }
-    lastCode_ = *colour;
+    lastCode_ = *code;
     noteCell(grid, index);
 }
 
-std::optional<std::uint8_t> RunRecord::colourCode(std::uint32_t colour)
+std::optional<std::uint8_t> RunRecord::paletteCode(std::uint32_t key)
 {
     for (std::size_t i = 0; i < paletteSize_; ++i)
-        if (palette_[i] == colour)
+        if (palette_[i] == key)
             return std::uint8_t(i);
     if (paletteSize_ == palette_.size())
         return std::nullopt;
-    palette_[paletteSize_] = colour;
+    palette_[paletteSize_] = key;
     return std::uint8_t(paletteSize_++);
 }
 
@@ -285,7 +285,7 @@ bool RunRecord::takeCopy()
     });
     const std::size_t copy = last + cells;
     for (std::uint32_t i = from; i < framedChanges_; ++i)
-        copies_[copy + changes_[i].cell] = std::uint8_t(changes_[i].colour);
+        copies_[copy + changes_[i].cell] = std::uint8_t(changes_[i].code);
     copyFrames_.push_back(frameCount() - 1);
     return true;
 }
@@ -314,11 +314,11 @@ RunFrame RunRecord::stateAt(int k) const
     auto paint = [&frame, this](int cell, std::uint8_t code) {
         const std::uint32_t look = palette_[code];
         frame.grid.setBorderWidth(cell, int(look >> 24));
-        frame.grid.setColour(cell, look & 0xffffffu);
+        frame.grid.setState(cell, CellState(look & 0xffu));
     };
     const std::size_t cells = std::size_t(size_.cellCount());
     // A new grid is white with thin borders: only other cells need painting.
-    const std::uint32_t plain = White | (std::uint32_t(1) << 24);
+    const std::uint32_t plain = std::uint32_t(White) | (std::uint32_t(1) << 24);
     const std::size_t copy = base * cells;
     copies_.forEachRun(copy, copy + cells, [&](const std::uint8_t* run, std::size_t n, std::size_t at) {
         for (std::size_t i = 0; i < n; ++i)
@@ -326,7 +326,7 @@ RunFrame RunRecord::stateAt(int k) const
                 paint(int(at - copy + i), run[i]);
     });
     for (std::uint32_t i = changesEnd(copyFrames_[base]), to = changesEnd(k); i < to; ++i)
-        paint(int(changes_[i].cell), std::uint8_t(changes_[i].colour));
+        paint(int(changes_[i].cell), std::uint8_t(changes_[i].code));
     return frame;
 }
 
@@ -342,9 +342,9 @@ CellArea RunRecord::changedArea(int k) const
     if (before.centre == now.centre && before.look == now.look)
         return area;
     for (const Disc& disc : {discAt(k - 1), discAt(k)})
-        for (const RingShape& s : disc.shapes())
-            if (s.visible)
-                area.include((s.top - disc.gridTop()) / disc.cellSize(), (s.left - disc.gridLeft()) / disc.cellSize());
+        for (const RingCell& r : disc.ringCells())
+            if (r.look != RingLook::Hidden)
+                area.include(r.at.row, r.at.col);
     return area;
 }
 

@@ -175,18 +175,18 @@ public:
     {
         if (!open_)
             return;
-        // A cell's look is its colour and its border width, kept as one
-        // palette entry: the colour in the low 24 bits, the width above.
-        const std::uint32_t colour = lookKey(grid, index);
-        // A run paints with a handful of colours, in turns: a short search
+        // A cell's look is its state and its border width, kept as one
+        // palette entry: the state in the low byte, the width in the high one.
+        const std::uint32_t key = lookKey(grid, index);
+        // A run paints with a handful of cell looks, in turns: a short search
         // of the palette finds each, and only a new one leaves this path.
         std::uint8_t code = lastCode_;
-        if (code >= paletteSize_ || palette_[code] != colour) {
+        if (code >= paletteSize_ || palette_[code] != key) {
             int c = 0;
-            while (c < paletteSize_ && palette_[std::size_t(c)] != colour)
+            while (c < paletteSize_ && palette_[std::size_t(c)] != key)
                 ++c;
             if (c == paletteSize_) {
-                noteNewColour(grid, index);
+                noteNewCellLook(grid, index);
                 return;
             }
             code = lastCode_ = std::uint8_t(c);
@@ -224,7 +224,7 @@ public:
 private:
     struct Change {
         std::uint32_t cell : 24; // up to 4096 x 4096 cells
-        std::uint32_t colour : 8; // in palette_
+        std::uint32_t code : 8; // in palette_
     };
     struct Frame {
         std::uint32_t firstChange; // its changes run to the next frame's first
@@ -235,10 +235,10 @@ private:
     // The look's place among looks_, added if new; none when there is no
     // room for it (the record has stopped).
     std::optional<std::uint16_t> lookOf(const Disc& disc);
-    // The colour's place in the palette; none past 256 colours.
-    std::optional<std::uint8_t> colourCode(std::uint32_t look);
-    // noteCell() for a colour other than the last one noted.
-    void noteNewColour(const CellGrid& grid, int index);
+    // The cell look's place in the palette; none past 256 of them.
+    std::optional<std::uint8_t> paletteCode(std::uint32_t look);
+    // noteCell() for a cell look other than the last one noted.
+    void noteNewCellLook(const CellGrid& grid, int index);
     // changes_ is full: room for one more, by dropping repeats or growing.
     bool roomForChange();
     // Keeps only the last change of each cell since the last frame; with
@@ -263,7 +263,7 @@ private:
     void stop();
     static std::uint32_t lookKey(const CellGrid& grid, int index)
     {
-        return grid.colour(index) | (std::uint32_t(grid.borderWidth(index)) << 24);
+        return std::uint32_t(grid.state(index)) | (std::uint32_t(grid.borderWidth(index)) << 24);
     }
 
     std::size_t capBytes_;
@@ -276,7 +276,7 @@ private:
     // A cell has one of a few looks, but any may come.
     std::array<std::uint32_t, 256> palette_{};
     std::uint16_t paletteSize_ = 0;
-    std::uint8_t lastCode_ = 0; // the palette's last colour found
+    std::uint8_t lastCode_ = 0; // the palette's last cell look found
     std::uint64_t lastLookVersion_ = 0; // the disc's look in the last frame
     std::uint32_t framedChanges_ = 0; // changes after this wait for the next frame
     // A bit a cell: changed since the last frame. repeats_ counts the changes

@@ -79,7 +79,6 @@ void Tracer::cellChanged(int index)
 
 void Tracer::sizeChanged()
 {
-    disc_.setGeometry(grid_.cellSize(), grid_.gridLeft(), grid_.gridTop());
     // The frames so far are of the old size; the record ends with them.
     record_.finish();
     if (imageObserver_)
@@ -176,7 +175,7 @@ StartOutcome Tracer::reloadFrom(const ImageRead& read)
     }
     grid_.resize(read.size);
     for (int cell : read.cells)
-        grid_.setColour(cell, Blue);
+        grid_.setState(cell, Blue);
     // A value outside the image or a read error ends the reload there: no start
     // search, and the disc is neither moved nor hidden.
     if (read.stoppedOutOfRange || read.failed)
@@ -213,7 +212,7 @@ StartOutcome Tracer::placeAtStart()
         Cell cell = scan.from;
         for (int k = 0; k < scan.length; ++k, cell = cell + scan.along) {
             // Only blue starts: a DarkGreen cell is an edge cell but no start.
-            if (grid_.colour(grid_.index(cell)) != Blue)
+            if (grid_.state(grid_.index(cell)) != Blue)
                 continue;
             const Heading heading = Heading::facing(scan.forward);
             const int radius = disc_.contactRadius();

@@ -6,14 +6,8 @@
 
 namespace disctrace {
 
-int CellGrid::canvasCellPixels(GridSize size)
-{
-    const int side = std::max(size.width, size.height) + 2 * marginCells;
-    return std::clamp(865 / side, 1, 24);
-}
-
 CellGrid::CellGrid(GridSize size)
-    : size_(size), cellSize_(twipsPerPixel * canvasCellPixels(size)), cells_(std::size_t(size.cellCount()), White),
+    : size_(size), cells_(std::size_t(size.cellCount()), White),
       borders_(std::size_t(size.cellCount()), 1)
 {
     assert(size.isValid());
@@ -27,7 +21,6 @@ void CellGrid::resize(GridSize size)
     }
     assert(size.isValid());
     size_ = size;
-    cellSize_ = twipsPerPixel * canvasCellPixels(size);
     cells_.assign(std::size_t(size.cellCount()), White);
     borders_.assign(std::size_t(size.cellCount()), 1);
     if (observer_)
@@ -49,7 +42,7 @@ void CellGrid::clear()
 {
     for (int i = 0, n = cellCount(); i < n; ++i) {
         setBorderWidth(i, 1);
-        setColour(i, White);
+        setState(i, White);
     }
 }
 
@@ -59,15 +52,15 @@ void CellGrid::reduceBlueToGreen()
     // first step has made it white before the second looks at it.
     for (int i = 0, n = cellCount(); i < n; ++i) {
         if (cells_[std::size_t(i)] == Blue)
-            setColour(i, White);
+            setState(i, White);
         if (cells_[std::size_t(i)] == DarkGreen || cells_[std::size_t(i)] == Green)
-            setColour(i, Blue);
+            setState(i, Blue);
     }
 }
 
 namespace {
 
-char cellChar(Rgb c)
+char cellChar(CellState c)
 {
     if (c == Blue)
         return 'B';
@@ -85,7 +78,7 @@ std::string gridText(const CellGrid& grid)
     std::string text;
     text.reserve(std::size_t(grid.height()) * std::size_t(grid.width() + 1));
     for (int i = 0, n = grid.cellCount(); i < n; ++i) {
-        text += cellChar(grid.colour(i));
+        text += cellChar(grid.state(i));
         if (i % grid.width() == grid.width() - 1)
             text += '\n';
     }

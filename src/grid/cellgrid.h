@@ -1,5 +1,5 @@
 #pragma once
-#include "grid/colour.h"
+#include "grid/cellstate.h"
 #include "grid/gridsize.h"
 
 #include <cassert>
@@ -19,28 +19,17 @@ struct Cell {
     friend bool operator==(Cell, Cell) = default;
 };
 
-// The image: W x H cells, one colour per cell, numbered row by row from the
-// top left. The border width of each cell's square is kept beside the colour
+// The image: W x H cells, one state per cell, numbered row by row from the
+// top left. The border width of each cell's square is kept beside the state
 // because clearing resets it.
 class CellGrid {
 public:
-    // Display geometry in twips at the canvas's scale: a cell of
-    // min(24, max(1, 865 / (max(W, H) + 16))) pixels of 15 twips, with a
-    // margin of 8 cells above and left of the image.
-    static constexpr int twipsPerPixel = 15;
-    static constexpr int marginCells = 8;
-    static int canvasCellPixels(GridSize size);
-
     explicit CellGrid(GridSize size = {});
 
     GridSize size() const { return size_; }
     int width() const { return size_.width; }
     int height() const { return size_.height; }
     int cellCount() const { return size_.cellCount(); }
-
-    int cellSize() const { return cellSize_; }
-    int gridTop() const { return marginCells * cellSize_; }
-    int gridLeft() const { return marginCells * cellSize_; }
 
     int index(Cell c) const
     {
@@ -50,8 +39,8 @@ public:
     Cell cellAt(int index) const { return {std::int16_t(index / size_.width), std::int16_t(index % size_.width)}; }
     bool inGrid(int row, int col) const { return row >= 0 && row < size_.height && col >= 0 && col < size_.width; }
 
-    Rgb colour(int i) const { return cells_[std::size_t(i)]; }
-    void setColour(int i, Rgb c)
+    CellState state(int i) const { return cells_[std::size_t(i)]; }
+    void setState(int i, CellState c)
     {
         assert(i >= 0 && i < cellCount());
         if (cells_[std::size_t(i)] == c)
@@ -78,8 +67,7 @@ private:
     void notify(int i);
 
     GridSize size_;
-    int cellSize_;
-    std::vector<Rgb> cells_;
+    std::vector<CellState> cells_;
     std::vector<std::uint8_t> borders_;
     ImageObserver* observer_ = nullptr;
 };

@@ -17,7 +17,7 @@ void drawEdgeCells(CellGrid& grid, const EdgeCells& image)
 {
     grid.resize(image.size());
     for (int i : image.indices())
-        grid.setColour(i, Blue);
+        grid.setState(i, Blue);
 }
 
 namespace {

@@ -381,10 +381,9 @@ public:
         } else {
             if (!(shown_.centre() == tracer.disc().centre() && shown_.looksLike(tracer.disc())))
                 for (const Disc* disc : {static_cast<const Disc*>(&shown_), &tracer.disc()})
-                    for (const RingShape& s : disc->shapes())
-                        if (s.visible)
-                            changed_.include((s.top - disc->gridTop()) / disc->cellSize(),
-                                             (s.left - disc->gridLeft()) / disc->cellSize());
+                    for (const RingCell& r : disc->ringCells())
+                        if (r.look != RingLook::Hidden)
+                            changed_.include(r.at.row, r.at.col);
             changed = repaint(tracer.grid(), tracer.disc(), changed_);
         }
         changed_ = {};
@@ -444,7 +443,7 @@ private:
         if (area.isEmpty())
             return {};
         const int cellPixels = pictureCellPixels(grid.size());
-        const int origin = CellGrid::marginCells * cellPixels;
+        const int origin = marginCells * cellPixels;
         // A square's outline is drawn inside it; a pixel more all round
         // leaves room for the rasteriser's rounding.
         const QRect dirty = QRect(origin + area.left * cellPixels, origin + area.top * cellPixels,

@@ -47,25 +47,22 @@ int ringBorderPixels(int borderWidth, int cellPixels)
 
 QColor toQColor(Rgb c) { return QColor(redOf(c), greenOf(c), blueOf(c)); }
 
+QColor toQColor(CellState state) { return toQColor(cellColour(state)); }
+
 QRect PixelGeometry::cellRect(int index) const
 {
     const Cell cell = grid_.cellAt(index);
-    return QRect((CellGrid::marginCells + cell.col) * cellPixels_, (CellGrid::marginCells + cell.row) * cellPixels_,
-                 cellPixels_, cellPixels_);
+    return ringCellRect(cell);
 }
 
-QRect PixelGeometry::shapeRect(int left, int top) const
+QRect PixelGeometry::ringCellRect(Cell at) const
 {
-    // The squares stand on whole cells of the grid's own layout.
-    const int col = (left - grid_.gridLeft()) / grid_.cellSize();
-    const int row = (top - grid_.gridTop()) / grid_.cellSize();
-    return QRect((CellGrid::marginCells + col) * cellPixels_, (CellGrid::marginCells + row) * cellPixels_,
-                 cellPixels_, cellPixels_);
+    return QRect((marginCells + at.col) * cellPixels_, (marginCells + at.row) * cellPixels_, cellPixels_, cellPixels_);
 }
 
 void PixelGeometry::cellsMeeting(const QRect& rect, int& firstRow, int& lastRow, int& firstCol, int& lastCol) const
 {
-    const int origin = CellGrid::marginCells * cellPixels_;
+    const int origin = marginCells * cellPixels_;
     auto cellOf = [&](int pixel) { return (pixel - origin) >= 0 ? (pixel - origin) / cellPixels_ : -1; };
     firstRow = std::max(0, cellOf(rect.top()));
     lastRow = std::min(grid_.height() - 1, cellOf(rect.bottom()));
@@ -75,29 +72,26 @@ void PixelGeometry::cellsMeeting(const QRect& rect, int& firstRow, int& lastRow,
 
 int pictureCellPixels(GridSize size)
 {
-    return std::clamp(4096 / (std::max(size.width, size.height) + 2 * CellGrid::marginCells), 1, 24);
+    return std::clamp(4096 / (std::max(size.width, size.height) + 2 * marginCells), 1, 24);
 }
 
 QSize pictureSize(GridSize size, int cellPixels)
 {
-    return QSize((size.width + 2 * CellGrid::marginCells) * cellPixels + 1,
-                 (size.height + 2 * CellGrid::marginCells) * cellPixels + 1);
+    return QSize((size.width + 2 * marginCells) * cellPixels + 1, (size.height + 2 * marginCells) * cellPixels + 1);
 }
 
 namespace {
 
 void paintRings(QPainter& painter, const Disc& disc, const QRect& dirty, const PixelGeometry& geometry)
 {
-    const std::array<RingShape, Disc::shapeCount> shapes = disc.shapes();
-    std::vector<const RingShape*> shown;
-    for (const RingShape& s : shapes)
-        if (s.visible && geometry.shapeRect(s.left, s.top).intersects(dirty))
-            shown.push_back(&s);
-    std::stable_sort(shown.begin(), shown.end(),
-                     [](const RingShape* a, const RingShape* b) { return a->stacking < b->stacking; });
-    for (const RingShape* s : shown)
-        drawInsideOutline(painter, geometry.shapeRect(s->left, s->top), toQColor(s->border),
-                          ringBorderPixels(s->borderWidth, geometry.cellPixels()));
+    // In the disc's order, each later ring cell in front.
+    for (const RingCell& r : disc.ringCells()) {
+        if (r.look == RingLook::Hidden || !geometry.ringCellRect(r.at).intersects(dirty))
+            continue;
+        const RingOutline outline = ringOutline(r.look);
+        drawInsideOutline(painter, geometry.ringCellRect(r.at), toQColor(outline.colour),
+                          ringBorderPixels(outline.borderWidth, geometry.cellPixels()));
+    }
 }
 
 // Cells without borders, written straight into the picture's lines: a
@@ -106,7 +100,7 @@ void paintRings(QPainter& painter, const Disc& disc, const QRect& dirty, const P
 bool fillBorderlessCells(QImage& image, const CellGrid& grid, const PixelGeometry& geometry)
 {
     const int px = geometry.cellPixels();
-    const int origin = CellGrid::marginCells * px;
+    const int origin = marginCells * px;
     if (image.format() != QImage::Format_RGB32 || origin + grid.width() * px > image.width()
         || origin + grid.height() * px > image.height())
         return false;
@@ -115,7 +109,7 @@ bool fillBorderlessCells(QImage& image, const CellGrid& grid, const PixelGeometr
         const int top = origin + row * px;
         QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(top)) + origin;
         for (int col = 0; col < grid.width(); ++col)
-            std::fill_n(line + std::size_t(col) * std::size_t(px), px, QRgb(0xff000000u | grid.colour(row * grid.width() + col)));
+            std::fill_n(line + std::size_t(col) * std::size_t(px), px, QRgb(0xff000000u | cellColour(grid.state(row * grid.width() + col))));
         for (int k = 1; k < px; ++k)
             std::memcpy(reinterpret_cast<QRgb*>(image.scanLine(top + k)) + origin, line, lineBytes);
     }
@@ -135,7 +129,7 @@ void paintModel(QPainter& painter, const CellGrid& grid, const Disc& disc, const
         for (int col = firstCol; col <= lastCol; ++col) {
             const int i = row * grid.width() + col;
             const QRect square = geometry.cellRect(i);
-            painter.fillRect(square, toQColor(grid.colour(i)));
+            painter.fillRect(square, toQColor(grid.state(i)));
             if (bordered)
                 drawInsideOutline(painter, square, cellBorder, grid.borderWidth(i));
         }

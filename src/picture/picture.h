@@ -1,6 +1,8 @@
 #pragma once
 #include "disc/disc.h"
 #include "grid/cellgrid.h"
+#include "picture/displaycolours.h"
+#include "picture/pointer.h"
 
 #include <QColor>
 #include <QImage>
@@ -24,26 +26,24 @@ struct PictureColours {
 };
 
 QColor toQColor(Rgb c);
+// The colour a cell of this state shows.
+QColor toQColor(CellState state);
 
-// Pixel geometry: twips on the model side, 15 to a pixel.
-inline constexpr int twipsPerPixel = CellGrid::twipsPerPixel;
-inline constexpr int canvasSidePixels = 865; // 12975 twips
 // Below this many pixels a cell as it shows, cells are drawn without their
 // borders.
 inline constexpr int minBorderedCellPixels = 4;
 
 // Where the model stands in pixels at a scale: cellPixels a cell, the image
-// 8 cells in from the top left, the ring squares where the disc's twips
-// put them on the grid.
+// the margin's cells in from the top left, the ring squares on their cells.
 class PixelGeometry {
 public:
     PixelGeometry(const CellGrid& grid, int cellPixels) : grid_(grid), cellPixels_(cellPixels) {}
-    // The canvas's scale, the one the model's twips are laid out at.
-    explicit PixelGeometry(const CellGrid& grid) : PixelGeometry(grid, grid.cellSize() / twipsPerPixel) {}
+    // The canvas's scale, the one the pointer's twips are laid out at.
+    explicit PixelGeometry(const CellGrid& grid) : PixelGeometry(grid, canvasCellPixels(grid.size())) {}
 
     int cellPixels() const { return cellPixels_; }
     QRect cellRect(int index) const;
-    QRect shapeRect(int left, int top) const;
+    QRect ringCellRect(Cell at) const;
     // The rows and columns of cells that meet rect, clamped to the image;
     // empty when none does.
     void cellsMeeting(const QRect& rect, int& firstRow, int& lastRow, int& firstCol, int& lastCol) const;
@@ -56,7 +56,7 @@ private:
 // Pixels a cell in a picture of a whole run ("trace --png", "trace --gif"):
 // min(24, max(1, 4096 / (max(W, H) + 16))), 24 at 20 x 20.
 int pictureCellPixels(GridSize size);
-// Such a picture's size: the image and a margin of 8 cells on every side,
+// Such a picture's size: the image and the margin on every side,
 // and one pixel more for the last outline; 865 x 865 at 20 x 20.
 QSize pictureSize(GridSize size, int cellPixels);
 

@@ -11,21 +11,6 @@ namespace disctrace {
 
 namespace {
 
-// Halves to even: the default rounding mode of nearbyint.
-double roundHalfEven(double v) { return std::nearbyint(v); }
-
-// Rows and columns far outside the canvas are still shown; past this they
-// are clamped so that they fit a whole number.
-long long wholeNumber(double v)
-{
-    constexpr double bound = 1e15;
-    if (!(v > -bound))
-        return -static_cast<long long>(bound);
-    if (v > bound)
-        return static_cast<long long>(bound);
-    return static_cast<long long>(v);
-}
-
 void replaceAll(std::string& s, const std::string& from, const std::string& to)
 {
     if (from.empty() || from == to)
@@ -57,21 +42,6 @@ std::string plainNumberForms(std::string answer)
 }
 
 } // namespace
-
-Hit hitTest(const CellGrid& grid, double x, double y)
-{
-    const double size = grid.cellSize();
-    const double column = std::trunc(roundHalfEven(x - grid.gridLeft()) / size);
-    const double row = std::trunc(roundHalfEven(y - grid.gridTop()) / size);
-    const double cx = roundHalfEven(size / 2 + size * column + grid.gridLeft());
-    const double cy = roundHalfEven(size / 2 + size * row + grid.gridTop());
-    const float d = float(std::sqrt((cx - x) * (cx - x) + (cy - y) * (cy - y)));
-
-    Hit hit{wholeNumber(row), wholeNumber(column), -1};
-    if (d <= float(size / 2) && hit.row >= 0 && hit.row < grid.height() && hit.col >= 0 && hit.col < grid.width())
-        hit.cell = int(hit.row) * grid.width() + int(hit.col);
-    return hit;
-}
 
 double pauseAnswerValue(const std::string& answer)
 {
@@ -187,19 +157,16 @@ void Session::startUp(const std::optional<std::string>& restoring)
         observer_->pauseChanged();
 }
 
-void Session::mousePress(Qt::MouseButton button, double x, double y)
+void Session::mousePress(Qt::MouseButton button, const std::vector<int>& crossed, const Hit& at)
 {
-    // A second button pressed during a drag carries on the same stroke; a
-    // new stroke's first position is a sample of its own.
-    if (!pen_) {
+    // A second button pressed during a drag carries on the same stroke.
+    if (!pen_)
         reportedThisStroke_ = false;
-        lastPosition_.reset();
-    }
     if (button == Qt::LeftButton)
         pen_ = Blue;
     else if (button == Qt::RightButton)
         pen_ = White;
-    mouseMove(x, y);
+    mouseMove(crossed, at);
 }
 
 void Session::mouseRelease() { penUp(); }
@@ -207,7 +174,6 @@ void Session::mouseRelease() { penUp(); }
 void Session::penUp()
 {
     pen_.reset();
-    lastPosition_.reset();
     endStroke();
     completeAutosave();
 }
@@ -220,23 +186,18 @@ void Session::endStroke()
     history_.record(strokeBefore_, edgeCellsOf(tracer_.grid()));
 }
 
-void Session::mouseMove(double x, double y)
+void Session::mouseMove(const std::vector<int>& crossed, const Hit& at)
 {
-    // Moves are merged while the window is busy: the cells between the last
-    // position and this one are painted as if every pixel had been reported.
-    if (pen_ && lastPosition_) {
-        for (const Position& p : strokeSamples(tracer_.grid(), *lastPosition_, {x, y})) {
-            ++hitTests_;
-            paint(hitTest(tracer_.grid(), p.x, p.y).cell);
-        }
-    }
-    ++hitTests_;
-    const Hit hit = hitTest(tracer_.grid(), x, y);
-    pointerCell_ = hit.cell;
-    pointerText_ = "( " + std::to_string(hit.row) + ", " + std::to_string(hit.col) + " )";
+    // Moves are merged while the window is busy: the cells crossed between
+    // the last position and this one are painted as if each had been
+    // reported.
+    if (pen_)
+        for (int cell : crossed)
+            paint(cell);
+    pointerCell_ = at.cell;
+    pointerText_ = "( " + std::to_string(at.row) + ", " + std::to_string(at.col) + " )";
     if (observer_)
         observer_->pointerChanged();
-    lastPosition_ = Position{x, y};
     paint(pointerCell_);
     writeAutosaveIfDue();
 }
@@ -245,7 +206,7 @@ void Session::paint(int cell)
 {
     if (cell == -1 || !pen_)
         return;
-    if (tracer_.grid().colour(cell) == pen_)
+    if (tracer_.grid().state(cell) == pen_)
         return;
     if (!strokeChanged_) {
         strokeChanged_ = true;
@@ -258,7 +219,7 @@ void Session::paint(int cell)
         pendingSinceMs_ = clock_.tickMs();
     if (!tracer_.document().isUnsaved())
         tracer_.document().markUnsaved();
-    tracer_.grid().setColour(cell, *pen_);
+    tracer_.grid().setState(cell, *pen_);
     tracer_.clearRunStatus();
 }
 

@@ -12,29 +12,12 @@
 
 namespace disctrace {
 
-// Where the pointer is, in cells, after a hit test.
+// Where the pointer is, in cells, after the window's hit test.
 struct Hit {
     long long row = 0;
     long long col = 0;
     int cell = -1; // -1 when the position hits no cell
 };
-
-// The position (twips) hits a cell when it lies within the disc inscribed in
-// the cell's square, rim included. Never fails, whatever the position.
-Hit hitTest(const CellGrid& grid, double x, double y);
-
-// A pointer position in twips.
-struct Position {
-    double x = 0;
-    double y = 0;
-};
-
-// The positions between two reported ones that a stroke hit-tests as if
-// they had been reported: one every pixel (15 twips) along the segment, which
-// is first cut to the grid's area, so a far-off end costs no more than the
-// cells crossed. The two ends themselves are not among them; a segment that
-// misses the grid, or has an end that is not a finite number, gives none.
-std::vector<Position> strokeSamples(const CellGrid& grid, Position from, Position to);
 
 // The leading number of a pause answer: blanks, tabs and line feeds ignored
 // anywhere, a sign, digits with at most one decimal point, an optional
@@ -138,18 +121,18 @@ public:
     // No is startUp().
     void startUpOfferingRestore(const std::string& autosaveFile = autosaveFileName);
 
-    // The mouse on the canvas, at a position in twips: the left button
-    // paints blue, the right one white; any other keeps the pen.
-    void mousePress(Qt::MouseButton button, double x, double y);
-    void mouseMove(double x, double y);
+    // The mouse on the canvas, at the cell it hits (the window's hit test):
+    // the left button paints blue, the right one white; any other keeps the
+    // pen. crossed: the cells hit between the last position and this one,
+    // painted first while a button is held.
+    void mousePress(Qt::MouseButton button, const std::vector<int>& crossed, const Hit& at);
+    void mouseMove(const std::vector<int>& crossed, const Hit& at);
     void mouseRelease();
     // The pointer's cell as "( row, col )", and its index (-1 for none).
     const std::string& pointerText() const { return pointerText_; }
     int pointerCell() const { return pointerCell_; }
-    // The colour a button held paints with; none while no button is held.
-    std::optional<Rgb> pen() const { return pen_; }
-    // Hit tests made, the reported positions and the samples between them.
-    std::uint64_t hitTestCount() const { return hitTests_; }
+    // The state a button held paints with; none while no button is held.
+    std::optional<CellState> pen() const { return pen_; }
 
     // Changes of a stroke not yet in the autosave file, and the milliseconds
     // until they are due; completeAutosave writes them now. Every command
@@ -232,7 +215,7 @@ private:
     void endStroke();
     // The release: the pen up, the stroke recorded, its autosave written.
     void penUp();
-    // Paints the cell hit, when the pen is down and the cell has another colour.
+    // Paints the cell hit, when the pen is down and the cell holds another state.
     void paint(int cell);
     void writeAutosaveIfDue();
     void putBack(const HistoryState& state);
@@ -250,7 +233,7 @@ private:
     void setFileListVisible(bool visible);
 
     Tracer tracer_;
-    std::optional<Rgb> pen_;
+    std::optional<CellState> pen_;
     int pointerCell_ = -1;
     std::string pointerText_;
     bool fileListVisible_ = false;
@@ -258,7 +241,6 @@ private:
     ImageHistory history_;
     bool strokeChanged_ = false; // the stroke under way has changed a cell
     EdgeCells strokeBefore_;
-    std::optional<Position> lastPosition_; // the stroke's last reported position
     std::optional<std::int64_t> pendingSinceMs_; // the oldest change not autosaved
     std::string autosaveInUse_; // the autosave file last written, once the other is gone
     // The last autosave failed: its file does not hold the image shown, and
@@ -267,7 +249,6 @@ private:
     // An autosave a restore could not open: never removed as the other
     // size's autosave.
     std::string keptAutosave_;
-    std::uint64_t hitTests_ = 0;
     SessionObserver* observer_ = nullptr;
 };
 

@@ -16,7 +16,7 @@ const Tracer& shown(const Session& session) { return session.tracer(); }
 
 } // namespace
 
-Canvas::Canvas(Session& session, double scale, QWidget* parent) : QWidget(parent), session_(session), scale_(scale)
+Canvas::Canvas(Session& session, double scale, QWidget* parent) : QWidget(parent), session_(session), pointer_(session), scale_(scale)
 {
     setMouseTracking(true); // the pointer's cell shows with no button held
     setAutoFillBackground(true);
@@ -39,9 +39,9 @@ QRect Canvas::onScreen(const QRect& fullSize) const
     return scaled.toAlignedRect();
 }
 
-QRect Canvas::shapeRect(int left, int top) const
+QRect Canvas::ringCellRect(Cell at) const
 {
-    return onScreen(PixelGeometry(shown(session_).grid()).shapeRect(left, top));
+    return onScreen(PixelGeometry(shown(session_).grid()).ringCellRect(at));
 }
 
 QRect Canvas::cellRect(int index) const { return onScreen(PixelGeometry(shown(session_).grid()).cellRect(index)); }
@@ -50,11 +50,10 @@ void Canvas::cellChanged(int index) { update(cellRect(index)); }
 
 void Canvas::sizeChanged() { update(); }
 
-void Canvas::ringShapeChanged(int shape, int oldLeft, int oldTop)
+void Canvas::ringCellChanged(int ringCell, Cell oldPlace)
 {
-    const RingShape s = shown(session_).disc().shape(shape);
-    update(shapeRect(oldLeft, oldTop));
-    update(shapeRect(s.left, s.top));
+    update(ringCellRect(oldPlace));
+    update(ringCellRect(shown(session_).disc().ringCell(ringCell).at));
 }
 
 void Canvas::paintEvent(QPaintEvent* event)
@@ -91,7 +90,7 @@ PictureColours Canvas::pictureColours() const
 void Canvas::mousePressEvent(QMouseEvent* event)
 {
     const QPointF p = toTwips(event->position());
-    session_.mousePress(event->button(), p.x(), p.y());
+    pointer_.mousePress(event->button(), p.x(), p.y());
     emit pointerHandled();
     scheduleAutosave();
 }
@@ -101,7 +100,7 @@ void Canvas::mouseMoveEvent(QMouseEvent* event)
     // While a button is held Qt grabs the mouse for this widget, so moves
     // keep coming also from outside it.
     const QPointF p = toTwips(event->position());
-    session_.mouseMove(p.x(), p.y());
+    pointer_.mouseMove(p.x(), p.y());
     emit pointerHandled();
     scheduleAutosave();
 }
@@ -112,7 +111,7 @@ void Canvas::mouseReleaseEvent(QMouseEvent*)
     // waits for the disk.
     if (session_.autosavePending())
         repaint();
-    session_.mouseRelease();
+    pointer_.mouseRelease();
 }
 
 } // namespace disctrace

@@ -13,25 +13,24 @@ namespace disctrace {
 class Session;
 
 // The picture box: shows the cell squares and the disc's ring squares of the
-// model and turns mouse events into the session's drawing handlers. Its
-// coordinates are twips on the model side, 15 to a pixel at full size; on a
+// model and turns mouse events into the cells of the session's drawing
+// handlers, through the pointer's twips, 15 to a pixel at full size; on a
 // smaller screen the window's scale shrinks the drawing and the pointer's
 // positions are taken back to full size.
 class Canvas : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int twipsPerPixel = disctrace::twipsPerPixel;
 
     Canvas(Session& session, double scale = 1, QWidget* parent = nullptr);
 
     // Repaint requests from the model, only for what changed.
     void cellChanged(int index);
     void sizeChanged();
-    void ringShapeChanged(int shape, int oldLeft, int oldTop);
+    void ringCellChanged(int ringCell, Cell oldPlace);
 
     // Where a cell or a ring square shows on the canvas.
     QRect cellRect(int index) const;
-    QRect shapeRect(int left, int top) const;
+    QRect ringCellRect(Cell at) const;
 
     // Playback: draws this frame of the record in place of the model, until
     // it is given none again.
@@ -62,6 +61,7 @@ private:
     QPointF toTwips(const QPointF& position) const { return position / scale_ * twipsPerPixel; }
 
     Session& session_;
+    PointerInput pointer_;
     double scale_;
     QTimer autosaveTimer_;
     std::optional<RunFrame> frame_;

@@ -459,7 +459,7 @@ void MainWindow::cellChanged(int index) { canvas_->cellChanged(index); }
 
 void MainWindow::sizeChanged() { canvas_->sizeChanged(); }
 
-void MainWindow::ringShapeChanged(int shape, int oldLeft, int oldTop) { canvas_->ringShapeChanged(shape, oldLeft, oldTop); }
+void MainWindow::ringCellChanged(int ringCell, Cell oldPlace) { canvas_->ringCellChanged(ringCell, oldPlace); }
 
 void MainWindow::saveStateChanged()
 {

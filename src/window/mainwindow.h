@@ -141,7 +141,7 @@ private:
 
     void cellChanged(int index) override;
     void sizeChanged() override;
-    void ringShapeChanged(int shape, int oldLeft, int oldTop) override;
+    void ringCellChanged(int ringCell, Cell oldPlace) override;
     void saveStateChanged() override;
     void fileNameChanged() override;
     void pauseChanged() override;

@@ -1,0 +1,89 @@
+// The canvas's pointer: which cell a position in twips hits, and the
+// positions a stroke samples between two reported ones.
+#include "session_fixture.h"
+
+#include <cmath>
+
+using namespace disctrace;
+using namespace disctrace::testing;
+
+namespace {
+
+TEST(HitTest, TheInscribedDiscHitsRimIncluded)
+{
+    CellGrid g;
+    struct Case {
+        double x, y;
+        long long row, col;
+        int cell;
+    };
+    const Case cases[] = {
+        {cx(3), cy(5), 5, 3, 103},
+        // On the shared edge of two cells, on the line through their centres:
+        // the right (or lower) cell, at exactly half a cell from its centre.
+        {edgeX(4), cy(5), 5, 4, 104},
+        {cx(4), edgeY(6), 6, 4, 124},
+        // The corner of a square hits nothing.
+        {edgeX(4) + 10, edgeY(6) + 10, 6, 4, -1},
+        // Just left of or above the image: column or row 0 by truncation, no cell.
+        {edgeX(-1) + 1, cy(2), 2, 0, -1},
+        {cx(2), edgeY(0) - 200, 0, 2, -1},
+        {edgeX(-3), cy(2), 2, -3, -1},
+        {edgeX(25), cy(2), 2, 25, -1},
+        {cx(19), cy(19), 19, 19, 399},
+        {-1e12, 1e12, 0, 0, -1},
+    };
+    for (const Case& c : cases) {
+        const Hit h = hitTest(g, c.x, c.y);
+        EXPECT_EQ(h.cell, c.cell) << c.x << "," << c.y;
+        if (c.x > -1e9) {
+            EXPECT_EQ(h.row, c.row) << c.x << "," << c.y;
+            EXPECT_EQ(h.col, c.col) << c.x << "," << c.y;
+        }
+    }
+    // Very far positions never fail.
+    const Hit far = hitTest(g, 1e300, -1e300);
+    EXPECT_EQ(far.cell, -1);
+}
+
+TEST(StrokeSamples, StayOnTheGridAPixelApartAndLeaveTheEndsOut)
+{
+    const CellGrid g;
+    const double left = edgeX(0), right = edgeX(GridSize::textSide);
+    const double top = edgeY(0), bottom = edgeY(GridSize::textSide);
+    struct Case {
+        Position from, to;
+        std::size_t count;
+    };
+    const Case cases[] = {
+        {{cx(0), cy(5)}, {cx(19), cy(5)}, 19 * 24 - 1}, // both ends inside: left out
+        {{cx(0), cy(5)}, {cx(0) + 10, cy(5)}, 0},        // within a pixel
+        {{cx(3), cy(3)}, {cx(3), cy(3)}, 0},
+        {{0, cy(5)}, {14000, cy(5)}, 20 * 24 + 1},      // both cut: entry and exit included
+        {{0, 0}, {14000, 0}, 0},                        // above the grid
+        {{left - 100, top - 100}, {left + 100, top - 300}, 0}, // past a corner
+        {{NAN, cy(5)}, {cx(3), cy(5)}, 0},
+    };
+    for (const Case& c : cases) {
+        const std::vector<Position> s = strokeSamples(g, c.from, c.to);
+        EXPECT_EQ(s.size(), c.count) << c.from.x << "," << c.from.y << " to " << c.to.x << "," << c.to.y;
+        Position last = c.from;
+        for (const Position& p : s) {
+            EXPECT_GE(p.x, left);
+            EXPECT_LE(p.x, right);
+            EXPECT_GE(p.y, top);
+            EXPECT_LE(p.y, bottom);
+            if (&p != &s.front() || c.from.x >= left) {
+                EXPECT_LE(std::abs(p.x - last.x), 15.0);
+                EXPECT_LE(std::abs(p.y - last.y), 15.0);
+            }
+            last = p;
+        }
+        if (!s.empty() && c.to.x >= left && c.to.x <= right) {
+            EXPECT_LE(std::abs(c.to.x - last.x), 15.0);
+            EXPECT_LE(std::abs(c.to.y - last.y), 15.0);
+        }
+    }
+}
+
+} // namespace
