@@ -3,6 +3,8 @@
 #include "picture/gif.h"
 #include "picture/picture.h"
 
+#include <QtGlobal>
+
 #include <array>
 
 namespace disctrace {
@@ -15,21 +17,21 @@ const std::array<Exporter, 2>& table()
         {.kind = ExportKind::Picture,
          .option = "png",
          .suffix = "png",
-         .filter = "PNG pictures (*.png)",
+         .filter = QT_TRANSLATE_NOOP("MainWindow", "PNG pictures (*.png)"),
          .actionName = "exportPictureAction",
-         .command = "Export Picture",
+         .command = QT_TRANSLATE_NOOP("MainWindow", "Export Picture"),
          .key = QKeySequence(Qt::CTRL | Qt::Key_E),
-         .toolTip = "Export the canvas as a PNG picture",
+         .toolTip = QT_TRANSLATE_NOOP("MainWindow", "Export the canvas as a PNG picture"),
          .writePicture = writePng,
          .writeTracePicture = writeTracePng},
         {.kind = ExportKind::Animation,
          .option = "gif",
          .suffix = "gif",
-         .filter = "GIF pictures (*.gif)",
+         .filter = QT_TRANSLATE_NOOP("MainWindow", "GIF pictures (*.gif)"),
          .actionName = "exportAnimationAction",
-         .command = "Export Animation",
+         .command = QT_TRANSLATE_NOOP("MainWindow", "Export Animation"),
          .key = QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E),
-         .toolTip = "Export the last run as an animated GIF picture",
+         .toolTip = QT_TRANSLATE_NOOP("MainWindow", "Export the last run as an animated GIF picture"),
          .writeFrames = writeGif,
          .makeTraceAnimation = makeTraceGif},
     }};

@@ -138,28 +138,28 @@ void MainWindow::buildControls()
 {
     const QFont font = scaled(labelFont());
     auto plainLabel = [this, &font](const char* name, const char* caption, const QRect& where) {
-        auto* label = place(new QLabel(QString::fromLatin1(caption), this), name, where);
+        auto* label = place(new QLabel(tr(caption), this), name, where);
         label->setTextFormat(Qt::PlainText);
         label->setFont(font);
     };
-    plainLabel("nameLabel", "Filename:", twips(240, 120, 1455, 375));
+    plainLabel("nameLabel", QT_TR_NOOP("Filename:"), twips(240, 120, 1455, 375));
     imageName_ = statusLabel(place(new ClickLabel(this), "imageName", twips(1800, 120, 6015, 375)), true, font);
-    plainLabel("pointerLabel", "Mouse (r,c)", twips(10200, 120, 1575, 375));
+    plainLabel("pointerLabel", QT_TR_NOOP("Mouse (r,c)"), twips(10200, 120, 1575, 375));
     pointerCell_ = statusLabel(place(new QLabel(this), "pointerCell", twips(11880, 120, 1215, 375)), false, font);
     pointerCell_->setAutoFillBackground(false);
-    plainLabel("pauseLabel", "Pause (secs):", twips(240, 600, 1935, 375));
+    plainLabel("pauseLabel", QT_TR_NOOP("Pause (secs):"), twips(240, 600, 1935, 375));
     pauseSeconds_ = statusLabel(place(new ClickLabel(this), "pauseSeconds", twips(2280, 600, 975, 375)), true, font);
 
     auto button = [this](const char* name, const char* caption, const QRect& where) {
-        return place(new WrapButton(QString::fromLatin1(caption), this), name, where);
+        return place(new WrapButton(tr(caption), this), name, where);
     };
-    reload_ = button("reload", "Redraw", twips(3360, 600, 1815, 375));
-    clear_ = button("clear", "Clear", twips(5280, 600, 735, 375));
-    save_ = button("save", "Save", twips(6120, 600, 735, 375));
-    saveAs_ = button("saveAs", "Save As", twips(6960, 600, 855, 375));
-    load_ = button("load", "Load/Reload", twips(7920, 600, 1335, 375));
-    startNext_ = button("startNext", "Start/Next (SpaceBar)", twips(9600, 520, 1335, 495));
-    reduceBlueToGreen_ = button("reduceBlueToGreen", "Reduce Blue to Green", twips(11280, 600, 1815, 375));
+    reload_ = button("reload", QT_TR_NOOP("Redraw"), twips(3360, 600, 1815, 375));
+    clear_ = button("clear", QT_TR_NOOP("Clear"), twips(5280, 600, 735, 375));
+    save_ = button("save", QT_TR_NOOP("Save"), twips(6120, 600, 735, 375));
+    saveAs_ = button("saveAs", QT_TR_NOOP("Save As"), twips(6960, 600, 855, 375));
+    load_ = button("load", QT_TR_NOOP("Load/Reload"), twips(7920, 600, 1335, 375));
+    startNext_ = button("startNext", QT_TR_NOOP("Start/Next (SpaceBar)"), twips(9600, 520, 1335, 495));
+    reduceBlueToGreen_ = button("reduceBlueToGreen", QT_TR_NOOP("Reduce Blue to Green"), twips(11280, 600, 1815, 375));
 
     canvas_ = place(new Canvas(session_, scale_, this), "canvas", twips(120, 1080, 12975, 12975));
     // Below the canvas, which has no row to spare: the contact ring reaches
@@ -167,7 +167,7 @@ void MainWindow::buildControls()
     runStatus_ = place(new QLabel(this), "runStatus", twips(120, 14100, 12975, 330));
     runStatus_->setTextFormat(Qt::PlainText);
 
-    fileListFrame_ = place(new QGroupBox(QStringLiteral("Files"), this), "fileListFrame",
+    fileListFrame_ = place(new QGroupBox(tr("Files"), this), "fileListFrame",
                            twips(10080, 11280, 13215, 13215));
     // Opaque: what it covers must not show through, nor overprint its caption.
     fileListFrame_->setAutoFillBackground(true);
@@ -179,57 +179,57 @@ void MainWindow::addCommands()
 {
     using Keys = QList<QKeySequence>;
     commands_ = {
-        {.name = "undoAction", .text = QStringLiteral("Undo"), .keys = Keys{QKeySequence(Qt::CTRL | Qt::Key_Z)},
-         .toolTip = QStringLiteral("Undo the last change of the image"), .run = [this] { session_.undo(); }},
-        {.name = "redoAction", .text = QStringLiteral("Redo"),
+        {.name = "undoAction", .text = tr("Undo"), .keys = Keys{QKeySequence(Qt::CTRL | Qt::Key_Z)},
+         .toolTip = tr("Undo the last change of the image"), .run = [this] { session_.undo(); }},
+        {.name = "redoAction", .text = tr("Redo"),
          .keys = Keys{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)},
-         .toolTip = QStringLiteral("Redo the change undone last"), .run = [this] { session_.redo(); }},
+         .toolTip = tr("Redo the change undone last"), .run = [this] { session_.redo(); }},
     };
     // The exports, one command each, from the table "trace" uses too.
     for (const Exporter& exporter : exporters())
-        commands_.push_back({.name = exporter.actionName, .text = QString::fromLatin1(exporter.command),
-                             .keys = Keys{exporter.key}, .toolTip = QString::fromLatin1(exporter.toolTip),
+        commands_.push_back({.name = exporter.actionName, .text = tr(exporter.command),
+                             .keys = Keys{exporter.key}, .toolTip = tr(exporter.toolTip),
                              .run = [this, &exporter] { exportAs(exporter); },
                              .keepsPlayback = exporter.kind == ExportKind::Picture});
     const std::vector<Command> rest = {
-        {.name = "closeAction", .text = QStringLiteral("Close"), .keys = Keys{QKeySequence(Qt::CTRL | Qt::Key_Q)},
-         .toolTip = QStringLiteral("Close the window, asking first when the image is not saved"),
+        {.name = "closeAction", .text = tr("Close"), .keys = Keys{QKeySequence(Qt::CTRL | Qt::Key_Q)},
+         .toolTip = tr("Close the window, asking first when the image is not saved"),
          .run = [this] { close(); }},
-        {.name = "saveAction", .text = QStringLiteral("Save"), .keys = Keys{QKeySequence(Qt::CTRL | Qt::Key_S)},
-         .toolTip = QStringLiteral("Save the image under its name"), .run = [this] { session_.save(); },
+        {.name = "saveAction", .text = tr("Save"), .keys = Keys{QKeySequence(Qt::CTRL | Qt::Key_S)},
+         .toolTip = tr("Save the image under its name"), .run = [this] { session_.save(); },
          .button = save_},
-        {.name = "saveAsAction", .text = QStringLiteral("Save As"),
+        {.name = "saveAsAction", .text = tr("Save As"),
          .keys = Keys{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
-         .toolTip = QStringLiteral("Save the image under a new name"), .run = [this] { session_.saveAs(); },
+         .toolTip = tr("Save the image under a new name"), .run = [this] { session_.saveAs(); },
          .button = saveAs_},
-        {.name = "loadAction", .text = QStringLiteral("Load/Reload"), .keys = Keys{QKeySequence(Qt::CTRL | Qt::Key_O)},
-         .toolTip = QStringLiteral("Open a saved image from the list, or reload this one"),
+        {.name = "loadAction", .text = tr("Load/Reload"), .keys = Keys{QKeySequence(Qt::CTRL | Qt::Key_O)},
+         .toolTip = tr("Open a saved image from the list, or reload this one"),
          .run = [this] { session_.load(); }, .button = load_, .label = imageName_,
          .labelToolTip =
-             QStringLiteral("The image's name: green when saved, red when not. Click to open a saved image")},
-        {.name = "reloadAction", .text = QStringLiteral("Redraw"), .keys = Keys{QKeySequence(Qt::CTRL | Qt::Key_R)},
-         .toolTip = QStringLiteral("Reload the image, wiping the trace"), .run = [this] { session_.reload(); },
+             tr("The image's name: green when saved, red when not. Click to open a saved image")},
+        {.name = "reloadAction", .text = tr("Redraw"), .keys = Keys{QKeySequence(Qt::CTRL | Qt::Key_R)},
+         .toolTip = tr("Reload the image, wiping the trace"), .run = [this] { session_.reload(); },
          .button = reload_},
-        {.name = "clearAction", .text = QStringLiteral("Clear"), .keys = Keys{QKeySequence(Qt::CTRL | Qt::Key_N)},
-         .toolTip = QStringLiteral("Clear the grid to white, as a new unnamed image"),
+        {.name = "clearAction", .text = tr("Clear"), .keys = Keys{QKeySequence(Qt::CTRL | Qt::Key_N)},
+         .toolTip = tr("Clear the grid to white, as a new unnamed image"),
          .run = [this] { session_.clearImage(); }, .button = clear_},
-        {.name = "newImageAction", .text = QStringLiteral("New Image"),
+        {.name = "newImageAction", .text = tr("New Image"),
          .keys = Keys{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N)},
-         .toolTip = QStringLiteral("Clear to a new unnamed image of a size asked for"),
+         .toolTip = tr("Clear to a new unnamed image of a size asked for"),
          .run = [this] { session_.askNewImage(); }},
-        {.name = "reduceBlueToGreenAction", .text = QStringLiteral("Reduce Blue to Green"),
+        {.name = "reduceBlueToGreenAction", .text = tr("Reduce Blue to Green"),
          .keys = Keys{QKeySequence(Qt::CTRL | Qt::Key_G)},
-         .toolTip = QStringLiteral("Make the traced contour the new blue path"),
+         .toolTip = tr("Make the traced contour the new blue path"),
          .run = [this] { session_.reduceBlueToGreen(); }, .button = reduceBlueToGreen_},
-        {.name = "pauseAction", .text = QStringLiteral("Pause"), .keys = Keys{QKeySequence(Qt::CTRL | Qt::Key_P)},
-         .toolTip = QStringLiteral("Seconds to pause after each move. Click to change them"),
+        {.name = "pauseAction", .text = tr("Pause"), .keys = Keys{QKeySequence(Qt::CTRL | Qt::Key_P)},
+         .toolTip = tr("Seconds to pause after each move. Click to change them"),
          .run = [this] { session_.askPause(); }, .label = pauseSeconds_},
-        {.name = "startNextAction", .text = QStringLiteral("Start/Next"), .keys = Keys{QKeySequence(Qt::Key_Space)},
-         .toolTip = QStringLiteral("Place the disc and roll it along the path, or carry the run on; "
+        {.name = "startNextAction", .text = tr("Start/Next"), .keys = Keys{QKeySequence(Qt::Key_Space)},
+         .toolTip = tr("Place the disc and roll it along the path, or carry the run on; "
                                    "Esc ends a pause early, Shift+Esc stops the run"),
          .run = [this] { (void)session_.startNext(); } /* the status line tells its end */, .button = startNext_, .keysInEventFilter = true},
-        {.name = "stopAction", .text = QStringLiteral("Stop"), .keys = Keys{QKeySequence(Qt::SHIFT | Qt::Key_Escape)},
-         .toolTip = QStringLiteral("Stop the run in progress, and every run started in its pauses, where the disc stands"),
+        {.name = "stopAction", .text = tr("Stop"), .keys = Keys{QKeySequence(Qt::SHIFT | Qt::Key_Escape)},
+         .toolTip = tr("Stop the run in progress, and every run started in its pauses, where the disc stands"),
          .run = [this] { session_.stopRuns(); }, .keysInEventFilter = true},
     };
     commands_.insert(commands_.end(), rest.begin(), rest.end());
@@ -296,7 +296,8 @@ QString MainWindow::askExportPath(const Exporter& exporter)
     if (QFileInfo(suggested) == QFileInfo(imagePath))
         suggested = folder.filePath(text(base + "-canvas." + suffix));
     const QString chosen =
-        text(session_.dialogs().saveFileName(exporter.command, suggested.toStdString(), exporter.filter, suffix));
+        text(session_.dialogs().saveFileName(tr(exporter.command).toStdString(), suggested.toStdString(),
+                                             tr(exporter.filter).toStdString(), suffix));
     if (!chosen.isEmpty())
         exportFolder_ = QFileInfo(chosen).absolutePath();
     return chosen;
@@ -333,7 +334,7 @@ void MainWindow::exportAs(const Exporter& exporter)
     const long long delayMs = std::llround(double(tracer().pauseSecs()) * 1000.0);
     // A long run takes a while: the box says how far it has gone, and its
     // Cancel leaves no file.
-    const std::unique_ptr<ProgressBox> box = session_.dialogs().progress("Exporting the animation…", record.frameCount());
+    const std::unique_ptr<ProgressBox> box = session_.dialogs().progress(tr("Exporting the animation…").toStdString(), record.frameCount());
     const auto goOn = [&box](int done) { return box->advance(done); };
     tellExportProblem(exporter.writeFrames(record.frameCount(), frameAt, delayMs, chosen, goOn));
 }
@@ -467,15 +468,15 @@ void MainWindow::saveStateChanged()
     switch (tracer().document().saveState()) {
     case SaveState::Initial:
         look.setColor(QPalette::Base, palette().color(QPalette::Base));
-        reload_->setText(QStringLiteral("Redraw"));
+        reload_->setText(tr("Redraw"));
         break;
     case SaveState::Saved:
         look.setColor(QPalette::Base, toQColor(Green));
-        reload_->setText(QStringLiteral("Redraw Blue"));
+        reload_->setText(tr("Redraw Blue"));
         break;
     case SaveState::Unsaved:
         look.setColor(QPalette::Base, toQColor(Red));
-        reload_->setText(QStringLiteral("Redraw Unsaved Blue"));
+        reload_->setText(tr("Redraw Unsaved Blue"));
         break;
     }
     imageName_->setPalette(look);

@@ -78,7 +78,7 @@ namespace {
 class QtProgressBox : public ProgressBox {
 public:
     QtProgressBox(QWidget* parent, const QString& text, int total)
-        : dialog_(text, QStringLiteral("Cancel"), 0, total, parent)
+        : dialog_(text, QCoreApplication::translate("QtDialogs", "Cancel"), 0, total, parent)
     {
         dialog_.setWindowModality(Qt::WindowModal);
         dialog_.setMinimumDuration(500);
