@@ -212,14 +212,24 @@ void Session::paint(int cell)
         strokeChanged_ = true;
         strokeBefore_ = edgeCellsOf(tracer_.grid());
     }
-    tracer_.requireStart();
-    // Pending before the image turns unsaved: whoever keeps the save state
-    // on disk can see that the autosave does not hold this change yet.
-    if (!pendingSinceMs_)
-        pendingSinceMs_ = clock_.tickMs();
-    if (!tracer_.document().isUnsaved())
-        tracer_.document().markUnsaved();
     tracer_.grid().setState(cell, *pen_);
+    imageChanged(AutosaveWhen::PointerRests, StartAfterChange::Due, std::nullopt);
+}
+
+void Session::imageChanged(AutosaveWhen when, StartAfterChange start, const std::optional<std::string>& name)
+{
+    if (start == StartAfterChange::Due)
+        tracer_.requireStart();
+    if (when == AutosaveWhen::PointerRests && !pendingSinceMs_)
+        pendingSinceMs_ = clock_.tickMs();
+    if (name)
+        tracer_.document().setFileName(*name);
+    tracer_.document().markUnsaved();
+    if (when == AutosaveWhen::Now) {
+        // A failure is shown once per command, as once per stroke.
+        reportedThisStroke_ = false;
+        autosave();
+    }
     tracer_.clearRunStatus();
 }
 
@@ -236,16 +246,11 @@ void Session::newImage(GridSize size)
     if (!size.isValid())
         return;
     endStroke();
-    reportedThisStroke_ = false;
     const EdgeCells before = edgeCellsOf(tracer_.grid());
     tracer_.grid().resize(size);
     history_.record(before, EdgeCells(size), NameChange{tracer_.document().fileName(), ""});
-    tracer_.requireStart();
-    tracer_.document().markUnsaved();
-    tracer_.document().setFileName("");
-    autosave();
     tracer_.disc().hide();
-    tracer_.clearRunStatus();
+    imageChanged(AutosaveWhen::Now, StartAfterChange::Due, "");
 }
 
 void Session::askNewImage()
@@ -267,14 +272,10 @@ void Session::askNewImage()
 void Session::reduceBlueToGreen()
 {
     endStroke();
-    reportedThisStroke_ = false;
     const EdgeCells before = edgeCellsOf(tracer_.grid());
     tracer_.grid().reduceBlueToGreen();
     history_.record(before, edgeCellsOf(tracer_.grid()), NameChange{tracer_.document().fileName(), ""});
-    tracer_.document().setFileName("");
-    tracer_.document().markUnsaved();
-    autosave();
-    tracer_.clearRunStatus();
+    imageChanged(AutosaveWhen::Now, StartAfterChange::Kept, "");
 }
 
 void Session::undo()
@@ -293,15 +294,12 @@ void Session::redo()
 
 void Session::putBack(const HistoryState& state)
 {
-    reportedThisStroke_ = false;
     drawEdgeCells(tracer_.grid(), state.image);
-    tracer_.requireStart();
     // A name given since the step (Save As) is the user's later word: kept.
+    std::optional<std::string> name;
     if (state.name && tracer_.document().fileName() == state.name->from)
-        tracer_.document().setFileName(state.name->to);
-    tracer_.document().markUnsaved();
-    autosave();
-    tracer_.clearRunStatus();
+        name = state.name->to;
+    imageChanged(AutosaveWhen::Now, StartAfterChange::Due, name);
 }
 
 void Session::catchUpAutosave()

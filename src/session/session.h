@@ -219,6 +219,19 @@ private:
     void paint(int cell);
     void writeAutosaveIfDue();
     void putBack(const HistoryState& state);
+    // When a change of the image reaches the autosave file: at once, or, for
+    // a stroke's, once the pointer rests autosaveDelayMs or the stroke ends.
+    enum class AutosaveWhen { Now, PointerRests };
+    // Reduce Blue to Green leaves the start where it was placed; every other
+    // change makes a new one due.
+    enum class StartAfterChange { Due, Kept };
+    // What every command that changes the image does once it has set the
+    // cells: the start as given, the name given (none: kept), the image
+    // unsaved, the run's status cleared, and the autosave written or put
+    // off. The autosave is pending before the image turns unsaved: whoever
+    // keeps the save state on disk can see that the autosave does not hold
+    // the change yet.
+    void imageChanged(AutosaveWhen when, StartAfterChange start, const std::optional<std::string>& name);
     // Writes the autosave file; a failure is shown once per stroke or command.
     void autosave();
     // The autosave file, and the last-name record when it would change.
