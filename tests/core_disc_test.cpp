@@ -179,4 +179,30 @@ TEST_F(DiscFixture, ShowShowsTheBodyRingOnlyAndHideHidesBoth)
         EXPECT_EQ(r.look, RingLook::Hidden);
 }
 
+// A copy of the disc, as the run record keeps of its looks, reports to no
+// view; an assignment keeps the target's.
+TEST_F(DiscFixture, ACopyCarriesNoObserverAndAnAssignmentKeepsTheTargets)
+{
+    struct Counter : DiscObserver {
+        int changes = 0;
+        void ringCellChanged(int, Cell) override { ++changes; }
+    };
+    Counter watched, other;
+    disc.setObserver(&watched);
+
+    Disc copy = disc;
+    copy.moveTo({5, 5});
+    copy.show();
+    EXPECT_EQ(watched.changes, 0);
+
+    Disc target;
+    target.setObserver(&other);
+    target = disc;
+    target.show();
+    EXPECT_GT(other.changes, 0);
+    EXPECT_EQ(watched.changes, 0);
+    disc.show();
+    EXPECT_GT(watched.changes, 0);
+}
+
 } // namespace

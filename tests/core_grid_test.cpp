@@ -94,3 +94,27 @@ TEST(CellGrid, TextHasARowOfOneCharacterPerCellALine)
     expected[19 * 21] = 'D';
     EXPECT_EQ(gridText(g), expected);
 }
+
+// A copy of the grid reports to no view; an assignment keeps the target's.
+TEST(CellGrid, ACopyCarriesNoObserverAndAnAssignmentKeepsTheTargets)
+{
+    struct Counter : ImageObserver {
+        int cells = 0;
+        void cellChanged(int) override { ++cells; }
+    };
+    Counter watched, other;
+    CellGrid grid;
+    grid.setObserver(&watched);
+
+    CellGrid copy = grid;
+    copy.setState(1, Blue);
+    EXPECT_EQ(watched.cells, 0);
+
+    CellGrid target;
+    target.setObserver(&other);
+    target = grid;
+    target.setState(2, Blue);
+    grid.setState(3, Blue);
+    EXPECT_EQ(other.cells, 1);
+    EXPECT_EQ(watched.cells, 1);
+}

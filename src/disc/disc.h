@@ -1,6 +1,7 @@
 #pragma once
 #include "disc/rings.h"
 #include "grid/cellstate.h"
+#include "grid/observer.h"
 
 #include <array>
 #include <cstdint>
@@ -93,7 +94,9 @@ public:
     // disc look alike.
     std::uint64_t lookVersion() const { return lookVersion_; }
 
-    void setObserver(DiscObserver* o) { observer_ = o; }
+    // A copy of the disc reports to no observer; an assignment keeps this
+    // disc's.
+    void setObserver(DiscObserver* o) { observer_.set(o); }
 
 private:
     // What a ring cell looks like; where it stands follows from ringCentre_.
@@ -122,7 +125,7 @@ private:
     // move, the centre afterwards. Moving the rings is then one store.
     Cell ringCentre_;
     std::uint64_t lookVersion_ = 1;
-    DiscObserver* observer_ = nullptr;
+    ObserverSlot<DiscObserver> observer_;
 };
 
 } // namespace disctrace

@@ -1,6 +1,7 @@
 #pragma once
 #include "grid/cellstate.h"
 #include "grid/gridsize.h"
+#include "grid/observer.h"
 
 #include <cassert>
 #include <cstdint>
@@ -8,8 +9,6 @@
 #include <vector>
 
 namespace disctrace {
-
-class ImageObserver;
 
 // A cell's place: row 0 is the top row, column 0 the left column. The disc
 // and its rings also stand on places outside the image, which name no cell.
@@ -61,7 +60,9 @@ public:
     // The cell part of "Reduce Blue to Green": the traced contour becomes the path.
     void reduceBlueToGreen();
 
-    void setObserver(ImageObserver* o) { observer_ = o; }
+    // A copy of the grid reports to no observer; an assignment keeps this
+    // grid's.
+    void setObserver(ImageObserver* o) { observer_.set(o); }
 
 private:
     void notify(int i);
@@ -69,7 +70,7 @@ private:
     GridSize size_;
     std::vector<CellState> cells_;
     std::vector<std::uint8_t> borders_;
-    ImageObserver* observer_ = nullptr;
+    ObserverSlot<ImageObserver> observer_;
 };
 
 // The grid as text, one line of W characters per row, top row first:
