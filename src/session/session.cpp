@@ -249,8 +249,10 @@ void Session::newImage(GridSize size)
     const EdgeCells before = edgeCellsOf(tracer_.grid());
     tracer_.grid().resize(size);
     history_.record(before, EdgeCells(size), NameChange{tracer_.document().fileName(), ""});
-    tracer_.disc().hide();
     imageChanged(AutosaveWhen::Now, StartAfterChange::Due, "");
+    // Hidden after the autosave: the box of an autosave that failed still
+    // shows the disc where it stood.
+    tracer_.disc().hide();
 }
 
 void Session::askNewImage()
