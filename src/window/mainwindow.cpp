@@ -100,9 +100,11 @@ QFont MainWindow::scaled(QFont font) const
     return font;
 }
 
-const QString MainWindow::caption = QStringLiteral("Draw Blue with 'Left Click drag'") + QString(4, u' ')
-                              + QStringLiteral("Draw White with 'Right Click drag'") + QString(17, u' ')
-                              + QStringLiteral("Once started, Press/Hold Esc to advance");
+QString MainWindow::caption()
+{
+    return tr("Draw Blue with 'Left Click drag'") + QString(4, u' ') + tr("Draw White with 'Right Click drag'")
+           + QString(17, u' ') + tr("Once started, Press/Hold Esc to advance");
+}
 
 MainWindow::MainWindow(const QString& folder, Dialogs& dialogs, Clock& clock, EventPump& pump, FolderLock* lock,
                        QWidget* parent, std::optional<QRect> screenArea, const PictureCodec* codec)
@@ -111,7 +113,7 @@ MainWindow::MainWindow(const QString& folder, Dialogs& dialogs, Clock& clock, Ev
     static const QtPictureCodec qtCodec;
     session_.tracer().document().setCodec(codec ? codec : &qtCodec);
     session_.tracer().setMaxOpenSide(Session::maxWindowSide);
-    setWindowTitle(caption);
+    setWindowTitle(caption());
     const QRect available = screenArea ? *screenArea : screen()->availableGeometry();
     scale_ = scaleToFit(available.size());
     if (scale_ != 1) {

@@ -60,7 +60,8 @@ class MainWindow : public QWidget,
                    private RunObserver {
     Q_OBJECT
 public:
-    static const QString caption;
+    // The title: the three hints the window gives, in the user's language.
+    static QString caption();
     static constexpr int clientWidth = 879;  // 13185 twips
     // 14130 twips, and the status line's 330 below the canvas: 22 pixels,
     // so that the window still opens at 3/4 on a 768-row screen.
