@@ -13,10 +13,7 @@ protected:
     void choose(const QString& name)
     {
         click("load");
-        auto* list = control<QListWidget>("fileList");
-        const QList<QListWidgetItem*> items = list->findItems(name, Qt::MatchExactly);
-        ASSERT_EQ(items.size(), 1) << name.toStdString();
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(items[0]).center());
+        pickListed(name);
     }
 };
 

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -102,9 +103,11 @@ protected:
     }
 
     // The centre of a cell on the canvas, in pixels.
-    static QPoint cellCentre(int row, int col)
+    // The centre of a cell on the canvas, in pixels, for an image of that
+    // size (20 x 20 unless told).
+    static QPoint cellCentre(int row, int col, GridSize size = {})
     {
-        const CanvasLayout g = canvasLayout(CellGrid().size());
+        const CanvasLayout g = canvasLayout(size);
         const int half = g.cellSize / 2;
         return {(g.gridLeft + g.cellSize * col + half) / twipsPerPixel, (g.gridTop + g.cellSize * row + half) / twipsPerPixel};
     }
@@ -121,6 +124,14 @@ protected:
     }
     void key(Qt::Key k, QWidget* to = nullptr) { QTest::keyClick(to ? to : window.get(), k); }
     void click(const char* name) { QTest::mouseClick(control<QWidget>(name), Qt::LeftButton); }
+    // Clicks the file's line in the file list shown.
+    void pickListed(const QString& name)
+    {
+        auto* list = control<QListWidget>("fileList");
+        const QList<QListWidgetItem*> items = list->findItems(name, Qt::MatchExactly);
+        ASSERT_EQ(items.size(), 1) << name.toStdString();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(items[0]).center());
+    }
 
     // The body ring is shown; the contact ring never is.
     bool discShown()

@@ -66,16 +66,11 @@ protected:
     void choose(const QString& name)
     {
         click("load");
-        auto* list = control<QListWidget>("fileList");
-        const QList<QListWidgetItem*> items = list->findItems(name, Qt::MatchExactly);
-        ASSERT_EQ(items.size(), 1) << name.toStdString();
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(items[0]).center());
+        pickListed(name);
     }
     void drawAt(int row, int col)
     {
-        const CanvasLayout g = canvasLayout(tracer().grid().size());
-        const QPoint at((g.gridLeft + g.cellSize * col + g.cellSize / 2) / twipsPerPixel,
-                        (g.gridTop + g.cellSize * row + g.cellSize / 2) / twipsPerPixel);
+        const QPoint at = cellCentre(row, col, tracer().grid().size());
         QTest::mousePress(canvas(), Qt::LeftButton, {}, at);
         QTest::mouseRelease(canvas(), Qt::LeftButton, {}, at);
     }

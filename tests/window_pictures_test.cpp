@@ -46,20 +46,8 @@ protected:
             names << list->item(k)->text();
         return names;
     }
-    void choose(const QString& name)
-    {
-        auto* list = control<QListWidget>("fileList");
-        const QList<QListWidgetItem*> items = list->findItems(name, Qt::MatchExactly);
-        ASSERT_EQ(items.size(), 1) << name.toStdString();
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(items[0]).center());
-    }
     // A cell's centre on the canvas, in pixels, at the image's size.
-    QPoint centreOf(int row, int col)
-    {
-        const CanvasLayout g = canvasLayout(tracer().grid().size());
-        return {(g.gridLeft + g.cellSize * col + g.cellSize / 2) / twipsPerPixel,
-                (g.gridTop + g.cellSize * row + g.cellSize / 2) / twipsPerPixel};
-    }
+    QPoint centreOf(int row, int col) { return cellCentre(row, col, tracer().grid().size()); }
     EdgeCells shownImage() { return edgeCellsOf(tracer().grid()); }
 };
 
@@ -77,7 +65,7 @@ TEST_F(Pictures, TheListShowsTheTextImagesAndThePicturesAndOpensAPictureAtItsSiz
     EXPECT_EQ(listed(), (QStringList{"C.JPG", "a.txt", "b.png"}));
     EXPECT_EQ(control<QListWidget>("fileList")->currentItem()->text(), "a.txt");
 
-    choose("b.png");
+    pickListed("b.png");
     EXPECT_FALSE(control<QWidget>("fileListFrame")->isVisible());
     EXPECT_EQ(tracer().grid().size(), (GridSize{40, 30}));
     EXPECT_TRUE(tracer().grid().isEdgeCell(1199));
@@ -98,7 +86,7 @@ TEST_F(Pictures, APictureLargerThan128ASideIsRefusedWithABoxAndTheWindowStaysAsI
     writeFile("most.ppm", picture({128, 128}, {0}));
     openWithCodec();
     click("load");
-    choose("wide.png");
+    pickListed("wide.png");
     const std::string path = tracer().document().folder().pathOf("wide.png");
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0],
@@ -110,7 +98,7 @@ TEST_F(Pictures, APictureLargerThan128ASideIsRefusedWithABoxAndTheWindowStaysAsI
     EXPECT_EQ(readFile("lastopened.dat"), "a\r\n");
 
     click("load");
-    choose("most.ppm");
+    pickListed("most.ppm");
     EXPECT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(tracer().grid().size(), (GridSize{128, 128}));
     EXPECT_EQ(caption("imageName"), "most.ppm");
@@ -136,13 +124,13 @@ TEST_F(Pictures, TheListJudgesEachFileByItsFirstBytes)
     click("load");
     EXPECT_EQ(listed(), (QStringList{"a.txt", "anim.gif", "cup.jpeg", "photo", "scan.tif", "wide.webp"}));
 
-    choose("photo");
+    pickListed("photo");
     EXPECT_EQ(caption("imageName"), "photo");
     EXPECT_EQ(tracer().grid().size(), (GridSize{30, 20}));
     EXPECT_TRUE(tracer().grid().isEdgeCell(31));
 
     click("load");
-    choose("wide.webp");
+    pickListed("wide.webp");
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0], "The image \"" + tracer().document().folder().pathOf("wide.webp")
                                        + "\" is 300 x 20 cells; the window opens images up to 128 x 128.");

@@ -35,6 +35,13 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     }
     void keys(Qt::Key k, Qt::KeyboardModifiers m) { QTest::keyClick(window.get(), k, m); }
+    // The square ring with a gap as the recorded image "gapped": runs long
+    // enough for animations of many frames.
+    void recordGappedSquare()
+    {
+        recordImage("gapped", {250, 251, 252, 255, 256, 257, 270, 277, 290, 297, 310, 317, 330, 337,
+                               350, 357, 370, 377, 390, 391, 392, 393, 394, 395, 396, 397});
+    }
     void paint(int row, int col)
     {
         press(Qt::LeftButton, cellCentre(row, col));
@@ -317,8 +324,7 @@ TEST_F(Shortcuts, ExportsAreSuggestedInThePicturesFolderThenWhereTheLastOneWent)
 // draws the same run, ending on what Ctrl+E draws; the pause is its delay.
 TEST_F(Shortcuts, CtrlShiftEExportsTheLastRunAsAnAnimation)
 {
-    recordImage("gapped", {250, 251, 252, 255, 256, 257, 270, 277, 290, 297, 310, 317, 330, 337,
-                           350, 357, 370, 377, 390, 391, 392, 393, 394, 395, 396, 397});
+    recordGappedSquare();
     openActive();
     keys(Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
     ASSERT_EQ(dialogs.messages.size(), 1u) << "no run yet: said, and no file asked for";
@@ -365,8 +371,7 @@ TEST_F(Shortcuts, CtrlShiftEExportsTheLastRunAsAnAnimation)
 // events handled meanwhile; its Cancel leaves no file and says nothing more.
 TEST_F(Shortcuts, TheAnimationsProgressBoxShowsEachFrameAndItsCancelLeavesNoFile)
 {
-    recordImage("gapped", {250, 251, 252, 255, 256, 257, 270, 277, 290, 297, 310, 317, 330, 337,
-                           350, 357, 370, 377, 390, 391, 392, 393, 394, 395, 396, 397});
+    recordGappedSquare();
     openActive();
     tracer().setPauseCaption("0");
     key(Qt::Key_Space);
@@ -399,8 +404,7 @@ TEST_F(Shortcuts, TheAnimationsProgressBoxShowsEachFrameAndItsCancelLeavesNoFile
 
 TEST_F(Shortcuts, TracePngDrawsWhatTheWindowShowsAfterTheSameRuns)
 {
-    recordImage("gapped", {250, 251, 252, 255, 256, 257, 270, 277, 290, 297, 310, 317, 330, 337,
-                           350, 357, 370, 377, 390, 391, 392, 393, 394, 395, 396, 397});
+    recordGappedSquare();
     openActive();
     tracer().setPauseCaption("0");
     key(Qt::Key_Space);

@@ -34,6 +34,22 @@ start_xvfb() {
 dialog_ids() { xdotool search --onlyvisible --class '^disctrace$' 2>/dev/null | grep -vx "$win"; }
 has_dialog() { [ -n "$(dialog_ids)" ]; }
 no_dialog() { ! has_dialog; }
+wait_dialog() { # NAME: waits for a box, gives it the keyboard, keeps a screenshot
+  wait_until 20 has_dialog || fail "no $1 box appeared"
+  local box
+  box=$(dialog_ids | head -n 1)
+  timeout 10 xdotool windowfocus --sync "$box" || fail "could not give the keyboard to the $1 box"
+  shot "$1"
+}
+wait_no_dialog() { wait_until 20 no_dialog || fail "the $1 box did not go away"; }
+# With no window manager nobody gives the window the keyboard back after a
+# box closes; the window's shortcuts want it, as they would from a desktop.
+focus_main() { timeout 10 xdotool windowfocus --sync "$win" || fail "could not give the keyboard to the window"; }
+
+# Files as the tests compare them: FILE is the bytes of EXPECTED, and a text
+# image FILE holds cell INDEX.
+file_holds() { [ -f "$1" ] && cmp -s "$1" "$2"; }
+holds_cell() { [ -f "$1" ] && grep -q "^ $2 "$'\r'"\$" "$1"; }
 
 # The tools every end-to-end test drives the window with.
 need_tools() {

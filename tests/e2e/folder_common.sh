@@ -58,14 +58,6 @@ wait_main() {
   win_x=$X
   win_y=$Y
 }
-wait_dialog() { # NAME: waits for a box, gives it the keyboard, keeps a screenshot
-  wait_until 20 has_dialog || fail "no $1 box appeared"
-  local box
-  box=$(dialog_ids | head -n 1)
-  timeout 10 xdotool windowfocus --sync "$box" || fail "could not give the keyboard to the $1 box"
-  shot "$1"
-}
-wait_no_dialog() { wait_until 20 no_dialog || fail "the $1 box did not go away"; }
 
 cell_x() { echo $((win_x + 8 + 192 + 24 * $1 + 12)); }
 cell_y() { echo $((win_y + 72 + 192 + 24 * $1 + 12)); }
@@ -78,7 +70,6 @@ pixel() {
 # background, the name being centred.
 label_is() { [ "$(pixel $((win_x + 124)) $((win_y + 20)))" = "$1" ]; }
 cell_is() { [ "$(pixel "$(cell_x "$2")" "$(cell_y "$1")")" = "$3" ]; }
-holds_cell() { [ -f "$1" ] && grep -q "^ $2 "$'\r'"\$" "$1"; }
 file_is() { [ -f "$1" ] && [ "$(cat "$1")" = "$2" ]; }
 red=255,0,0
 green=0,255,0

@@ -135,8 +135,6 @@ image_y=$((win_y + 72 + 8 * px))
 cell_points $image_x $image_y $px >"$work/screen.points"
 cell_x() { echo $((image_x + px * $2 + px / 2)); } # ROW COL
 cell_y() { echo $((image_y + px * $1 + px / 2)); }
-focus_main() { timeout 10 xdotool windowfocus --sync "$win" || fail "could not give the keyboard to the window"; }
-file_holds() { [ -f "$1" ] && cmp -s "$1" "$2"; }
 screen_shows() { # GRID: the cells on the screen are that grid
   import -window root "$work/now.png" || return 1
   grid_of "$(letters "$work/now.png" "$work/screen.points")" >"$work/screen.grid"
@@ -215,12 +213,6 @@ echo "drawn: the arm painted and autosaved in unsaved.png"
 
 # ---- 3. pause 0 and Space ------------------------------------------------------
 step=pause
-wait_dialog() {
-  wait_until 20 has_dialog || fail "no $1 box appeared"
-  timeout 10 xdotool windowfocus --sync "$(dialog_ids | head -n 1)" || fail "could not give the keyboard to the $1 box"
-  shot "$1"
-}
-wait_no_dialog() { wait_until 20 no_dialog || fail "the $1 box did not go away"; }
 # The pause label: client (152, 40), 65 x 25.
 xdotool mousemove $((win_x + 152 + 32)) $((win_y + 40 + 12)) click 1
 wait_dialog pause-prompt

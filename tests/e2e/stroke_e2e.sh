@@ -43,7 +43,6 @@ start_xvfb
 
 # The image file format: one line " <index> \r\n" per cell, ascending.
 row_text() { for c in $(seq 0 19); do printf ' %d \r\n' $(($1 * 20 + c)); done; }
-file_holds() { [ -f "$1" ] && cmp -s "$1" "$2"; }
 
 # Screen position of the centre of cell (row, col). No window manager: the
 # client area starts at the window's origin.

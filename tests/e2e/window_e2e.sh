@@ -93,22 +93,8 @@ cell_x() { echo $((win_x + 8 + 192 + 24 * $1 + 12)); }
 cell_y() { echo $((win_y + 72 + 192 + 24 * $1 + 12)); }
 click_client() { xdotool mousemove $((win_x + $1)) $((win_y + $2)) click 1; }
 
-wait_dialog() { # NAME: waits for a box, gives it the keyboard, keeps a screenshot
-  wait_until 20 has_dialog || fail "no $1 box appeared"
-  local box
-  box=$(dialog_ids | head -n 1)
-  timeout 10 xdotool windowfocus --sync "$box" || fail "could not give the keyboard to the $1 box"
-  shot "$1"
-}
-wait_no_dialog() { wait_until 20 no_dialog || fail "the $1 box did not go away"; }
-# With no window manager nobody gives the window the keyboard back after a
-# box closes; the window's shortcuts want it, as they would from a desktop.
-focus_main() { timeout 10 xdotool windowfocus --sync "$win" || fail "could not give the keyboard to the window"; }
-
 # The image file format: one line " <index> \r\n" per cell, ascending.
 image_text() { sort -n | while read -r k; do printf ' %d \r\n' "$k"; done; }
-file_holds() { [ -f "$1" ] && cmp -s "$1" "$2"; }
-holds_cell() { [ -f "$1" ] && grep -q "^ $2 "$'\r'"\$" "$1"; }
 
 # ---- a tooltip --------------------------------------------------------------
 step=tooltip
