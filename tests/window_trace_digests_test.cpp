@@ -31,7 +31,6 @@
 namespace disctrace::testing {
 namespace {
 
-using Random = SeededRandom;
 
 struct Shape {
     int width = 20;
@@ -46,7 +45,7 @@ struct Shape {
 
 // A line of cells from (r0, c0) to (r1, c1), each left out with the chance
 // of a gap.
-void line(Shape& s, Random& rnd, int r0, int c0, int r1, int c1, int gapPercent)
+void line(Shape& s, SeededRandom& rnd, int r0, int c0, int r1, int c1, int gapPercent)
 {
     const int dr = std::abs(r1 - r0), dc = std::abs(c1 - c0);
     const int sr = r0 < r1 ? 1 : -1, sc = c0 < c1 ? 1 : -1;
@@ -70,7 +69,7 @@ void line(Shape& s, Random& rnd, int r0, int c0, int r1, int c1, int gapPercent)
 
 // Paths such as people draw and scan: polylines and outlines that mostly
 // reach the bottom row, with gaps, and some loose dots.
-Shape makeShape(Random& rnd, int width, int height)
+Shape makeShape(SeededRandom& rnd, int width, int height)
 {
     Shape s;
     s.width = width;
@@ -123,7 +122,7 @@ QByteArray textImage(const Shape& s)
 // The shape as a picture of some kind: ink of several colours (some of
 // them half transparent) on white or transparent paper, with light specks
 // that are no ink, in one of the formats pictures come in.
-QByteArray picture(const Shape& s, Random& rnd, const char* format)
+QByteArray picture(const Shape& s, SeededRandom& rnd, const char* format)
 {
     const bool alpha = std::string(format) == "png" && rnd.chance(40);
     QImage image(s.width, s.height, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
@@ -163,7 +162,7 @@ std::vector<Case> cases()
         for (int runs = 1; runs <= 4; ++runs)
             all.push_back({file.toStdString(), bytes, runs});
     }
-    Random rnd(20261224);
+    SeededRandom rnd(20261224);
     for (int i = 0; i < 200; ++i) {
         const Shape s = makeShape(rnd, 20, 20);
         all.push_back({"text" + std::to_string(i) + ".txt", textImage(s), rnd.between(1, 4)});

@@ -232,7 +232,9 @@ private:
     bool wasPending_ = false;
 };
 
-std::string temporaryName()
+} // namespace
+
+std::string ImageFolder::temporaryName()
 {
     static constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     thread_local std::mt19937 random{std::random_device{}()};
@@ -241,6 +243,8 @@ std::string temporaryName()
         name += letters[random() % (sizeof letters - 1)];
     return name + ImageFolder::temporarySuffix;
 }
+
+namespace {
 
 // Writes the bytes to a new file in the folder dir, syncs it and renames it
 // to name, replacing whatever had that name; a rename never follows a link.
@@ -256,7 +260,7 @@ WriteResult replaceIn(int dir, const std::string& name, std::optional<mode_t> mo
     std::string temporary;
     Fd fd;
     for (int attempt = 1; !fd; ++attempt) {
-        temporary = temporaryName();
+        temporary = ImageFolder::temporaryName();
         fd.reset(::openat(dir, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
         if (!fd && (errno != EEXIST || attempt == 100))
             return failure(shown, reasonOf(errno));

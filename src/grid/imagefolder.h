@@ -61,6 +61,8 @@ public:
     // this suffix, beside the file they are renamed to.
     static constexpr const char* temporaryPrefix = ".disctrace-";
     static constexpr const char* temporarySuffix = ".tmp";
+    // A new name of that form, its six letters drawn at random.
+    static std::string temporaryName();
 
     // Writes one of the program's own files, which never leaves the folder:
     // a link to a file inside the folder is written through (the file it

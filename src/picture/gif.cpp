@@ -17,7 +17,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
-#include <random>
 
 namespace disctrace {
 
@@ -270,7 +269,7 @@ public:
         const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
         auto file = std::unique_ptr<StreamedFile>(new StreamedFile(path, target));
         for (int attempt = 1; file->fd_ < 0; ++attempt) {
-            file->temporary_ = folder + ImageFolder::temporaryPrefix + randomLetters() + ImageFolder::temporarySuffix;
+            file->temporary_ = folder + ImageFolder::temporaryName();
             file->fd_ = ::open(file->temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
             if (file->fd_ < 0 && (errno != EEXIST || attempt == 100)) {
                 error = failure(path, errno);
@@ -329,15 +328,6 @@ private:
     static std::string failure(const std::string& path, int error)
     {
         return AbstractImageFolder::writeFailure(path, std::strerror(error)).error;
-    }
-    static std::string randomLetters()
-    {
-        static constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-        thread_local std::mt19937 random{std::random_device{}()};
-        std::string name;
-        for (int k = 0; k < 6; ++k)
-            name += letters[random() % (sizeof letters - 1)];
-        return name;
     }
 
     std::string path_, target_, temporary_;
