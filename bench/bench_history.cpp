@@ -44,7 +44,7 @@ void BM_SessionUndoRedo(benchmark::State& state)
     Session session(dir.path().toStdString(), dialogs, clock, pump);
     session.startUp();
     PointerInput mouse(session);
-    const CanvasLayout layout = canvasLayout(CellGrid().size());
+    const CanvasLayout layout = canvasLayout(CellGrid().size(), Disc().marginCells());
     mouse.mousePress(Qt::LeftButton, layout.gridLeft + layout.cellSize / 2, layout.gridTop + layout.cellSize / 2);
     mouse.mouseRelease();
     for (auto _ : state) {

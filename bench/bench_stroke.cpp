@@ -39,7 +39,7 @@ public:
     void processEvents(std::int64_t) override {}
 };
 
-const CanvasLayout layout = canvasLayout(CellGrid().size());
+const CanvasLayout layout = canvasLayout(CellGrid().size(), Disc().marginCells());
 double cellX(int col) { return layout.gridLeft + layout.cellSize * col + layout.cellSize / 2; }
 const double rowY = layout.gridTop + layout.cellSize * 5 + layout.cellSize / 2;
 

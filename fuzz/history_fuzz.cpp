@@ -141,7 +141,7 @@ struct Harness {
         const int rows = grid.height() + 2, cols = grid.width() + 2;
         const int r0 = next() % rows - 1, c0 = next() % cols - 1, r1 = next() % rows - 1, c1 = next() % cols - 1;
         // The centre of a cell in twips.
-        const CanvasLayout layout = canvasLayout(grid.size());
+        const CanvasLayout layout = canvasLayout(grid.size(), session.tracer().disc().marginCells());
         const int left = layout.gridLeft, top = layout.gridTop, side = layout.cellSize;
         auto x = [=](int col) { return double(left + side * col + side / 2); };
         auto y = [=](int row) { return double(top + side * row + side / 2); };

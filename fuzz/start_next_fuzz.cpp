@@ -51,7 +51,7 @@ std::vector<int> edgeCells(const CellGrid& grid)
 // the quarter picks a point of the square, corners included.
 void position(const CellGrid& grid, int row, int col, int quarter, double& x, double& y)
 {
-    const CanvasLayout layout = canvasLayout(grid.size());
+    const CanvasLayout layout = canvasLayout(grid.size(), Disc().marginCells());
     x = layout.gridLeft + col * layout.cellSize + 45 + 90 * (quarter % 4);
     y = layout.gridTop + row * layout.cellSize + 45 + 90 * ((quarter / 4) % 4);
 }

@@ -11,6 +11,10 @@ struct DiscFixture : ::testing::Test {
     Disc disc;
 
     void SetUp() override { disc.setUpRings(); }
+    const std::vector<Offset>& bodyRing() const { return disc.shape().bodyRing(); }
+    const std::vector<Offset>& contactRing() const { return disc.shape().contactRing(); }
+    int bodyRingSize() const { return disc.shape().bodyRingSize(); }
+    int contactRingSize() const { return disc.shape().contactRingSize(); }
     void head(Offset forward) { disc.setHeading(Heading::facing(forward)); }
     // The body ring cells on the front arc; the others are the rest.
     std::vector<int> redBodyShapes() const
@@ -18,7 +22,7 @@ struct DiscFixture : ::testing::Test {
         std::vector<int> red;
         Disc shown = disc;
         shown.show();
-        for (int i = 0; i < bodyRingSize; ++i) {
+        for (int i = 0; i < bodyRingSize(); ++i) {
             if (shown.bodyCell(i).look == RingLook::FrontArc)
                 red.push_back(i);
             else
@@ -30,33 +34,35 @@ struct DiscFixture : ::testing::Test {
 
 TEST_F(DiscFixture, RingTablesHaveNoOffsetInCommonAndRunClockwiseFromNorth)
 {
-    EXPECT_EQ(bodyRing[0], (Offset{-3, 0}));
-    EXPECT_EQ(bodyRing[4].dCol, 3);
-    EXPECT_EQ(bodyRing[8], (Offset{3, 0}));
-    EXPECT_EQ(bodyRing[12].dCol, -3);
-    EXPECT_EQ(contactRing[0], (Offset{-4, 0}));
-    EXPECT_EQ(contactRing[5].dCol, 4);
-    EXPECT_EQ(contactRing[10], (Offset{4, 0}));
-    EXPECT_EQ(contactRing[15].dCol, -4);
-    for (int b = 0; b < bodyRingSize; ++b)
-        for (int c = 0; c < contactRingSize; ++c)
-            EXPECT_NE(bodyRing[b], contactRing[c]) << b << " " << c;
+    ASSERT_EQ(bodyRingSize(), 16);
+    ASSERT_EQ(contactRingSize(), 20);
+    EXPECT_EQ(bodyRing()[0], (Offset{-3, 0}));
+    EXPECT_EQ(bodyRing()[4].dCol, 3);
+    EXPECT_EQ(bodyRing()[8], (Offset{3, 0}));
+    EXPECT_EQ(bodyRing()[12].dCol, -3);
+    EXPECT_EQ(contactRing()[0], (Offset{-4, 0}));
+    EXPECT_EQ(contactRing()[5].dCol, 4);
+    EXPECT_EQ(contactRing()[10], (Offset{4, 0}));
+    EXPECT_EQ(contactRing()[15].dCol, -4);
+    for (const Offset& b : bodyRing())
+        for (const Offset& c : contactRing())
+            EXPECT_NE(b, c) << b.dRow << "," << b.dCol;
 }
 
 TEST_F(DiscFixture, StartUpHidesBothRingsAboveTheCellsBodyInFront)
 {
     EXPECT_EQ(disc.contactRadius(), 4);
-    EXPECT_EQ(disc.contactRadius(), contactRingRadius);
-    EXPECT_EQ(marginCells, 2 * disc.contactRadius()); // 8 cells around the image
-    for (int i = 0; i < contactRingSize; ++i)
+    EXPECT_EQ(disc.contactRadius(), disc.shape().radius());
+    EXPECT_EQ(disc.marginCells(), 2 * disc.contactRadius()); // 8 cells around the image
+    for (int i = 0; i < contactRingSize(); ++i)
         EXPECT_EQ(disc.contactCell(i).look, RingLook::Hidden);
-    for (int i = 0; i < bodyRingSize; ++i)
+    for (int i = 0; i < bodyRingSize(); ++i)
         EXPECT_EQ(disc.bodyCell(i).look, RingLook::Hidden);
     // The body ring is drawn after the contact ring, in front of it.
-    EXPECT_GT(Disc::firstBodyCell, contactRingSize - 1);
+    EXPECT_GT(disc.firstBodyCell(), contactRingSize() - 1);
     // Shown before any heading, the whole body ring is on the front arc.
     disc.show();
-    for (int i = 0; i < bodyRingSize; ++i)
+    for (int i = 0; i < bodyRingSize(); ++i)
         EXPECT_EQ(disc.bodyCell(i).look, RingLook::FrontArc);
     disc.hide();
     // The design place: around (6, -4), while the centre still reads (0, 0).
@@ -161,18 +167,18 @@ TEST_F(DiscFixture, MoveToPlacesEveryShape)
     EXPECT_EQ(disc.contactCell(0).at.row, -8);
     EXPECT_EQ(disc.centre().row, -4);
     EXPECT_EQ(disc.centre().col, 10);
-    for (int i = 0; i < bodyRingSize; ++i)
-        EXPECT_EQ(disc.bodyCell(i).at, (Cell{-4, 10} + bodyRing[i])) << i;
-    for (int i = 0; i < contactRingSize; ++i)
-        EXPECT_EQ(disc.contactCell(i).at, (Cell{-4, 10} + contactRing[i])) << i;
+    for (int i = 0; i < bodyRingSize(); ++i)
+        EXPECT_EQ(disc.bodyCell(i).at, (Cell{-4, 10} + bodyRing()[std::size_t(i)])) << i;
+    for (int i = 0; i < contactRingSize(); ++i)
+        EXPECT_EQ(disc.contactCell(i).at, (Cell{-4, 10} + contactRing()[std::size_t(i)])) << i;
 }
 
 TEST_F(DiscFixture, ShowShowsTheBodyRingOnlyAndHideHidesBoth)
 {
     disc.show();
-    for (int i = 0; i < bodyRingSize; ++i)
+    for (int i = 0; i < bodyRingSize(); ++i)
         EXPECT_NE(disc.bodyCell(i).look, RingLook::Hidden);
-    for (int i = 0; i < contactRingSize; ++i)
+    for (int i = 0; i < contactRingSize(); ++i)
         EXPECT_EQ(disc.contactCell(i).look, RingLook::Hidden);
     disc.hide();
     for (const RingCell& r : disc.ringCells())

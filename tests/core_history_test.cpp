@@ -433,7 +433,7 @@ TEST_F(History, ANewImageIsAStepThatUndoesToTheImageItsSizeAndItsName)
         EXPECT_FALSE(s.shown());
 
     // A stroke at the new size, on the new geometry: cell (29, 39) is the last.
-    const CanvasLayout layout = canvasLayout(grid.size());
+    const CanvasLayout layout = canvasLayout(grid.size(), tracer.disc().marginCells());
     const double side = layout.cellSize, last = layout.gridLeft + 39 * side + side / 2;
     mouse.mousePress(Qt::LeftButton, last, layout.gridTop + 29 * side + side / 2);
     mouse.mouseRelease();

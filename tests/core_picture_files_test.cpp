@@ -118,7 +118,7 @@ struct PictureSession : ::testing::Test {
     // A click with the left button on the cell, at the grid's geometry.
     void click(int row, int col)
     {
-        const CanvasLayout g = canvasLayout(tracer.grid().size());
+        const CanvasLayout g = canvasLayout(tracer.grid().size(), tracer.disc().marginCells());
         const double half = g.cellSize / 2.0;
         PointerInput mouse(session);
         mouse.mousePress(Qt::LeftButton, g.gridLeft + g.cellSize * col + half, g.gridTop + g.cellSize * row + half);
@@ -720,7 +720,7 @@ TEST_F(PictureSession, ARestoreThatCantOpenTheAutosaveSaysSoAndKeepsIt)
         EXPECT_FALSE(restored->tracer().document().isUnsaved());
         // A drawing at 20 x 20 has its own autosave; the other stays.
         const CellGrid& g = restored->tracer().grid();
-        const CanvasLayout layout = canvasLayout(g.size());
+        const CanvasLayout layout = canvasLayout(g.size(), restored->tracer().disc().marginCells());
         PointerInput mouse(*restored);
         mouse.mousePress(Qt::LeftButton, layout.gridLeft + layout.cellSize / 2.0, layout.gridTop + layout.cellSize / 2.0);
         mouse.mouseRelease();

@@ -26,7 +26,8 @@ void expectSame(const RunFrame& played, const Shown& live, int k)
     EXPECT_EQ(played.disc.centre(), live.disc.centre());
     EXPECT_EQ(played.disc.heading(), live.disc.heading());
     EXPECT_EQ(played.disc.arcs(), live.disc.arcs());
-    for (int i = 0; i < Disc::ringCellCount; ++i) {
+    ASSERT_EQ(played.disc.ringCellCount(), live.disc.ringCellCount());
+    for (int i = 0; i < live.disc.ringCellCount(); ++i) {
         const RingCell p = played.disc.ringCell(i), l = live.disc.ringCell(i);
         ASSERT_EQ(p.at, l.at) << "ring cell " << i;
         ASSERT_EQ(p.look, l.look) << "ring cell " << i;

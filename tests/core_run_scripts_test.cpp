@@ -194,14 +194,14 @@ private:
     // The mouse over cell (row, col), in the middle of the cell.
     void press(const Stroke& s)
     {
-        const CanvasLayout g = canvasLayout(session_.tracer().grid().size());
+        const CanvasLayout g = canvasLayout(session_.tracer().grid().size(), session_.tracer().disc().marginCells());
         mouse_.mousePress(s.button, g.gridLeft + s.col0 * g.cellSize + g.cellSize / 2.0,
                             g.gridTop + s.row0 * g.cellSize + g.cellSize / 2.0);
     }
     void draw(const Stroke& s)
     {
         press(s);
-        const CanvasLayout g = canvasLayout(session_.tracer().grid().size());
+        const CanvasLayout g = canvasLayout(session_.tracer().grid().size(), session_.tracer().disc().marginCells());
         const int n = std::max(std::abs(s.row1 - s.row0), std::abs(s.col1 - s.col0));
         for (int k = 1; k <= n; ++k) {
             const int row = s.row0 + (s.row1 - s.row0) * k / n, col = s.col0 + (s.col1 - s.col0) * k / n;

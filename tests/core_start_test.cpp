@@ -27,10 +27,10 @@ struct StartFixture : ::testing::Test {
     }
     bool bodyVisible() const
     {
-        for (int i = 0; i < bodyRingSize; ++i)
+        for (int i = 0; i < tracer.disc().shape().bodyRingSize(); ++i)
             if (!tracer.disc().bodyCell(i).shown())
                 return false;
-        for (int i = 0; i < contactRingSize; ++i)
+        for (int i = 0; i < tracer.disc().shape().contactRingSize(); ++i)
             if (tracer.disc().contactCell(i).shown())
                 return false;
         return true;

@@ -117,7 +117,7 @@ TEST_F(StrokeFixture, AFarOffPositionCostsOnlyTheCellsCrossed)
 {
     // Hit tests a move may make for each cell it crosses: one a pixel (15
     // twips), plus the move's own position and the entry into the grid.
-    const std::uint64_t perCell = canvasLayout(CellGrid().size()).cellSize / 15;
+    const std::uint64_t perCell = canvasLayout(CellGrid().size(), Disc().marginCells()).cellSize / 15;
     struct Move {
         const char* what;
         Position from, to;

@@ -56,7 +56,7 @@ struct Files : TracerFixture {
     bool bodyRingVisible() const
     {
         bool any = false;
-        for (int i = 0; i < bodyRingSize; ++i)
+        for (int i = 0; i < tracer.disc().shape().bodyRingSize(); ++i)
             any = any || tracer.disc().bodyCell(i).shown();
         return any;
     }

@@ -34,7 +34,7 @@ TEST(HitTest, TheInscribedDiscHitsRimIncluded)
         {-1e12, 1e12, 0, 0, -1},
     };
     for (const Case& c : cases) {
-        const Hit h = hitTest(g, c.x, c.y);
+        const Hit h = hitTest(g, textLayout, c.x, c.y);
         EXPECT_EQ(h.cell, c.cell) << c.x << "," << c.y;
         if (c.x > -1e9) {
             EXPECT_EQ(h.row, c.row) << c.x << "," << c.y;
@@ -42,7 +42,7 @@ TEST(HitTest, TheInscribedDiscHitsRimIncluded)
         }
     }
     // Very far positions never fail.
-    const Hit far = hitTest(g, 1e300, -1e300);
+    const Hit far = hitTest(g, textLayout, 1e300, -1e300);
     EXPECT_EQ(far.cell, -1);
 }
 
@@ -65,7 +65,7 @@ TEST(StrokeSamples, StayOnTheGridAPixelApartAndLeaveTheEndsOut)
         {{NAN, cy(5)}, {cx(3), cy(5)}, 0},
     };
     for (const Case& c : cases) {
-        const std::vector<Position> s = strokeSamples(g, c.from, c.to);
+        const std::vector<Position> s = strokeSamples(g, textLayout, c.from, c.to);
         EXPECT_EQ(s.size(), c.count) << c.from.x << "," << c.from.y << " to " << c.to.x << "," << c.to.y;
         Position last = c.from;
         for (const Position& p : s) {

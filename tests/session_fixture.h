@@ -13,7 +13,7 @@ namespace disctrace::testing {
 
 // Twips of the left and top edges of column col and row row, and of the
 // centre of cell (row, col), on the canvas of a 20 x 20 image.
-inline const CanvasLayout textLayout = canvasLayout(CellGrid().size());
+inline const CanvasLayout textLayout = canvasLayout(CellGrid().size(), Disc().marginCells());
 inline double edgeX(int col) { return textLayout.gridLeft + textLayout.cellSize * col; }
 inline double edgeY(int row) { return textLayout.gridTop + textLayout.cellSize * row; }
 inline double cx(int col) { return edgeX(col) + textLayout.cellSize / 2; }

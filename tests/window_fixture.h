@@ -107,7 +107,7 @@ protected:
     // size (20 x 20 unless told).
     static QPoint cellCentre(int row, int col, GridSize size = {})
     {
-        const CanvasLayout g = canvasLayout(size);
+        const CanvasLayout g = canvasLayout(size, Disc().marginCells());
         const int half = g.cellSize / 2;
         return {(g.gridLeft + g.cellSize * col + half) / twipsPerPixel, (g.gridTop + g.cellSize * row + half) / twipsPerPixel};
     }
@@ -136,7 +136,7 @@ protected:
     // The body ring is shown; the contact ring never is.
     bool discShown()
     {
-        for (int i = 0; i < bodyRingSize; ++i)
+        for (int i = 0; i < tracer().disc().shape().bodyRingSize(); ++i)
             if (!tracer().disc().bodyCell(i).shown())
                 return false;
         return true;

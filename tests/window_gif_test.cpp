@@ -155,7 +155,8 @@ TEST_F(TraceGif, EachSizeIsDrawnAtItsScaleWithItsMargin)
         ASSERT_EQ(read.frames.size(), 1u);
         EXPECT_EQ(read.frames[0].rect, QRect(QPoint(0, 0), c.picture));
         // Cell (0, 1): its square's top left corner is the border's, or blue.
-        const QPoint corner((marginCells + 1) * c.cellPixels, marginCells * c.cellPixels);
+        const int margin = Disc().marginCells();
+        const QPoint corner((margin + 1) * c.cellPixels, margin * c.cellPixels);
         const QPoint middle = corner + QPoint(c.cellPixels / 2, c.cellPixels / 2);
         EXPECT_EQ(QColor(picture.pixel(middle)), QColor(0, 0, 255));
         EXPECT_EQ(QColor(picture.pixel(corner)), c.cellPixels >= 4 ? QColor(Qt::black) : QColor(0, 0, 255));

@@ -28,8 +28,9 @@ protected:
     // pixels of the canvas; the cell may lie beyond the image.
     QPoint centreAtSize(int row, int col)
     {
-        const int px = canvasLayout(tracer().grid().size()).cellSize / twipsPerPixel;
-        return {(marginCells + col) * px + px / 2, (marginCells + row) * px + px / 2};
+        const int margin = tracer().disc().marginCells();
+        const int px = canvasLayout(tracer().grid().size(), margin).cellSize / twipsPerPixel;
+        return {(margin + col) * px + px / 2, (margin + row) * px + px / 2};
     }
     QColor shownAt(QPoint p) { return QColor(canvas()->grab().toImage().pixel(p)); }
     void clickAt(QPoint p)
@@ -105,7 +106,7 @@ TEST_F(NewImage, ThePointerHitsTheCellsOfTheNewSize)
         SCOPED_TRACE(sizeText(c.size));
         newImage(sizeText(c.size));
         ASSERT_EQ(tracer().grid().size(), c.size);
-        ASSERT_EQ(canvasLayout(tracer().grid().size()).cellSize, c.cellPixels * twipsPerPixel);
+        ASSERT_EQ(canvasLayout(tracer().grid().size(), tracer().disc().marginCells()).cellSize, c.cellPixels * twipsPerPixel);
 
         clickAt(centreAtSize(0, 0));
         EXPECT_EQ(caption("pointerCell"), "( 0, 0 )");

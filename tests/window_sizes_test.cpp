@@ -74,7 +74,7 @@ TEST_F(Sizes, TheRingSquaresStayOutlinesWithTheirBordersInProportion)
         auto at = [&](int x, int y) { return QColor(shot.pixel(x, y)).name(); };
         const QString paper = background().name();
         int reds = 0, oranges = 0;
-        for (int i = 0; i < bodyRingSize; ++i) {
+        for (int i = 0; i < tracer().disc().shape().bodyRingSize(); ++i) {
             const RingCell s = tracer().disc().bodyCell(i);
             const QString border = toQColor(ringOutline(s.look).colour).name();
             ASSERT_TRUE(border == "#ff0000" || border == "#ff7f00") << i;
@@ -133,7 +133,7 @@ TEST_F(Sizes, CellBordersGoByTheCellsSizeAsTheWindowShowsThem)
             EXPECT_EQ(borderPixels, 0);
             EXPECT_EQ(QColor(shot.pixel(image.topLeft())), background());
         }
-        const int px = canvasCellPixels(c.size);
+        const int px = canvasCellPixels(c.size, tracer().disc().marginCells());
         const QImage picture = canvas()->picture();
         EXPECT_EQ(QColor(picture.pixel(8 * px, 8 * px)), cellBorder());
         EXPECT_EQ(QColor(picture.pixel(8 * px + 1, 8 * px + 1)), background());

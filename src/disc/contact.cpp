@@ -3,6 +3,8 @@
 #include "disc/disc.h"
 #include "grid/cellgrid.h"
 
+#include <vector>
+
 namespace disctrace {
 
 inline int ContactSensor::cellUnder(Cell centre, Offset offset) const
@@ -14,12 +16,14 @@ inline int ContactSensor::cellUnder(Cell centre, Offset offset) const
 
 inline int ContactSensor::contactCell(int position) const
 {
-    return cellUnder(disc_.centre(), contactRing[std::size_t(ringIndex(position, contactRingSize))]);
+    const std::vector<Offset>& ring = disc_.shape().contactRing();
+    return cellUnder(disc_.centre(), ring[std::size_t(ringIndex(position, int(ring.size())))]);
 }
 
 inline int ContactSensor::bodyCell(int position) const
 {
-    return cellUnder(disc_.centre(), bodyRing[std::size_t(ringIndex(position, bodyRingSize))]);
+    const std::vector<Offset>& ring = disc_.shape().bodyRing();
+    return cellUnder(disc_.centre(), ring[std::size_t(ringIndex(position, int(ring.size())))]);
 }
 
 bool ContactSensor::touchFirstEdgeCell(int first, int last)
@@ -68,7 +72,7 @@ void ContactSensor::paintSide(int first, int last)
     // painting, whether green may continue past an edge cell.
     int referencePosition = disc_.arcs().sideContact.first - 1;
     if (referencePosition < 0)
-        referencePosition += contactRingSize;
+        referencePosition += disc_.shape().contactRingSize();
     const int referenceCell = contactCell(referencePosition);
     const bool referenceSet = referenceCell >= 0 && grid_.state(referenceCell) != White;
 
@@ -117,7 +121,7 @@ void ContactSensor::whitenUnderLeft()
 
 bool ContactSensor::bodyOverlapsImage() const
 {
-    for (int k = 0; k < bodyRingSize; ++k)
+    for (int k = 0, n = disc_.shape().bodyRingSize(); k < n; ++k)
         if (bodyCell(k) >= 0)
             return true;
     return false;

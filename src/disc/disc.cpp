@@ -3,7 +3,6 @@
 #include "grid/cellgrid.h"
 
 #include <cstddef>
-#include <optional>
 
 namespace disctrace {
 
@@ -13,53 +12,20 @@ namespace {
 // first move, while the centre itself still reads (0, 0).
 constexpr Cell designCentre{6, -4};
 
-struct HeadingArcs {
-    Offset forward;
-    Arcs arcs;
-};
-
-constexpr std::array<HeadingArcs, 4> arcTable{{
-    {North, {.frontBody = {13, 19}, .leftBody = {9, 15}, .backContact = {7, 9},
-             .frontContact = {17, 23}, .leftContact = {12, 18}, .sideContact = {14, 16}}},
-    {East, {.frontBody = {1, 7}, .leftBody = {13, 19}, .backContact = {11, 13},
-            .frontContact = {2, 8}, .leftContact = {17, 23}, .sideContact = {19, 21}}},
-    {South, {.frontBody = {5, 11}, .leftBody = {1, 7}, .backContact = {15, 17},
-             .frontContact = {7, 13}, .leftContact = {2, 8}, .sideContact = {4, 6}}},
-    {West, {.frontBody = {9, 15}, .leftBody = {5, 11}, .backContact = {3, 5},
-            .frontContact = {12, 18}, .leftContact = {7, 13}, .sideContact = {9, 11}}},
-}};
-
-// The row of the table for a forward direction, recognised testing dCol
-// first; none for anything that is not one of the four.
-constexpr std::optional<std::size_t> arcRow(Offset d)
-{
-    if (d.dCol == 0) {
-        if (d.dRow == 1)
-            return 2;
-        if (d.dRow == -1)
-            return 0;
-    } else {
-        if (d.dCol == 1)
-            return 1;
-        if (d.dCol == -1)
-            return 3;
-    }
-    return std::nullopt;
-}
-static_assert(arcTable[*arcRow(North)].forward == North && arcTable[*arcRow(East)].forward == East
-              && arcTable[*arcRow(South)].forward == South && arcTable[*arcRow(West)].forward == West);
-
-Offset ringOffset(int ringCell)
-{
-    return ringCell < Disc::firstBodyCell ? contactRing[std::size_t(ringCell)]
-                                          : bodyRing[std::size_t(ringCell - Disc::firstBodyCell)];
-}
-
 } // namespace
 
-Disc::Disc() : ringCentre_(designCentre) {}
+Disc::Disc(int radius)
+    : shape_(&DiscShape::ofRadius(radius)),
+      looks_(std::size_t(shape_->contactRingSize() + shape_->bodyRingSize())),
+      ringCentre_(designCentre)
+{
+}
 
-Cell Disc::placeOf(int ringCell, Cell centre) { return centre + ringOffset(ringCell); }
+Offset Disc::ringOffset(int ringCell) const
+{
+    const int body = ringCell - firstBodyCell();
+    return body < 0 ? shape_->contactRing()[std::size_t(ringCell)] : shape_->bodyRing()[std::size_t(body)];
+}
 
 RingCell Disc::ringCell(int i) const
 {
@@ -67,10 +33,10 @@ RingCell Disc::ringCell(int i) const
     return {placeOf(i, ringCentre_), !look.shown ? RingLook::Hidden : look.front ? RingLook::FrontArc : RingLook::Rest};
 }
 
-std::array<RingCell, Disc::ringCellCount> Disc::ringCells() const
+std::vector<RingCell> Disc::ringCells() const
 {
-    std::array<RingCell, ringCellCount> all;
-    for (int i = 0; i < ringCellCount; ++i)
+    std::vector<RingCell> all(looks_.size());
+    for (int i = 0; i < ringCellCount(); ++i)
         all[std::size_t(i)] = ringCell(i);
     return all;
 }
@@ -80,22 +46,35 @@ bool Disc::looksLike(const Disc& other) const
     // Before the first move the rings stand apart from the centre.
     const bool moved = ringCentre_ == centre_;
     const bool otherMoved = other.ringCentre_ == other.centre_;
-    return contactRadius_ == other.contactRadius_ && heading_ == other.heading_ && arcs_ == other.arcs_
+    return shape_ == other.shape_ && heading_ == other.heading_ && arcs_ == other.arcs_
            && looks_ == other.looks_ && moved == otherMoved;
 }
 
 void Disc::setUpRings()
 {
-    contactRadius_ = contactRingRadius;
-    for (int i = 0; i < contactRingSize; ++i) {
+    const int body = firstBodyCell();
+    for (int i = 0; i < body; ++i) {
         changed(i);
         setShown(i, false);
     }
-    for (int i = 0; i < bodyRingSize; ++i) {
-        changed(firstBodyCell + i);
-        setFront(firstBodyCell + i, true);
-        setShown(firstBodyCell + i, false);
+    for (int i = body; i < ringCellCount(); ++i) {
+        changed(i);
+        setFront(i, true);
+        setShown(i, false);
     }
+}
+
+void Disc::setRadius(int radius)
+{
+    // Hidden while the old rings still stand, so a view wipes their cells;
+    // the new rings' cells are all hidden and need no report.
+    hide();
+    shape_ = &DiscShape::ofRadius(radius);
+    looks_.assign(std::size_t(shape_->contactRingSize() + shape_->bodyRingSize()), Look{});
+    arcs_ = {};
+    if (const Arcs* arcs = shape_->arcsFacing(heading_.forward))
+        arcs_ = *arcs;
+    setUpRings();
 }
 
 void Disc::setHeading(const Heading& heading)
@@ -107,8 +86,8 @@ void Disc::setHeading(const Heading& heading)
 
 void Disc::updateArcs()
 {
-    if (const std::optional<std::size_t> row = arcRow(heading_.forward))
-        arcs_ = arcTable[*row].arcs;
+    if (const Arcs* arcs = shape_->arcsFacing(heading_.forward))
+        arcs_ = *arcs;
     styleArcs();
 }
 
@@ -119,30 +98,31 @@ void Disc::moveTo(Cell centre)
         newLook(); // the first move: the rings leave their design place
     ringCentre_ = centre;
     if (observer_ && old != ringCentre_)
-        for (int i = 0; i < ringCellCount; ++i)
+        for (int i = 0; i < ringCellCount(); ++i)
             observer_->ringCellChanged(i, placeOf(i, old));
     centre_ = centre;
 }
 
 void Disc::styleArcs()
 {
-    std::array<bool, bodyRingSize> front{};
+    const int n = shape_->bodyRingSize();
+    std::vector<bool> front(std::size_t(n), false);
     for (int i = arcs_.frontBody.first; i <= arcs_.frontBody.last; ++i)
-        front[std::size_t(ringIndex(i, bodyRingSize))] = true;
-    for (int i = 0; i < bodyRingSize; ++i)
-        setFront(firstBodyCell + i, front[std::size_t(i)]);
+        front[std::size_t(ringIndex(i, n))] = true;
+    for (int i = 0; i < n; ++i)
+        setFront(firstBodyCell() + i, front[std::size_t(i)]);
 }
 
 void Disc::hide()
 {
-    for (int i = 0; i < ringCellCount; ++i)
+    for (int i = 0; i < ringCellCount(); ++i)
         setShown(i, false);
 }
 
 void Disc::show()
 {
-    for (int i = 0; i < bodyRingSize; ++i)
-        setShown(firstBodyCell + i, true);
+    for (int i = firstBodyCell(); i < ringCellCount(); ++i)
+        setShown(i, true);
 }
 
 void Disc::setFront(int ringCell, bool front)

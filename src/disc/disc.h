@@ -1,10 +1,12 @@
 #pragma once
+#include "disc/discshape.h"
 #include "disc/rings.h"
 #include "grid/cellstate.h"
 #include "grid/observer.h"
 
-#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace disctrace {
 
@@ -21,48 +23,36 @@ struct RingCell {
 };
 
 // What the disc reports to a view, after the change: a ring cell moved or
-// changed its look; it stood on oldPlace before. ringCell: 0..19 the
-// contact ring's, 20..35 the body ring's.
+// changed its look; it stood on oldPlace before. ringCell: the contact
+// ring's first, then the body ring's (see Disc).
 class DiscObserver {
 public:
     virtual ~DiscObserver() = default;
     virtual void ringCellChanged(int /*ringCell*/, Cell /*oldPlace*/) {}
 };
 
-// Ring positions first..last, where last may pass the ring size (see ringIndex).
-struct Arc {
-    std::int16_t first = 0;
-    std::int16_t last = 0;
-    friend bool operator==(const Arc&, const Arc&) = default;
-};
-
-// The arcs of the current heading: on the body ring the cells painted white
-// under the front and the left, on the contact ring the cells tested and
-// painted behind, in front, on the left and along the left side.
-struct Arcs {
-    Arc frontBody;
-    Arc leftBody;
-    Arc backContact;
-    Arc frontContact;
-    Arc leftContact;
-    Arc sideContact;
-    friend bool operator==(const Arcs&, const Arcs&) = default;
-};
-
-// The rolling probe: its centre, heading, arcs and the 36 ring cells that
-// show it. Ring cells 0..19 are the contact ring, 20..35 the body ring; a
-// view draws them in this order, each later one in front.
+// The rolling probe: its shape, centre, heading, arcs and the ring cells
+// that show it. Ring cells 0..n-1 are the contact ring's n cells, the body
+// ring's follow; a view draws them in this order, each later one in front.
 class Disc {
 public:
-    static constexpr int ringCellCount = contactRingSize + bodyRingSize;
-    static constexpr int firstBodyCell = contactRingSize;
+    // A radius outside 1..64 is clamped into it, as DiscShape does.
+    explicit Disc(int radius = DiscShape::defaultRadius);
 
-    Disc();
-
-    // Start-up: radius, the body ring's look, every ring cell hidden.
+    // Start-up: the body ring's look, every ring cell hidden.
     void setUpRings();
+    // Takes the shape of another radius and the arcs of the heading in it
+    // (0..0 for a heading that is none of the four); every ring cell is
+    // hidden first and then given the look of start-up.
+    void setRadius(int radius);
 
-    int contactRadius() const { return contactRadius_; }
+    const DiscShape& shape() const { return *shape_; }
+    int radius() const { return shape_->radius(); }
+    int contactRadius() const { return radius(); }
+    // The room around the image the disc needs, in cells on every side.
+    int marginCells() const { return shape_->marginCells(); }
+    int ringCellCount() const { return int(looks_.size()); }
+    int firstBodyCell() const { return shape_->contactRingSize(); }
     Cell centre() const { return centre_; }
     const Heading& heading() const { return heading_; }
     const Arcs& arcs() const { return arcs_; }
@@ -84,8 +74,8 @@ public:
 
     RingCell ringCell(int i) const;
     RingCell contactCell(int i) const { return ringCell(i); }
-    RingCell bodyCell(int i) const { return ringCell(firstBodyCell + i); }
-    std::array<RingCell, ringCellCount> ringCells() const;
+    RingCell bodyCell(int i) const { return ringCell(firstBodyCell() + i); }
+    std::vector<RingCell> ringCells() const;
 
     // Whether the rings look alike wherever they stand: radius, heading,
     // arcs, and each ring cell's look.
@@ -93,6 +83,8 @@ public:
     // Changes whenever the look may have changed; equal versions of one
     // disc look alike.
     std::uint64_t lookVersion() const { return lookVersion_; }
+    // The bytes the disc holds beyond its own size: its ring cells' looks.
+    std::size_t heapBytes() const { return looks_.capacity() * sizeof(Look); }
 
     // A copy of the disc reports to no observer; an assignment keeps this
     // disc's.
@@ -110,17 +102,18 @@ private:
     void updateArcs();
     // The body ring's front arc marked, the rest not.
     void styleArcs();
-    static Cell placeOf(int ringCell, Cell centre);
+    Offset ringOffset(int ringCell) const;
+    Cell placeOf(int ringCell, Cell centre) const { return centre + ringOffset(ringCell); }
     void setFront(int ringCell, bool front);
     void setShown(int ringCell, bool shown);
     void changed(int ringCell);
     void newLook();
 
-    std::int16_t contactRadius_ = 0;
+    const DiscShape* shape_;
     Cell centre_{};
     Heading heading_{};
     Arcs arcs_{};
-    std::array<Look, ringCellCount> looks_{};
+    std::vector<Look> looks_;
     // The cell the rings stand around: the design place until the first
     // move, the centre afterwards. Moving the rings is then one store.
     Cell ringCentre_;

@@ -1,8 +1,6 @@
 #pragma once
 #include "grid/cellgrid.h"
 
-#include <algorithm>
-#include <array>
 #include <cstdint>
 
 namespace disctrace {
@@ -41,37 +39,6 @@ struct Heading {
     constexpr Heading turnedRight() const { return {forward.turnedRight(), left.turnedRight()}; }
     friend bool operator==(const Heading&, const Heading&) = default;
 };
-
-// Both rings run clockwise on screen from the cell straight above the centre.
-inline constexpr int bodyRingSize = 16;
-inline constexpr int contactRingSize = 20;
-
-inline constexpr std::array<Offset, bodyRingSize> bodyRing{{
-    {-3, 0}, {-3, 1}, {-2, 2}, {-1, 3}, {0, 3}, {1, 3}, {2, 2}, {3, 1},
-    {3, 0}, {3, -1}, {2, -2}, {1, -3}, {0, -3}, {-1, -3}, {-2, -2}, {-3, -1},
-}};
-
-inline constexpr std::array<Offset, contactRingSize> contactRing{{
-    {-4, 0}, {-4, 1}, {-3, 2}, {-2, 3}, {-1, 4}, {0, 4}, {1, 4}, {2, 3}, {3, 2}, {4, 1},
-    {4, 0}, {4, -1}, {3, -2}, {2, -3}, {1, -4}, {0, -4}, {-1, -4}, {-2, -3}, {-3, -2}, {-4, -1},
-}};
-
-// The contact ring's radius: the farthest any of its cells stands from the
-// centre, along a row or a column.
-inline constexpr int contactRingRadius = 4;
-
-constexpr int farthestOf(const auto& ring)
-{
-    int farthest = 0;
-    for (const Offset& d : ring)
-        farthest = std::max({farthest, d.dRow < 0 ? -d.dRow : int(d.dRow), d.dCol < 0 ? -d.dCol : int(d.dCol)});
-    return farthest;
-}
-static_assert(farthestOf(contactRing) == contactRingRadius);
-
-// The room around the image, in cells on every side, that lets the disc
-// stand anywhere on its edge: twice the contact radius.
-inline constexpr int marginCells = 2 * contactRingRadius;
 
 // An arc position at or past the ring size stands for that position minus
 // the ring size, subtracted once.

@@ -31,7 +31,7 @@ RunRecord::RunRecord(std::size_t capBytes) : capBytes_(capBytes) {}
 
 std::size_t RunRecord::byteCount() const
 {
-    return sizeof(*this) + frames_.byteCount() + changes_.byteCount() + looks_.capacity() * sizeof(Disc)
+    return sizeof(*this) + frames_.byteCount() + changes_.byteCount() + looks_.capacity() * sizeof(Disc) + lookBytes_
            + pending_.capacity() * sizeof(std::uint64_t) + copies_.byteCount() + copyFrames_.capacity() * sizeof(int);
 }
 
@@ -103,6 +103,7 @@ void RunRecord::begin(const CellGrid& grid, const Disc& disc)
     frames_.clear();
     changes_.clear();
     looks_.clear();
+    lookBytes_ = 0;
     pending_.clear();
     copies_.clear();
     copyFrames_.clear();
@@ -247,8 +248,14 @@ std::optional<std::uint16_t> RunRecord::lookOf(const Disc& disc)
     }
     if (!reserve(looks_, 1))
         return std::nullopt;
+    // A copy holds no more than the disc it is made of.
+    if (!fits(disc.heapBytes())) {
+        stop();
+        return std::nullopt;
+    }
     looks_.push_back(disc);
     looks_.back().setObserver(nullptr);
+    lookBytes_ += looks_.back().heapBytes();
     return std::uint16_t(looks_.size() - 1);
 }
 

@@ -273,6 +273,7 @@ private:
     Blocks<Frame> frames_;
     Blocks<Change> changes_;
     std::vector<Disc> looks_;
+    std::size_t lookBytes_ = 0; // what the looks hold beyond their own size
     // A cell has one of a few looks, but any may come.
     std::array<std::uint32_t, 256> palette_{};
     std::uint16_t paletteSize_ = 0;

@@ -432,8 +432,9 @@ private:
     {
         if (area.isEmpty())
             return {};
-        const int cellPixels = pictureCellPixels(grid.size());
-        const int origin = marginCells * cellPixels;
+        const int margin = disc.marginCells();
+        const int cellPixels = pictureCellPixels(grid.size(), margin);
+        const int origin = margin * cellPixels;
         // A square's outline is drawn inside it; a pixel more all round
         // leaves room for the rasteriser's rounding.
         const QRect dirty = QRect(origin + area.left * cellPixels, origin + area.top * cellPixels,
@@ -447,7 +448,7 @@ private:
         // Every cell and square that may reach into dirty is drawn again, in
         // the order of a whole picture; the clip keeps the rest as it is.
         paintModel(painter, grid, disc, dirty.adjusted(-1, -1, 1, 1), colours.cellBorder,
-                   PixelGeometry(grid, cellPixels));
+                   PixelGeometry(grid, margin, cellPixels));
         return dirty;
     }
 

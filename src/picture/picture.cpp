@@ -57,12 +57,12 @@ QRect PixelGeometry::cellRect(int index) const
 
 QRect PixelGeometry::ringCellRect(Cell at) const
 {
-    return QRect((marginCells + at.col) * cellPixels_, (marginCells + at.row) * cellPixels_, cellPixels_, cellPixels_);
+    return QRect((marginCells_ + at.col) * cellPixels_, (marginCells_ + at.row) * cellPixels_, cellPixels_, cellPixels_);
 }
 
 void PixelGeometry::cellsMeeting(const QRect& rect, int& firstRow, int& lastRow, int& firstCol, int& lastCol) const
 {
-    const int origin = marginCells * cellPixels_;
+    const int origin = marginCells_ * cellPixels_;
     auto cellOf = [&](int pixel) { return (pixel - origin) >= 0 ? (pixel - origin) / cellPixels_ : -1; };
     firstRow = std::max(0, cellOf(rect.top()));
     lastRow = std::min(grid_.height() - 1, cellOf(rect.bottom()));
@@ -70,12 +70,12 @@ void PixelGeometry::cellsMeeting(const QRect& rect, int& firstRow, int& lastRow,
     lastCol = std::min(grid_.width() - 1, cellOf(rect.right()));
 }
 
-int pictureCellPixels(GridSize size)
+int pictureCellPixels(GridSize size, int marginCells)
 {
     return std::clamp(4096 / (std::max(size.width, size.height) + 2 * marginCells), 1, 24);
 }
 
-QSize pictureSize(GridSize size, int cellPixels)
+QSize pictureSize(GridSize size, int marginCells, int cellPixels)
 {
     return QSize((size.width + 2 * marginCells) * cellPixels + 1, (size.height + 2 * marginCells) * cellPixels + 1);
 }
@@ -100,7 +100,7 @@ void paintRings(QPainter& painter, const Disc& disc, const QRect& dirty, const P
 bool fillBorderlessCells(QImage& image, const CellGrid& grid, const PixelGeometry& geometry)
 {
     const int px = geometry.cellPixels();
-    const int origin = marginCells * px;
+    const int origin = geometry.marginCells() * px;
     if (image.format() != QImage::Format_RGB32 || origin + grid.width() * px > image.width()
         || origin + grid.height() * px > image.height())
         return false;
@@ -158,13 +158,14 @@ QImage render(const CellGrid& grid, const Disc& disc, const PictureColours& colo
 
 QImage renderPicture(const CellGrid& grid, const Disc& disc, const PictureColours& colours)
 {
-    return render(grid, disc, colours, PixelGeometry(grid), QSize(canvasSidePixels, canvasSidePixels));
+    return render(grid, disc, colours, PixelGeometry(grid, disc), QSize(canvasSidePixels, canvasSidePixels));
 }
 
 QImage renderRunPicture(const CellGrid& grid, const Disc& disc)
 {
-    const int cellPixels = pictureCellPixels(grid.size());
-    return render(grid, disc, {}, PixelGeometry(grid, cellPixels), pictureSize(grid.size(), cellPixels));
+    const int margin = disc.marginCells();
+    const int cellPixels = pictureCellPixels(grid.size(), margin);
+    return render(grid, disc, {}, PixelGeometry(grid, margin, cellPixels), pictureSize(grid.size(), margin, cellPixels));
 }
 
 namespace {

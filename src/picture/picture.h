@@ -37,11 +37,19 @@ inline constexpr int minBorderedCellPixels = 4;
 // the margin's cells in from the top left, the ring squares on their cells.
 class PixelGeometry {
 public:
-    PixelGeometry(const CellGrid& grid, int cellPixels) : grid_(grid), cellPixels_(cellPixels) {}
-    // The canvas's scale, the one the pointer's twips are laid out at.
-    explicit PixelGeometry(const CellGrid& grid) : PixelGeometry(grid, canvasCellPixels(grid.size())) {}
+    PixelGeometry(const CellGrid& grid, int marginCells, int cellPixels)
+        : grid_(grid), marginCells_(marginCells), cellPixels_(cellPixels)
+    {
+    }
+    // The canvas's scale, the one the pointer's twips are laid out at, with
+    // the disc's margin.
+    PixelGeometry(const CellGrid& grid, const Disc& disc)
+        : PixelGeometry(grid, disc.marginCells(), canvasCellPixels(grid.size(), disc.marginCells()))
+    {
+    }
 
     int cellPixels() const { return cellPixels_; }
+    int marginCells() const { return marginCells_; }
     QRect cellRect(int index) const;
     QRect ringCellRect(Cell at) const;
     // The rows and columns of cells that meet rect, clamped to the image;
@@ -50,15 +58,17 @@ public:
 
 private:
     const CellGrid& grid_;
+    int marginCells_;
     int cellPixels_;
 };
 
 // Pixels a cell in a picture of a whole run ("trace --png", "trace --gif"):
-// min(24, max(1, 4096 / (max(W, H) + 16))), 24 at 20 x 20.
-int pictureCellPixels(GridSize size);
+// min(24, max(1, 4096 / (max(W, H) + 2 margins))), 24 at 20 x 20 with the
+// margin of 8 cells.
+int pictureCellPixels(GridSize size, int marginCells);
 // Such a picture's size: the image and the margin on every side,
 // and one pixel more for the last outline; 865 x 865 at 20 x 20.
-QSize pictureSize(GridSize size, int cellPixels);
+QSize pictureSize(GridSize size, int marginCells, int cellPixels);
 
 // Paints the cells and rings that meet dirty; the background is left alone.
 // Only the cells that meet dirty are visited. Whether the cells get their

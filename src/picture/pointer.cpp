@@ -24,21 +24,20 @@ long long wholeNumber(double v)
 
 } // namespace
 
-int canvasCellPixels(GridSize size)
+int canvasCellPixels(GridSize size, int marginCells)
 {
     const int side = std::max(size.width, size.height) + 2 * marginCells;
     return std::clamp(canvasSidePixels / side, 1, 24);
 }
 
-CanvasLayout canvasLayout(GridSize size)
+CanvasLayout canvasLayout(GridSize size, int marginCells)
 {
-    const int cellSize = twipsPerPixel * canvasCellPixels(size);
+    const int cellSize = twipsPerPixel * canvasCellPixels(size, marginCells);
     return {cellSize, marginCells * cellSize, marginCells * cellSize};
 }
 
-Hit hitTest(const CellGrid& grid, double x, double y)
+Hit hitTest(const CellGrid& grid, const CanvasLayout& layout, double x, double y)
 {
-    const CanvasLayout layout = canvasLayout(grid.size());
     const double size = layout.cellSize;
     const double column = std::trunc(roundHalfEven(x - layout.gridLeft) / size);
     const double row = std::trunc(roundHalfEven(y - layout.gridTop) / size);
@@ -59,7 +58,7 @@ constexpr double sampleStep = 15;
 
 } // namespace
 
-std::vector<Position> strokeSamples(const CellGrid& grid, Position from, Position to)
+std::vector<Position> strokeSamples(const CellGrid& grid, const CanvasLayout& layout, Position from, Position to)
 {
     std::vector<Position> samples;
     const double dx = to.x - from.x;
@@ -68,7 +67,6 @@ std::vector<Position> strokeSamples(const CellGrid& grid, Position from, Positio
         return samples;
 
     // Cut to the grid's area (Liang-Barsky): only there can a sample hit.
-    const CanvasLayout layout = canvasLayout(grid.size());
     const double left = layout.gridLeft, top = layout.gridTop;
     const double right = left + double(layout.cellSize) * grid.width();
     const double bottom = top + double(layout.cellSize) * grid.height();
@@ -125,14 +123,20 @@ void PointerInput::mouseMove(double x, double y)
     session_.mouseMove(crossed, reported(x, y));
 }
 
+CanvasLayout PointerInput::layout() const
+{
+    return canvasLayout(session_.tracer().grid().size(), session_.tracer().disc().marginCells());
+}
+
 std::vector<int> PointerInput::crossedTo(double x, double y)
 {
     std::vector<int> crossed;
     if (!session_.pen() || !lastPosition_)
         return crossed;
-    for (const Position& p : strokeSamples(session_.tracer().grid(), *lastPosition_, {x, y})) {
+    const CanvasLayout at = layout();
+    for (const Position& p : strokeSamples(session_.tracer().grid(), at, *lastPosition_, {x, y})) {
         ++hitTests_;
-        crossed.push_back(hitTest(session_.tracer().grid(), p.x, p.y).cell);
+        crossed.push_back(hitTest(session_.tracer().grid(), at, p.x, p.y).cell);
     }
     return crossed;
 }
@@ -141,7 +145,7 @@ Hit PointerInput::reported(double x, double y)
 {
     ++hitTests_;
     lastPosition_ = Position{x, y};
-    return hitTest(session_.tracer().grid(), x, y);
+    return hitTest(session_.tracer().grid(), layout(), x, y);
 }
 
 } // namespace disctrace

@@ -12,21 +12,21 @@ namespace disctrace {
 
 // The canvas's layout in twips, 15 to a pixel at full size: a cell of
 // min(24, max(1, 865 / (max(W, H) + 2 margins))) pixels, the image the margin
-// in from the top left.
+// in from the top left. The margin is the drawn disc's (Disc::marginCells).
 inline constexpr int twipsPerPixel = 15;
 inline constexpr int canvasSidePixels = 865; // 12975 twips
-int canvasCellPixels(GridSize size);
+int canvasCellPixels(GridSize size, int marginCells);
 
 struct CanvasLayout {
     int cellSize = 0; // twips
     int gridLeft = 0;
     int gridTop = 0;
 };
-CanvasLayout canvasLayout(GridSize size);
+CanvasLayout canvasLayout(GridSize size, int marginCells);
 
 // The position (twips) hits a cell when it lies within the disc inscribed in
 // the cell's square, rim included. Never fails, whatever the position.
-Hit hitTest(const CellGrid& grid, double x, double y);
+Hit hitTest(const CellGrid& grid, const CanvasLayout& layout, double x, double y);
 
 // A pointer position in twips.
 struct Position {
@@ -39,7 +39,7 @@ struct Position {
 // is first cut to the grid's area, so a far-off end costs no more than the
 // cells crossed. The two ends themselves are not among them; a segment that
 // misses the grid, or has an end that is not a finite number, gives none.
-std::vector<Position> strokeSamples(const CellGrid& grid, Position from, Position to);
+std::vector<Position> strokeSamples(const CellGrid& grid, const CanvasLayout& layout, Position from, Position to);
 
 // The mouse on the canvas, at positions in twips, turned into the session's
 // cells: the cell each position hits, and while a button is held the cells
@@ -56,6 +56,7 @@ public:
     std::uint64_t hitTestCount() const { return hitTests_; }
 
 private:
+    CanvasLayout layout() const;
     std::vector<int> crossedTo(double x, double y);
     Hit reported(double x, double y);
 

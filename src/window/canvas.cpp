@@ -41,10 +41,13 @@ QRect Canvas::onScreen(const QRect& fullSize) const
 
 QRect Canvas::ringCellRect(Cell at) const
 {
-    return onScreen(PixelGeometry(shown(session_).grid()).ringCellRect(at));
+    return onScreen(PixelGeometry(shown(session_).grid(), shown(session_).disc()).ringCellRect(at));
 }
 
-QRect Canvas::cellRect(int index) const { return onScreen(PixelGeometry(shown(session_).grid()).cellRect(index)); }
+QRect Canvas::cellRect(int index) const
+{
+    return onScreen(PixelGeometry(shown(session_).grid(), shown(session_).disc()).cellRect(index));
+}
 
 void Canvas::cellChanged(int index) { update(cellRect(index)); }
 
@@ -66,7 +69,7 @@ void Canvas::paintEvent(QPaintEvent* event)
     }
     const CellGrid& grid = frame_ ? frame_->grid : shown(session_).grid();
     const Disc& disc = frame_ ? frame_->disc : shown(session_).disc();
-    paintModel(painter, grid, disc, dirty, palette().color(QPalette::Text), PixelGeometry(grid));
+    paintModel(painter, grid, disc, dirty, palette().color(QPalette::Text), PixelGeometry(grid, disc));
 }
 
 QImage Canvas::picture() const
