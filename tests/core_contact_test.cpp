@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 using namespace disctrace;
 
 namespace {
@@ -182,6 +184,51 @@ TEST_F(ContactFixture, BodyOverlapsImageAtTheEdges)
     for (auto [r, c] : inside) {
         place(r, c, East);
         EXPECT_TRUE(sensor.bodyOverlapsImage()) << r << "," << c;
+    }
+}
+
+// A disc of any radius senses and paints on its own rings: straight ahead,
+// to the left and to the right at its radius, and along its left side.
+TEST(ContactAtAnyRadius, TheArcsReachTheRadius)
+{
+    for (int radius : {1, 2, 5, 8, 12}) {
+        SCOPED_TRACE("radius " + std::to_string(radius));
+        CellGrid grid(GridSize{40, 40});
+        Disc disc(radius);
+        ContactSensor sensor(disc, grid);
+        disc.setUpRings();
+        disc.setHeading(Heading::facing(North));
+        disc.moveTo({20, 20});
+        auto cell = [&](int r, int c) { return r * 40 + c; };
+
+        grid.setState(cell(20 - radius - 1, 20), Blue); // beyond the front arc
+        EXPECT_FALSE(sensor.frontTouches());
+        grid.setState(cell(20 - radius, 20), Blue);
+        EXPECT_TRUE(sensor.frontTouches());
+        EXPECT_EQ(grid.state(cell(20 - radius, 20)), DarkGreen);
+
+        EXPECT_TRUE(sensor.leftIsClear());
+        grid.setState(cell(20, 20 - radius), Blue);
+        EXPECT_FALSE(sensor.leftIsClear());
+
+        EXPECT_FALSE(sensor.backTouches());
+        grid.setState(cell(20, 20 + radius), Blue); // on the right, at the back arc's front end
+        EXPECT_TRUE(sensor.backTouches());
+
+        // The side arc: the left edge of the octagon, walked front to rear;
+        // with the reference cell white nothing turns green past the edge
+        // cell.
+        const int reach = disc.shape().reach();
+        sensor.paintSideGreen();
+        for (int r = 20 - (reach - radius); r <= 20 + (reach - radius); ++r)
+            EXPECT_EQ(grid.state(cell(r, 20 - radius)), r < 20 ? Green : r == 20 ? DarkGreen : White) << r;
+        EXPECT_EQ(grid.state(cell(20 - (reach - radius) - 1, 20 - radius)), White); // beyond the side arc
+
+        // Straight ahead under the body ring, or the centre itself at radius 1.
+        const int ahead = cell(20 - (radius - 1), 20);
+        grid.setState(ahead, Blue);
+        sensor.whitenUnderFront();
+        EXPECT_EQ(grid.state(ahead), White);
     }
 }
 

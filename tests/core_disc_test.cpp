@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <utility>
+#include <vector>
+
 using namespace disctrace;
 
 namespace {
@@ -209,6 +213,71 @@ TEST_F(DiscFixture, ACopyCarriesNoObserverAndAnAssignmentKeepsTheTargets)
     EXPECT_EQ(watched.changes, 0);
     disc.show();
     EXPECT_GT(watched.changes, 0);
+}
+
+TEST(DiscRadius, TheDiscTakesItsRadiusClampedToTheShapes)
+{
+    struct Case {
+        int asked, radius, contactCells, bodyCells;
+    };
+    const Case cases[] = {{4, 4, 20, 16}, {1, 1, 8, 1}, {8, 8, 44, 40}, {0, 1, 8, 1}, {99, 64, 360, 356}};
+    for (const Case& c : cases) {
+        Disc disc(c.asked);
+        EXPECT_EQ(disc.radius(), c.radius) << c.asked;
+        EXPECT_EQ(disc.contactRadius(), c.radius) << c.asked;
+        EXPECT_EQ(disc.marginCells(), 2 * c.radius) << c.asked;
+        EXPECT_EQ(disc.ringCellCount(), c.contactCells + c.bodyCells) << c.asked;
+        EXPECT_EQ(disc.firstBodyCell(), c.contactCells) << c.asked;
+        disc.moveTo({0, 0});
+        EXPECT_EQ(disc.contactCell(0).at, (Cell{std::int16_t(-c.radius), 0})) << c.asked;
+        EXPECT_EQ(disc.bodyCell(0).at, (Cell{std::int16_t(1 - c.radius), 0})) << c.asked;
+    }
+    EXPECT_EQ(Disc().radius(), 4);
+}
+
+// A new radius hides the old rings while they still stand, so a view wipes
+// their cells, and then looks as at start-up, with the arcs of the heading.
+TEST(DiscRadius, ANewRadiusHidesTheRingsAndResetsTheLook)
+{
+    struct Watcher : DiscObserver {
+        const Disc* disc = nullptr;
+        std::set<std::pair<int, int>> wiped;
+        void ringCellChanged(int ringCell, Cell oldPlace) override
+        {
+            ASSERT_LT(ringCell, disc->ringCellCount());
+            wiped.insert({oldPlace.row, oldPlace.col});
+        }
+    } watcher;
+    Disc disc;
+    watcher.disc = &disc;
+    disc.setUpRings();
+    disc.setHeading(Heading::facing(East));
+    disc.moveTo({10, 10});
+    disc.show();
+    disc.setObserver(&watcher);
+    const std::vector<RingCell> before = disc.ringCells();
+
+    disc.setRadius(7);
+    EXPECT_EQ(disc.radius(), 7);
+    EXPECT_EQ(disc.ringCellCount(), 4 * 9 + 4 * 8);
+    EXPECT_EQ(disc.arcs(), *disc.shape().arcsFacing(East));
+    EXPECT_EQ(disc.centre(), (Cell{10, 10}));
+    for (const RingCell& r : before) {
+        if (r.shown()) {
+            EXPECT_TRUE(watcher.wiped.contains({r.at.row, r.at.col})) << r.at.row << "," << r.at.col;
+        }
+    }
+    for (const RingCell& r : disc.ringCells())
+        EXPECT_FALSE(r.shown());
+    disc.show();
+    for (int i = 0; i < disc.shape().bodyRingSize(); ++i)
+        EXPECT_EQ(disc.bodyCell(i).look, RingLook::FrontArc) << i;
+
+    // Not a heading: no arcs of the old radius stay behind.
+    disc.setHeading(Heading{});
+    disc.setRadius(3);
+    EXPECT_EQ(disc.arcs(), Arcs{});
+    EXPECT_FALSE(disc.looksLike(Disc(7)));
 }
 
 } // namespace

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdlib>
-#include <functional>
 
 namespace disctrace {
 
@@ -52,17 +51,21 @@ int dot(Offset a, Offset b) { return a.dRow * b.dRow + a.dCol * b.dCol; }
 
 // The run of ring positions whose cells meet the condition, from the one
 // whose clockwise predecessor does not; 0..0 when none or all do.
-Arc arcWhere(const std::vector<Offset>& ring, const std::function<bool(Offset)>& inArc)
+template <class InArc>
+Arc arcWhere(const std::vector<Offset>& ring, InArc inArc)
 {
     const int n = int(ring.size());
-    std::vector<bool> in(ring.size());
+    int first = -1;
     int count = 0;
-    for (int i = 0; i < n; ++i)
-        count += (in[std::size_t(i)] = inArc(ring[std::size_t(i)])) ? 1 : 0;
-    for (int i = 0; i < n; ++i)
-        if (in[std::size_t(i)] && !in[std::size_t((i + n - 1) % n)])
-            return {std::int16_t(i), std::int16_t(i + count - 1)};
-    return {};
+    bool before = inArc(ring.back());
+    for (int i = 0; i < n; ++i) {
+        const bool in = inArc(ring[std::size_t(i)]);
+        if (in && !before)
+            first = i;
+        count += in ? 1 : 0;
+        before = in;
+    }
+    return first < 0 ? Arc{} : Arc{std::int16_t(first), std::int16_t(first + count - 1)};
 }
 
 // The back contact arcs of radius 4, kept as they have always been: three
