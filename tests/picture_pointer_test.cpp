@@ -1,8 +1,11 @@
 // The canvas's pointer: which cell a position in twips hits, and the
-// positions a stroke samples between two reported ones.
+// positions a stroke samples between two reported ones, and the room the
+// layout leaves around the image for the disc.
+#include "picture/picture.h"
 #include "session_fixture.h"
 
 #include <cmath>
+#include <string>
 
 using namespace disctrace;
 using namespace disctrace::testing;
@@ -83,6 +86,38 @@ TEST(StrokeSamples, StayOnTheGridAPixelApartAndLeaveTheEndsOut)
             EXPECT_LE(std::abs(c.to.x - last.x), 15.0);
             EXPECT_LE(std::abs(c.to.y - last.y), 15.0);
         }
+    }
+}
+
+// The room around the image is the drawn disc's: twice its radius on every
+// side, on the canvas and in the pictures of a run alike.
+TEST(DiscMargin, TheLayoutAndThePicturesLeaveTheDiscsRoom)
+{
+    struct Case {
+        int radius;
+        CanvasLayout canvas;
+        QSize picture;
+    };
+    const Case cases[] = {
+        {4, {360, 2880, 2880}, {865, 865}},      // 865 / (20 + 16) = 24 pixels a cell
+        {8, {240, 3840, 3840}, {1249, 1249}},    // 865 / (20 + 32) = 16; the picture keeps 24
+        {64, {45, 5760, 5760}, {3865, 3865}},    // 865 / 276 = 3; 4096 / 276 = 14
+    };
+    const CellGrid g;
+    for (const Case& c : cases) {
+        SCOPED_TRACE("radius " + std::to_string(c.radius));
+        const Disc disc(c.radius);
+        const CanvasLayout layout = canvasLayout(g.size(), disc.marginCells());
+        EXPECT_EQ(layout.cellSize, c.canvas.cellSize);
+        EXPECT_EQ(layout.gridLeft, c.canvas.gridLeft);
+        EXPECT_EQ(layout.gridTop, c.canvas.gridTop);
+        const double half = layout.cellSize / 2.0;
+        EXPECT_EQ(hitTest(g, layout, layout.gridLeft + 3 * layout.cellSize + half, layout.gridTop + half).cell, 3);
+        EXPECT_EQ(renderRunPicture(g, disc).size(), c.picture);
+        // The top left cell of the margin stands at the picture's corner.
+        const int px = pictureCellPixels(g.size(), disc.marginCells());
+        const Cell corner{std::int16_t(-disc.marginCells()), std::int16_t(-disc.marginCells())};
+        EXPECT_EQ(PixelGeometry(g, disc.marginCells(), px).ringCellRect(corner).topLeft(), QPoint(0, 0));
     }
 }
 
