@@ -87,12 +87,15 @@ DiscShape::DiscShape(int radius)
         const Offset f = headings[h];
         const Offset l = f.turnedLeft();
         Arcs& arcs = arcs_[h];
+        // At radius 1 the body ring is the centre alone: its arcs stay 0..0.
         if (bodyRing_.size() > 1) {
             arcs.frontBody = arcWhere(bodyRing_, [f](Offset o) { return dot(o, f) > 0; });
             arcs.leftBody = arcWhere(bodyRing_, [l](Offset o) { return dot(o, l) > 0; });
         }
-        arcs.frontContact = arcWhere(contactRing_, [f, l, r](Offset o) { return dot(o, f) > 0 && std::abs(dot(o, l)) < r; });
-        arcs.leftContact = arcWhere(contactRing_, [f, l, r](Offset o) { return dot(o, l) > 0 && std::abs(dot(o, f)) < r; });
+        arcs.frontContact = arcWhere(contactRing_,
+                                     [f, l, r](Offset o) { return dot(o, f) > 0 && std::abs(dot(o, l)) < r; });
+        arcs.leftContact = arcWhere(contactRing_,
+                                    [f, l, r](Offset o) { return dot(o, l) > 0 && std::abs(dot(o, f)) < r; });
         arcs.sideContact = arcWhere(contactRing_, [l, r](Offset o) { return dot(o, l) == r; });
         arcs.backContact = r == 4 ? backArcsOfRadius4[h] : arcWhere(contactRing_, [f, l, r](Offset o) {
             return dot(o, l) < 0 && dot(o, f) <= 0 && -dot(o, f) < r;
