@@ -19,6 +19,7 @@
 #include "grid/memoryimagefolder.h"
 #include "grid/observer.h"
 #include "session/session.h"
+#include "session_model.h"
 
 #include <algorithm>
 #include <functional>
@@ -80,7 +81,7 @@ struct Harness {
     // every step of a run.
     Harness(const std::uint8_t* d, std::size_t n) : data(d), size(n)
     {
-        session.tracer().document().setCodec(&codec);
+        session.setCodec(&codec);
         session.setObservers(nullptr, &watch, nullptr);
     }
     bool empty() const { return pos >= size; }
@@ -95,7 +96,7 @@ struct Harness {
 
     void checkPutBack(const EdgeCells& image)
     {
-        Tracer& t = session.tracer();
+        Tracer& t = SessionModel::of(session);
         FUZZ_CHECK(edgeCellsOf(t.grid()) == image);
         FUZZ_CHECK(watch.cells == image); // every change was reported
         for (int i = 0; i < image.cellCount(); ++i)
@@ -226,7 +227,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     h.look();
     // A pause of a quarter second: each pass of a run's pause may handle one
     // command from the stream, so commands land in the middle of runs too.
-    h.session.tracer().setPauseCaption("0.25");
+    SessionModel::of(h.session).setPauseCaption("0.25");
     h.pump.onEvents = [&](int) {
         if (!h.empty() && h.next() % 4 == 0)
             h.command();

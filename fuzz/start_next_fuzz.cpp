@@ -15,6 +15,7 @@
 #include "grid/imageformat.h"
 #include "grid/memoryimagefolder.h"
 #include "session/session.h"
+#include "session_model.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -143,7 +144,7 @@ struct Harness {
     // One Start/Next, checked; the file it will read is read first.
     void startNext()
     {
-        Tracer& t = session.tracer();
+        Tracer& t = SessionModel::of(session);
         const std::string file = t.document().isUnsaved() ? autosaveFileName : t.document().fileName() + ".txt";
         const ImageRead stored = folder.read(file);
         const int eventsBefore = eventsDone;
@@ -166,7 +167,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Input in(data, size);
     Harness h;
     Session& session = h.session;
-    Tracer& t = session.tracer();
+    Tracer& t = SessionModel::of(session);
     session.startUp();
 
     const std::uint8_t flags = in.next();
@@ -176,17 +177,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (int i = 0; i < GridSize::textCellCount; i += 4) {
             const std::uint8_t b = in.next();
             for (int k = 0; k < 4; ++k)
-                t.grid().setState(i + k, colours[(b >> (2 * k)) & 3]);
+                t.setCell(i + k, colours[(b >> (2 * k)) & 3]);
         }
     } else {
         const int count = in.next() % 64;
         for (int k = 0; k < count; ++k) {
             const int hi = in.next(), lo = in.next();
-            t.grid().setState((hi * 256 + lo) % GridSize::textCellCount, Blue);
+            t.setCell((hi * 256 + lo) % GridSize::textCellCount, Blue);
         }
     }
     const std::vector<int> painted = edgeCells(t.grid());
-    t.document().setFileName("img");
+    t.nameImage("img");
     FUZZ_CHECK(t.save());
     FUZZ_CHECK(!t.document().isUnsaved());
     FUZZ_CHECK(h.folder.read("img.txt").cells == painted);

@@ -28,7 +28,7 @@ struct History : SessionFixture {
     }
     void markSaved()
     {
-        tracer.document().markSaved();
+        tracer.markSaved();
         tracer.setStart(5, tracer.startCentre());
     }
 };

@@ -316,7 +316,7 @@ TEST(MemorySession, ReadsAndWritesOnlyTheFolderItWasGiven)
     ASSERT_TRUE(folder.write(lastNameFileName, "star\r\n"));
     Session session{std::make_unique<MemoryImageFolder>(folder), dialogs, clock, pump};
     PointerInput mouse(session);
-    Tracer& tracer = session.tracer();
+    Tracer& tracer = SessionModel::of(session);
 
     session.startUp();
     EXPECT_EQ(tracer.document().fileName(), "star");

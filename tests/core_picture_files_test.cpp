@@ -11,6 +11,7 @@
 #include "lock_holder.h"
 #include "session/folderlock.h"
 #include "session/session.h"
+#include "session_model.h"
 #include "special_files.h"
 
 #include <QFile>
@@ -93,12 +94,12 @@ struct PictureSession : ::testing::Test {
     FakePictureCodec codec;
     std::unique_ptr<Session> owned = makeSession();
     Session& session = *owned;
-    Tracer& tracer = session.tracer();
+    Tracer& tracer = SessionModel::of(session);
 
     std::unique_ptr<Session> makeSession()
     {
         auto s = std::make_unique<Session>(std::make_unique<MemoryImageFolder>(folder), dialogs, clock, pump);
-        s->tracer().document().setCodec(&codec);
+        s->setCodec(&codec);
         return s;
     }
     void SetUp() override { session.startUp(); }
@@ -459,7 +460,7 @@ TEST_F(PictureSession, WithoutACodecASavedOverPictureIsAskedAboutAndTheSaveFails
     put("pic.png", cellsOf({40, 30}, {3}));
     session.openListedFile("pic.png");
     click(0, 5);
-    tracer.document().setCodec(nullptr);
+    tracer.setCodec(nullptr);
     dialogs.answers = {Dialogs::Answer::Yes};
     session.save();
     ASSERT_EQ(dialogs.messages.size(), 2u);
@@ -658,7 +659,7 @@ TEST_F(PictureSession, ALastImageLargerThanTheLimitIsRefusedAtStartUpLeavingAWhi
     ASSERT_TRUE(folder.write(lastNameFileName, "big\r\n"));
     put("big.png", cellsOf({300, 200}, {0}));
     auto limited = makeSession();
-    limited->tracer().setMaxOpenSide(128);
+    limited->setMaxOpenSide(128);
     limited->startUp();
     EXPECT_EQ(dialogs.messages, std::vector<std::string>{"The image \"images/big.png\" is 300 x 200 cells; the "
                                                          "window opens images up to 128 x 128."});
@@ -709,7 +710,7 @@ TEST_F(PictureSession, ARestoreThatCantOpenTheAutosaveSaysSoAndKeepsIt)
         ASSERT_TRUE(folder.write(lastNameFileName, "named\r\n"));
         ASSERT_TRUE(folder.write("named.txt", " 4 \r\n"));
         auto restored = makeSession();
-        restored->tracer().setMaxOpenSide(128);
+        restored->setMaxOpenSide(128);
         dialogs.messages.clear();
         dialogs.answers = {Dialogs::Answer::Yes};
         restored->startUpOfferingRestore(autosavePictureName);
@@ -786,7 +787,7 @@ TEST(RestoreAtAnotherSize, AfterAKillTheRestoreShowsThePictureAutosaveUnsavedUnd
     FakePump pump{clock};
     const FakePictureCodec codec;
     Session session(folder, dialogs, clock, pump);
-    session.tracer().document().setCodec(&codec);
+    session.setCodec(&codec);
     dialogs.answers = {Dialogs::Answer::Yes};
     session.startUpOfferingRestore(lock.restoreFile());
     EXPECT_EQ(dialogs.messages, std::vector<std::string>{restoreQuestion});

@@ -17,7 +17,7 @@ namespace {
 TEST_F(Files, LettersAndEmptyLinesPaintCellZero)
 {
     put("odd.txt", "5\r\nabc\r\n7\r\n\r\n");
-    tracer.document().setFileName("odd");
+    tracer.nameImage("odd");
     tracer.setStart(19, tracer.startCentre()); // no start due
     EXPECT_EQ(tracer.reload(), StartOutcome::Kept);
     EXPECT_EQ(blueCells(), (std::vector<int>{0, 5, 7}));
@@ -33,7 +33,7 @@ TEST_P(StopLine, LeavesTheFirstCellsAndTheDiscAsTheyWere)
     const Disc before = tracer.disc();
     // Cell 3 is a blue border cell: a start search would have moved the disc.
     put("stop.txt", std::string(" 3 \r\n 44 \r\n") + GetParam() + "\r\n 5 \r\n");
-    tracer.document().setFileName("stop");
+    tracer.nameImage("stop");
     tracer.requireStart();
     const int files = openFiles();
 
@@ -61,8 +61,8 @@ TEST_F(Files, MissingNamedFileLeavesAWhiteGridSavedAndTheDiscWhereItWas)
 {
     placeDiscFrom("base");
     const Cell at{tracer.disc().centre().row, tracer.disc().centre().col};
-    tracer.document().setFileName("nothere");
-    tracer.document().markUnsaved();
+    tracer.nameImage("nothere");
+    tracer.markUnsaved();
     ASSERT_TRUE(QFile::remove(path(autosaveFileName)) || !QFile::exists(path(autosaveFileName)));
 
     // Unsaved: the autosave file is looked for, and the state stays unsaved.
@@ -72,8 +72,8 @@ TEST_F(Files, MissingNamedFileLeavesAWhiteGridSavedAndTheDiscWhereItWas)
     EXPECT_TRUE(blueCells().empty());
 
     // Not unsaved: the named file, and the state becomes saved before it fails.
-    tracer.document().markSaved();
-    tracer.grid().setState(7, Blue);
+    tracer.markSaved();
+    tracer.setCell(7, Blue);
     EXPECT_EQ(tracer.reload(), StartOutcome::NotOpened);
     EXPECT_EQ(tracer.document().saveState(), SaveState::Saved);
     EXPECT_TRUE(blueCells().empty());

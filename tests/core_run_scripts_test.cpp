@@ -13,6 +13,7 @@
 #include "grid/memoryimagefolder.h"
 #include "seeded_random.h"
 #include "session/session.h"
+#include "session_model.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -140,10 +141,10 @@ public:
     std::string play()
     {
         session_.startUp();
-        Tracer& t = session_.tracer();
+        Tracer& t = SessionModel::of(session_);
         for (int i : script_.blue)
-            t.grid().setState(i, Blue);
-        t.document().setFileName("img");
+            t.setCell(i, Blue);
+        t.nameImage("img");
         EXPECT_TRUE(t.save());
         dialogs_.inputs.push_back(script_.pause);
         session_.askPause();

@@ -101,7 +101,7 @@ TEST_F(StrokeFixture, AFastDragPaintsEveryCellItsPathPassesOver)
 TEST_F(StrokeFixture, AFastRightDragWipesTheWholeRowAndTheLabelShowsTheLastRealPosition)
 {
     for (int c = 0; c < 20; ++c)
-        tracer.grid().setState(5 * 20 + c, Blue);
+        tracer.setCell(5 * 20 + c, Blue);
     mouse.mousePress(Qt::RightButton, cx(0), cy(5));
     mouse.mouseMove(cx(19) + 150, cy(5) + 150); // in the corner of (5, 19)
     EXPECT_EQ(session.pointerText(), "( 5, 19 )");

@@ -4,6 +4,7 @@
 #include "fakes.h"
 #include "picture/pointer.h"
 #include "session/session.h"
+#include "session_model.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -44,12 +45,12 @@ struct SessionFixture : ::testing::Test {
     FakePump pump{clock};
     Session session{dir.path().toStdString(), dialogs, clock, pump};
     PointerInput mouse{session};
-    Tracer& tracer = session.tracer();
+    Tracer& tracer = SessionModel::of(session);
     FakePictureCodec codec;
 
     void SetUp() override
     {
-        tracer.document().setCodec(&codec);
+        tracer.setCodec(&codec);
         session.startUp();
     }
     void TearDown() override { ImageFolder::setWriteFault(nullptr); }
