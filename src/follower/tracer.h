@@ -59,11 +59,8 @@ public:
     Tracer& operator=(const Tracer&) = delete;
 
     const CellGrid& grid() const { return grid_; }
-    CellGrid& grid() { return grid_; }
     const Disc& disc() const { return disc_; }
-    Disc& disc() { return disc_; }
     const Document& document() const { return document_; }
-    Document& document() { return document_; }
     const RunEngine& runs() const { return runs_; }
 
     // The image's own changes. None of them touches the save state, the

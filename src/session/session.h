@@ -109,10 +109,8 @@ public:
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
-    // The model. The window reads it; tests and tools also set up states
-    // through it that no command makes.
+    // The model, read by the window; it changes through the commands below.
     const Tracer& tracer() const { return tracer_; }
-    Tracer& tracer() { return tracer_; }
     // The window's settings of the model: the codec its pictures go
     // through, the largest side it opens, and who hears of the runs.
     void setCodec(const PictureCodec* codec) { tracer_.setCodec(codec); }
