@@ -134,6 +134,9 @@ MainWindow::~MainWindow()
     qApp->removeEventFilter(this);
     session_.setRunObserver(nullptr);
     session_.setObservers(nullptr, nullptr, nullptr);
+    // The child widgets go first: ~QWidget would delete them only after the
+    // members, and the canvas refers to session_.
+    qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
 }
 
 void MainWindow::buildControls()
