@@ -2,8 +2,8 @@
 // given, the file a size chooses, the names of pictures, the question before
 // a picture the program did not write is saved over, the autosave of each
 // size, the folder's list, the window's limit and the restore after a crash.
+#include "cell_mouse.h"
 #include "fake_codec.h"
-#include "picture/pointer.h"
 #include "fakes.h"
 #include "grid/document.h"
 #include "grid/history.h"
@@ -116,14 +116,12 @@ struct PictureSession : ::testing::Test {
         return read.ok ? read.cells : EdgeCells(GridSize{1, 1});
     }
     EdgeCells shown() const { return edgeCellsOf(tracer.grid()); }
-    // A click with the left button on the cell, at the grid's geometry.
+    // A click with the left button on the cell, at the grid's size.
     void click(int row, int col)
     {
-        const CanvasLayout g = canvasLayout(tracer.grid().size());
-        const double half = g.cellSize / 2.0;
-        PointerInput mouse(session);
-        mouse.mousePress(Qt::LeftButton, g.gridLeft + g.cellSize * col + half, g.gridTop + g.cellSize * row + half);
-        mouse.mouseRelease();
+        CellMouse mouse(session);
+        mouse.press(Qt::LeftButton, row, col);
+        mouse.release();
     }
 };
 
@@ -720,11 +718,9 @@ TEST_F(PictureSession, ARestoreThatCantOpenTheAutosaveSaysSoAndKeepsIt)
         EXPECT_EQ(restored->tracer().document().fileName(), "named");
         EXPECT_FALSE(restored->tracer().document().isUnsaved());
         // A drawing at 20 x 20 has its own autosave; the other stays.
-        const CellGrid& g = restored->tracer().grid();
-        const CanvasLayout layout = canvasLayout(g.size());
-        PointerInput mouse(*restored);
-        mouse.mousePress(Qt::LeftButton, layout.gridLeft + layout.cellSize / 2.0, layout.gridTop + layout.cellSize / 2.0);
-        mouse.mouseRelease();
+        CellMouse mouse(*restored);
+        mouse.press(Qt::LeftButton, 0, 0);
+        mouse.release();
         EXPECT_EQ(folder.bytes(autosaveFileName), " 0 \r\n 4 \r\n");
         EXPECT_EQ(folder.bytes(autosavePictureName).value_or(""), c.bytes);
     }

@@ -1,6 +1,6 @@
 // The canvas's pointer: which cell a position in twips hits, and the
 // positions a stroke samples between two reported ones.
-#include "session_fixture.h"
+#include "pointer_fixture.h"
 
 #include <cmath>
 
