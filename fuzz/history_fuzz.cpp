@@ -12,7 +12,7 @@
 // sum; any other change leaves nothing to redo; a chosen file leaves
 // nothing to undo.
 #include "fake_codec.h"
-#include "picture/pointer.h"
+#include "cell_mouse.h"
 #include "fakes.h"
 #include "fuzzcheck.h"
 #include "grid/history.h"
@@ -69,7 +69,7 @@ struct Harness {
     // system calls.
     MemoryImageFolder folder;
     Session session{std::make_unique<MemoryImageFolder>(folder), dialogs, clock, pump};
-    PointerInput mouse{session};
+    testing::CellMouse mouse{session};
     const std::uint8_t* data;
     std::size_t size;
     std::size_t pos = 0;
@@ -141,20 +141,15 @@ struct Harness {
         const CellGrid& grid = session.tracer().grid();
         const int rows = grid.height() + 2, cols = grid.width() + 2;
         const int r0 = next() % rows - 1, c0 = next() % cols - 1, r1 = next() % rows - 1, c1 = next() % cols - 1;
-        // The centre of a cell in twips.
-        const CanvasLayout layout = canvasLayout(grid.size());
-        const int left = layout.gridLeft, top = layout.gridTop, side = layout.cellSize;
-        auto x = [=](int col) { return double(left + side * col + side / 2); };
-        auto y = [=](int row) { return double(top + side * row + side / 2); };
-        mouse.mousePress(button, x(c0), y(r0));
+        mouse.press(button, r0, c0);
         look();
         const int n = std::max(std::abs(r1 - r0), std::abs(c1 - c0));
         for (int k = 1; k <= n; ++k) {
-            mouse.mouseMove(x(c0 + (c1 - c0) * k / n), y(r0 + (r1 - r0) * k / n));
+            mouse.move(r0 + (r1 - r0) * k / n, c0 + (c1 - c0) * k / n);
             look();
         }
         const std::size_t undoable = session.history().undoSteps();
-        mouse.mouseRelease();
+        mouse.release();
         FUZZ_CHECK(session.history().undoSteps() <= undoable + 1);
     }
 

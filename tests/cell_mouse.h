@@ -3,7 +3,8 @@
 // is a cell (row, col), and while a button is held a move crosses the cells
 // on the straight line from the last position, one a row or column, as the
 // window's hit test would report them for a drag across them. A position
-// off the image hits no cell, as over the canvas's margin.
+// off the image hits no cell, as over the canvas's margin, and so does one
+// over a cell's corner (hits false), outside the disc inscribed in it.
 #include "session/session.h"
 
 #include <Qt>
@@ -20,18 +21,18 @@ class CellMouse {
 public:
     explicit CellMouse(Session& session) : session_(session) {}
 
-    void press(Qt::MouseButton button, int row, int col)
+    void press(Qt::MouseButton button, int row, int col, bool hits = true)
     {
         // A new stroke's first position crosses nothing.
         if (!session_.pen())
             last_.reset();
         const std::vector<int> crossed = crossedTo(row, col);
-        session_.mousePress(button, crossed, reported(row, col));
+        session_.mousePress(button, crossed, reported(row, col, hits));
     }
-    void move(int row, int col)
+    void move(int row, int col, bool hits = true)
     {
         const std::vector<int> crossed = crossedTo(row, col);
-        session_.mouseMove(crossed, reported(row, col));
+        session_.mouseMove(crossed, reported(row, col, hits));
     }
     void release() { session_.mouseRelease(); }
 
@@ -59,10 +60,10 @@ private:
                                      last_->col + int(std::lround(double(k) * dCol / steps))));
         return crossed;
     }
-    Hit reported(int row, int col)
+    Hit reported(int row, int col, bool hits)
     {
         last_ = Place{row, col};
-        return {row, col, cellAt(row, col)};
+        return {row, col, hits ? cellAt(row, col) : -1};
     }
 
     Session& session_;
