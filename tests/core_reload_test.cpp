@@ -1,5 +1,6 @@
 // The reload of an image: odd lines, a line that stops the reading, a missing
-// file and a read error, and what each leaves of the grid and the disc.
+// file and a read error, and what each leaves of the grid and the disc; and
+// a copy of another image put in place of the one shown.
 #include "files_fixture.h"
 #include "grid/imagefolder.h"
 
@@ -104,6 +105,30 @@ TEST_F(Files, ReadErrorEndsTheReloadLeavingTheDiscAlone)
     EXPECT_TRUE(dialogs.messages.empty()) << "no start search";
     EXPECT_TRUE(bodyRingVisible()) << "not hidden as for an empty file";
     EXPECT_EQ((Cell{tracer.disc().centre().row, tracer.disc().centre().col}), at);
+}
+
+// A copy of another image replaces the one shown as a new size does: the
+// view hears of the size, not of each cell, and of each cell changed after.
+TEST_F(Files, ACopiedImageIsShownAsANewSize)
+{
+    struct View : ImageObserver {
+        int cells = 0;
+        int sizes = 0;
+        void cellChanged(int) override { ++cells; }
+        void sizeChanged() override { ++sizes; }
+    } view;
+    tracer.setObservers(&view, nullptr);
+    CellGrid image;
+    image.resize({30, 10});
+    image.setState(7, Blue);
+
+    tracer.setImage(image);
+    EXPECT_EQ(view.sizes, 1);
+    EXPECT_EQ(view.cells, 0);
+    EXPECT_EQ(gridText(tracer.grid()), gridText(image));
+    tracer.setCell(8, Blue);
+    EXPECT_EQ(view.cells, 1);
+    tracer.setObservers(nullptr, nullptr);
 }
 
 } // namespace

@@ -47,6 +47,7 @@ struct [[nodiscard]] NextResult {
 // the views (and the record of a run under way) what changed.
 class Tracer : private ImageObserver {
 public:
+    // The bounds of a run, as the runs keep them.
     static int maxSteps(GridSize size) { return RunEngine::maxSteps(size); }
     static constexpr int maxTurnsInPlace = RunEngine::maxTurnsInPlace;
     static constexpr int maxNesting = RunEngine::maxNesting;
@@ -61,7 +62,6 @@ public:
     const CellGrid& grid() const { return grid_; }
     const Disc& disc() const { return disc_; }
     const Document& document() const { return document_; }
-    const RunEngine& runs() const { return runs_; }
 
     // The image's own changes. None of them touches the save state, the
     // name or the start: what a change means to those is the caller's word
@@ -91,8 +91,8 @@ public:
     void showDisc() { disc_.show(); }
     void hideDisc() { disc_.hide(); }
 
-    // The document. The name alone: the file it names and the save state
-    // stay as they were until a save or a reload.
+    // The document. A name as the last-name record holds it, with the file
+    // it names; an empty one unnames the image. The save state stays.
     void nameImage(const std::string& name) { document_.setFileName(name); }
     void markSaved() { document_.markSaved(); }
     void markUnsaved() { document_.markUnsaved(); }
