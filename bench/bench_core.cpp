@@ -31,7 +31,7 @@ struct Bench {
 
     Bench()
     {
-        tracer.disc().setUpRings();
+        tracer.setUpRings();
         tracer.setPauseCaption("0");
     }
 };
@@ -51,7 +51,7 @@ void runOnGrid(benchmark::State& state, const Cells& cells)
     Bench b;
     const CellGrid prepared = gridOf(cells);
     for (auto _ : state) {
-        b.tracer.grid() = prepared;
+        b.tracer.setImage(prepared);
         b.tracer.requireStart();
         (void)b.tracer.placeAtStart();
         const RunResult r = b.tracer.run();

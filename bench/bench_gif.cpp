@@ -36,7 +36,7 @@ void BM_GifOfTheSpiralsRun(benchmark::State& state)
     int frames = 0;
     for (auto _ : state) {
         Tracer tracer(std::string(), dialogs, clock, pump);
-        tracer.disc().setUpRings();
+        tracer.setUpRings();
         tracer.setPauseCaption("0");
         GifEncoder encoder(100);
         tracer.reloadFrom(image);
@@ -101,7 +101,7 @@ void BM_GifOfALongRunOnALargeComb(benchmark::State& state)
     int made = 0;
     for (auto _ : state) {
         Tracer tracer(std::string(), dialogs, clock, pump);
-        tracer.disc().setUpRings();
+        tracer.setUpRings();
         tracer.setPauseCaption("0");
         tracer.setRecording(false);
         const std::unique_ptr<AnimationWriter> gif = makeTraceGif(100);

@@ -24,7 +24,7 @@ struct RecordBench {
 
     explicit RecordBench(bool recording)
     {
-        tracer.disc().setUpRings();
+        tracer.setUpRings();
         tracer.setPauseCaption("0");
         tracer.setRecording(recording);
     }
@@ -32,9 +32,9 @@ struct RecordBench {
     // tracer's would take its observer, and the record with it.
     void draw(const Cells& cells)
     {
-        tracer.grid().clear();
+        tracer.clearImage();
         for (auto [r, c] : cells)
-            tracer.grid().setState(r * 20 + c, Blue);
+            tracer.setCell(r * 20 + c, Blue);
     }
 };
 
@@ -61,9 +61,8 @@ BENCHMARK(BM_GappedSquareRecorded);
 // The disc circling the empty image, painting its track, to the step bound.
 RunResult circleToTheStepBound(Tracer& tracer)
 {
-    tracer.grid().clear();
-    tracer.disc().moveTo({10, 10});
-    tracer.disc().setHeading(Heading::facing(East));
+    tracer.clearImage();
+    tracer.placeDisc({10, 10}, Heading::facing(East));
     tracer.setStart(7, {9, 11});
     return tracer.run();
 }

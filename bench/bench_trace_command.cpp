@@ -99,7 +99,7 @@ void BM_TraceGifFrameOfTheLargeImage(benchmark::State& state)
     StillClock clock;
     NoEvents pump;
     Tracer tracer(std::string(), dialogs, clock, pump);
-    tracer.disc().setUpRings();
+    tracer.setUpRings();
     tracer.reloadFrom(largeImage());
     const std::unique_ptr<AnimationWriter> gif = makeTraceGif(100);
     // No run is recorded: every frame is drawn whole.
@@ -120,7 +120,7 @@ void BM_TraceGifFramesOfTheLargeRun(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         auto tracer = std::make_unique<Tracer>(std::string(), dialogs, clock, pump);
-        tracer->disc().setUpRings();
+        tracer->setUpRings();
         tracer->setPauseCaption("0");
         tracer->reloadFrom(image);
         std::unique_ptr<AnimationWriter> gif = makeTraceGif(100);

@@ -25,7 +25,7 @@ struct LargeBench {
 
     explicit LargeBench(bool recording)
     {
-        tracer.disc().setUpRings();
+        tracer.setUpRings();
         tracer.setPauseCaption("0");
         tracer.setRecording(recording);
     }

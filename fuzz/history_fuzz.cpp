@@ -12,13 +12,14 @@
 // sum; any other change leaves nothing to redo; a chosen file leaves
 // nothing to undo.
 #include "fake_codec.h"
-#include "picture/pointer.h"
+#include "cell_mouse.h"
 #include "fakes.h"
 #include "fuzzcheck.h"
 #include "grid/history.h"
 #include "grid/memoryimagefolder.h"
 #include "grid/observer.h"
 #include "session/session.h"
+#include "session_model.h"
 
 #include <algorithm>
 #include <functional>
@@ -68,7 +69,7 @@ struct Harness {
     // system calls.
     MemoryImageFolder folder;
     Session session{std::make_unique<MemoryImageFolder>(folder), dialogs, clock, pump};
-    PointerInput mouse{session};
+    testing::CellMouse mouse{session};
     const std::uint8_t* data;
     std::size_t size;
     std::size_t pos = 0;
@@ -80,7 +81,7 @@ struct Harness {
     // every step of a run.
     Harness(const std::uint8_t* d, std::size_t n) : data(d), size(n)
     {
-        session.tracer().document().setCodec(&codec);
+        session.setCodec(&codec);
         session.setObservers(nullptr, &watch, nullptr);
     }
     bool empty() const { return pos >= size; }
@@ -95,7 +96,7 @@ struct Harness {
 
     void checkPutBack(const EdgeCells& image)
     {
-        Tracer& t = session.tracer();
+        Tracer& t = SessionModel::of(session);
         FUZZ_CHECK(edgeCellsOf(t.grid()) == image);
         FUZZ_CHECK(watch.cells == image); // every change was reported
         for (int i = 0; i < image.cellCount(); ++i)
@@ -140,20 +141,15 @@ struct Harness {
         const CellGrid& grid = session.tracer().grid();
         const int rows = grid.height() + 2, cols = grid.width() + 2;
         const int r0 = next() % rows - 1, c0 = next() % cols - 1, r1 = next() % rows - 1, c1 = next() % cols - 1;
-        // The centre of a cell in twips.
-        const CanvasLayout layout = canvasLayout(grid.size(), session.tracer().disc().marginCells());
-        const int left = layout.gridLeft, top = layout.gridTop, side = layout.cellSize;
-        auto x = [=](int col) { return double(left + side * col + side / 2); };
-        auto y = [=](int row) { return double(top + side * row + side / 2); };
-        mouse.mousePress(button, x(c0), y(r0));
+        mouse.press(button, r0, c0);
         look();
         const int n = std::max(std::abs(r1 - r0), std::abs(c1 - c0));
         for (int k = 1; k <= n; ++k) {
-            mouse.mouseMove(x(c0 + (c1 - c0) * k / n), y(r0 + (r1 - r0) * k / n));
+            mouse.move(r0 + (r1 - r0) * k / n, c0 + (c1 - c0) * k / n);
             look();
         }
         const std::size_t undoable = session.history().undoSteps();
-        mouse.mouseRelease();
+        mouse.release();
         FUZZ_CHECK(session.history().undoSteps() <= undoable + 1);
     }
 
@@ -226,7 +222,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     h.look();
     // A pause of a quarter second: each pass of a run's pause may handle one
     // command from the stream, so commands land in the middle of runs too.
-    h.session.tracer().setPauseCaption("0.25");
+    SessionModel::of(h.session).setPauseCaption("0.25");
     h.pump.onEvents = [&](int) {
         if (!h.empty() && h.next() % 4 == 0)
             h.command();

@@ -4,6 +4,7 @@
 #include "fakes.h"
 #include "fuzzcheck.h"
 #include "session/session.h"
+#include "session_model.h"
 
 #include <QLocale>
 
@@ -71,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     testing::FakePump pump(clock);
     static const std::string folder = fuzz::scratchFolder();
     Session session(folder, dialogs, clock, pump);
-    session.tracer().setPauseCaption("1");
+    SessionModel::of(session).setPauseCaption("1");
     dialogs.inputs.push_back(answer);
     session.askPause();
     FUZZ_CHECK(dialogs.prompts.size() == 1);

@@ -10,11 +10,12 @@
 // same edge cells, and, when nothing happened during the run, no cell became
 // an edge cell that was not read from the file.
 #include "fakes.h"
-#include "picture/pointer.h"
+#include "cell_mouse.h"
 #include "fuzzcheck.h"
 #include "grid/imageformat.h"
 #include "grid/memoryimagefolder.h"
 #include "session/session.h"
+#include "session_model.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -47,13 +48,12 @@ std::vector<int> edgeCells(const CellGrid& grid)
     return cells;
 }
 
-// A position in twips over cell (row, col), which may lie off the image;
-// the quarter picks a point of the square, corners included.
-void position(const CellGrid& grid, int row, int col, int quarter, double& x, double& y)
+// Whether the point of the square over a cell that the quarter picks hits
+// it: of the sixteen points, the four in its corners do not.
+bool hits(int quarter)
 {
-    const CanvasLayout layout = canvasLayout(grid.size(), Disc().marginCells());
-    x = layout.gridLeft + col * layout.cellSize + 45 + 90 * (quarter % 4);
-    y = layout.gridTop + row * layout.cellSize + 45 + 90 * ((quarter / 4) % 4);
+    const auto inner = [](int q) { return q == 1 || q == 2; };
+    return inner(quarter % 4) || inner((quarter / 4) % 4);
 }
 
 // A stroke: button, start cell, end cell, each cell one byte for the row
@@ -66,17 +66,12 @@ void stroke(Session& session, Input& in)
     const Qt::MouseButton button = buttons[b % 4];
     const int r0 = in.next(), c0 = in.next(), r1 = in.next(), c1 = in.next();
     const int row0 = r0 % 26 - 3, col0 = c0 % 26 - 3, row1 = r1 % 26 - 3, col1 = c1 % 26 - 3;
-    const CellGrid& grid = session.tracer().grid();
-    PointerInput mouse(session);
-    double x, y;
-    position(grid, row0, col0, r0 / 26, x, y);
-    mouse.mousePress(button, x, y);
+    testing::CellMouse mouse(session);
+    mouse.press(button, row0, col0, hits(r0 / 26));
     const int n = std::max(std::abs(row1 - row0), std::abs(col1 - col0));
-    for (int k = 1; k <= n; ++k) {
-        position(grid, row0 + (row1 - row0) * k / n, col0 + (col1 - col0) * k / n, c1 / 26, x, y);
-        mouse.mouseMove(x, y);
-    }
-    mouse.mouseRelease();
+    for (int k = 1; k <= n; ++k)
+        mouse.move(row0 + (row1 - row0) * k / n, col0 + (col1 - col0) * k / n, hits(c1 / 26));
+    mouse.release();
 }
 
 // How the runs ended, printed at exit when DISCTRACE_FUZZ_STATS is set.
@@ -143,7 +138,7 @@ struct Harness {
     // One Start/Next, checked; the file it will read is read first.
     void startNext()
     {
-        Tracer& t = session.tracer();
+        Tracer& t = SessionModel::of(session);
         const std::string file = t.document().isUnsaved() ? autosaveFileName : t.document().fileName() + ".txt";
         const ImageRead stored = folder.read(file);
         const int eventsBefore = eventsDone;
@@ -166,7 +161,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Input in(data, size);
     Harness h;
     Session& session = h.session;
-    Tracer& t = session.tracer();
+    Tracer& t = SessionModel::of(session);
     session.startUp();
 
     const std::uint8_t flags = in.next();
@@ -176,17 +171,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (int i = 0; i < GridSize::textCellCount; i += 4) {
             const std::uint8_t b = in.next();
             for (int k = 0; k < 4; ++k)
-                t.grid().setState(i + k, colours[(b >> (2 * k)) & 3]);
+                t.setCell(i + k, colours[(b >> (2 * k)) & 3]);
         }
     } else {
         const int count = in.next() % 64;
         for (int k = 0; k < count; ++k) {
             const int hi = in.next(), lo = in.next();
-            t.grid().setState((hi * 256 + lo) % GridSize::textCellCount, Blue);
+            t.setCell((hi * 256 + lo) % GridSize::textCellCount, Blue);
         }
     }
     const std::vector<int> painted = edgeCells(t.grid());
-    t.document().setFileName("img");
+    t.nameImage("img");
     FUZZ_CHECK(t.save());
     FUZZ_CHECK(!t.document().isUnsaved());
     FUZZ_CHECK(h.folder.read("img.txt").cells == painted);

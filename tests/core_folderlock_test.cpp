@@ -3,7 +3,7 @@
 // left by a process killed with SIGKILL, folders where no lock can be made,
 // lock files that are no plain files, and a folder full at start-up.
 #include "fakes.h"
-#include "program/trace.h"
+#include "folder_listing.h"
 #include "lock_holder.h"
 #include "session/folderlock.h"
 #include "special_files.h"
@@ -19,7 +19,6 @@
 #include <functional>
 #include <map>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -32,24 +31,6 @@ using namespace disctrace;
 using namespace disctrace::testing;
 
 namespace {
-
-// Every entry of a folder with its kind, size and modification time to the
-// nanosecond: two listings are equal only if nothing was written.
-using Listing = std::map<std::string, std::tuple<unsigned, long long, long long, long long>>;
-
-Listing listing(const QString& folder)
-{
-    Listing entries;
-    const QStringList names =
-        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QString& name : names) {
-        struct stat st {};
-        EXPECT_EQ(lstat(QFile::encodeName(folder + '/' + name).constData(), &st), 0);
-        entries[name.toStdString()] = {unsigned(st.st_mode), (long long)st.st_size, (long long)st.st_mtim.tv_sec,
-                                       (long long)st.st_mtim.tv_nsec};
-    }
-    return entries;
-}
 
 struct LockTest : ::testing::Test {
     QTemporaryDir dir;
@@ -90,11 +71,6 @@ TEST_F(LockTest, AWindowOnAFolderThatAnotherProcessHoldsSaysSoAndWritesNothing)
         EXPECT_TRUE(lock.recordUnsaved(false)); // without the lock: nothing to write
         lock.release();
     }
-    EXPECT_EQ(listing(dir.path()), before);
-
-    // The headless trace takes no lock and writes nothing in the folder.
-    std::ostringstream out, err;
-    EXPECT_EQ(traceCommand({path("named.txt")}, out, err), 0) << err.str();
     EXPECT_EQ(listing(dir.path()), before);
 
     // The lock is the other's still, and theirs to give up.

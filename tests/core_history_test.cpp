@@ -1,5 +1,4 @@
 #include "session_fixture.h"
-#include "picture/pointer.h"
 
 #include <string>
 
@@ -8,27 +7,18 @@ using namespace disctrace::testing;
 
 namespace {
 
-// The autosave file's text for these cells.
-std::string lines(std::initializer_list<int> cells)
-{
-    std::string s;
-    for (int c : cells)
-        s += " " + std::to_string(c) + " \r\n";
-    return s;
-}
-
 struct History : SessionFixture {
     // A left drag over the cells of row 1 from column c0 to c1.
     void drag(int c0, int c1, Qt::MouseButton button = Qt::LeftButton)
     {
-        mouse.mousePress(button, cx(c0), cy(1));
+        mouse.press(button, 1, c0);
         for (int c = c0 + 1; c <= c1; ++c)
-            mouse.mouseMove(cx(c), cy(1));
-        mouse.mouseRelease();
+            mouse.move(1, c);
+        mouse.release();
     }
     void markSaved()
     {
-        tracer.document().markSaved();
+        tracer.markSaved();
         tracer.setStart(5, tracer.startCentre());
     }
 };
@@ -148,11 +138,11 @@ TEST_F(History, ANameGivenSinceClearIsKeptByItsUndoAndRedo)
 
 TEST_F(History, AStrokeLastsFromPressToReleaseWhateverTheButtons)
 {
-    mouse.mousePress(Qt::LeftButton, cx(1), cy(1));
-    mouse.mouseMove(cx(2), cy(1));
-    mouse.mousePress(Qt::RightButton, cx(2), cy(1)); // right button joins: white from here
-    mouse.mousePress(Qt::MiddleButton, cx(1), cy(1));
-    mouse.mouseRelease();
+    mouse.press(Qt::LeftButton, 1, 1);
+    mouse.move(1, 2);
+    mouse.press(Qt::RightButton, 1, 2); // right button joins: white from here
+    mouse.press(Qt::MiddleButton, 1, 1);
+    mouse.release();
     drag(5, 5); // a click painting nothing new is no step
     drag(5, 5);
     EXPECT_EQ(session.history().undoSteps(), 2u);
@@ -163,13 +153,13 @@ TEST_F(History, AStrokeLastsFromPressToReleaseWhateverTheButtons)
 
 TEST_F(History, UndoDuringADragEndsTheStrokeFirst)
 {
-    mouse.mousePress(Qt::LeftButton, cx(1), cy(1));
-    mouse.mouseMove(cx(2), cy(1));
+    mouse.press(Qt::LeftButton, 1, 1);
+    mouse.move(1, 2);
     session.undo();
     EXPECT_EQ(at(1, 1), White);
     // The drag goes on as a stroke of its own.
-    mouse.mouseMove(cx(3), cy(1));
-    mouse.mouseRelease();
+    mouse.move(1, 3);
+    mouse.release();
     EXPECT_EQ(session.history().undoSteps(), 1u);
     EXPECT_EQ(session.history().redoSteps(), 0u); // the new change dropped the undone one
     session.undo();
@@ -433,10 +423,8 @@ TEST_F(History, ANewImageIsAStepThatUndoesToTheImageItsSizeAndItsName)
         EXPECT_FALSE(s.shown());
 
     // A stroke at the new size, on the new geometry: cell (29, 39) is the last.
-    const CanvasLayout layout = canvasLayout(grid.size(), tracer.disc().marginCells());
-    const double side = layout.cellSize, last = layout.gridLeft + 39 * side + side / 2;
-    mouse.mousePress(Qt::LeftButton, last, layout.gridTop + 29 * side + side / 2);
-    mouse.mouseRelease();
+    mouse.press(Qt::LeftButton, 29, 39);
+    mouse.release();
     ASSERT_EQ(grid.state(29 * 40 + 39), Blue);
 
     markSaved();

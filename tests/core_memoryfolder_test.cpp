@@ -2,7 +2,6 @@
 // bytes read, list and refuse alike there; its writes fail on demand; and a
 // session does all its file work through it.
 #include "fakes.h"
-#include "picture/pointer.h"
 #include "grid/memoryimagefolder.h"
 #include "session_fixture.h"
 #include "special_files.h"
@@ -315,8 +314,8 @@ TEST(MemorySession, ReadsAndWritesOnlyTheFolderItWasGiven)
     ASSERT_TRUE(folder.write("star.txt", " 1 \r\n 2 \r\n"));
     ASSERT_TRUE(folder.write(lastNameFileName, "star\r\n"));
     Session session{std::make_unique<MemoryImageFolder>(folder), dialogs, clock, pump};
-    PointerInput mouse(session);
-    Tracer& tracer = session.tracer();
+    CellMouse mouse(session);
+    Tracer& tracer = SessionModel::of(session);
 
     session.startUp();
     EXPECT_EQ(tracer.document().fileName(), "star");
@@ -324,8 +323,8 @@ TEST(MemorySession, ReadsAndWritesOnlyTheFolderItWasGiven)
     EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_EQ(session.listedFiles(), std::vector<std::string>{"star.txt"});
 
-    mouse.mousePress(Qt::LeftButton, cx(5), cy(0));
-    mouse.mouseRelease();
+    mouse.press(Qt::LeftButton, 0, 5);
+    mouse.release();
     EXPECT_EQ(folder.bytes(autosaveFileName), " 1 \r\n 2 \r\n 5 \r\n");
     EXPECT_EQ(session.startNext().start, StartOutcome::Placed) << "the reload reads the autosave back";
 
@@ -344,13 +343,13 @@ TEST(MemorySession, ReadsAndWritesOnlyTheFolderItWasGiven)
     folder.setWriteFault([&failing](const std::string& name) -> std::optional<std::size_t> {
         return name == failing ? std::optional<std::size_t>(0) : std::nullopt;
     });
-    mouse.mousePress(Qt::LeftButton, cx(6), cy(0));
-    mouse.mouseRelease();
+    mouse.press(Qt::LeftButton, 0, 6);
+    mouse.release();
     EXPECT_EQ(folder.bytes(autosaveFileName), " 1 \r\n 2 \r\n 5 \r\n 6 \r\n");
     EXPECT_EQ(dialogs.messages.size(), 1u);
     failing = autosaveFileName;
-    mouse.mousePress(Qt::LeftButton, cx(7), cy(0));
-    mouse.mouseRelease();
+    mouse.press(Qt::LeftButton, 0, 7);
+    mouse.release();
     ASSERT_EQ(dialogs.messages.size(), 2u);
     EXPECT_EQ(dialogs.messages[1], "Could not write the file \"images/unsaved.dat\": No space left on device");
 }

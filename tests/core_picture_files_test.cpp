@@ -2,8 +2,8 @@
 // given, the file a size chooses, the names of pictures, the question before
 // a picture the program did not write is saved over, the autosave of each
 // size, the folder's list, the window's limit and the restore after a crash.
+#include "cell_mouse.h"
 #include "fake_codec.h"
-#include "picture/pointer.h"
 #include "fakes.h"
 #include "grid/document.h"
 #include "grid/history.h"
@@ -11,6 +11,7 @@
 #include "lock_holder.h"
 #include "session/folderlock.h"
 #include "session/session.h"
+#include "session_model.h"
 #include "special_files.h"
 
 #include <QFile>
@@ -93,12 +94,12 @@ struct PictureSession : ::testing::Test {
     FakePictureCodec codec;
     std::unique_ptr<Session> owned = makeSession();
     Session& session = *owned;
-    Tracer& tracer = session.tracer();
+    Tracer& tracer = SessionModel::of(session);
 
     std::unique_ptr<Session> makeSession()
     {
         auto s = std::make_unique<Session>(std::make_unique<MemoryImageFolder>(folder), dialogs, clock, pump);
-        s->tracer().document().setCodec(&codec);
+        s->setCodec(&codec);
         return s;
     }
     void SetUp() override { session.startUp(); }
@@ -115,14 +116,12 @@ struct PictureSession : ::testing::Test {
         return read.ok ? read.cells : EdgeCells(GridSize{1, 1});
     }
     EdgeCells shown() const { return edgeCellsOf(tracer.grid()); }
-    // A click with the left button on the cell, at the grid's geometry.
+    // A click with the left button on the cell, at the grid's size.
     void click(int row, int col)
     {
-        const CanvasLayout g = canvasLayout(tracer.grid().size(), tracer.disc().marginCells());
-        const double half = g.cellSize / 2.0;
-        PointerInput mouse(session);
-        mouse.mousePress(Qt::LeftButton, g.gridLeft + g.cellSize * col + half, g.gridTop + g.cellSize * row + half);
-        mouse.mouseRelease();
+        CellMouse mouse(session);
+        mouse.press(Qt::LeftButton, row, col);
+        mouse.release();
     }
 };
 
@@ -459,7 +458,7 @@ TEST_F(PictureSession, WithoutACodecASavedOverPictureIsAskedAboutAndTheSaveFails
     put("pic.png", cellsOf({40, 30}, {3}));
     session.openListedFile("pic.png");
     click(0, 5);
-    tracer.document().setCodec(nullptr);
+    tracer.setCodec(nullptr);
     dialogs.answers = {Dialogs::Answer::Yes};
     session.save();
     ASSERT_EQ(dialogs.messages.size(), 2u);
@@ -658,7 +657,7 @@ TEST_F(PictureSession, ALastImageLargerThanTheLimitIsRefusedAtStartUpLeavingAWhi
     ASSERT_TRUE(folder.write(lastNameFileName, "big\r\n"));
     put("big.png", cellsOf({300, 200}, {0}));
     auto limited = makeSession();
-    limited->tracer().setMaxOpenSide(128);
+    limited->setMaxOpenSide(128);
     limited->startUp();
     EXPECT_EQ(dialogs.messages, std::vector<std::string>{"The image \"images/big.png\" is 300 x 200 cells; the "
                                                          "window opens images up to 128 x 128."});
@@ -709,7 +708,7 @@ TEST_F(PictureSession, ARestoreThatCantOpenTheAutosaveSaysSoAndKeepsIt)
         ASSERT_TRUE(folder.write(lastNameFileName, "named\r\n"));
         ASSERT_TRUE(folder.write("named.txt", " 4 \r\n"));
         auto restored = makeSession();
-        restored->tracer().setMaxOpenSide(128);
+        restored->setMaxOpenSide(128);
         dialogs.messages.clear();
         dialogs.answers = {Dialogs::Answer::Yes};
         restored->startUpOfferingRestore(autosavePictureName);
@@ -719,11 +718,9 @@ TEST_F(PictureSession, ARestoreThatCantOpenTheAutosaveSaysSoAndKeepsIt)
         EXPECT_EQ(restored->tracer().document().fileName(), "named");
         EXPECT_FALSE(restored->tracer().document().isUnsaved());
         // A drawing at 20 x 20 has its own autosave; the other stays.
-        const CellGrid& g = restored->tracer().grid();
-        const CanvasLayout layout = canvasLayout(g.size(), restored->tracer().disc().marginCells());
-        PointerInput mouse(*restored);
-        mouse.mousePress(Qt::LeftButton, layout.gridLeft + layout.cellSize / 2.0, layout.gridTop + layout.cellSize / 2.0);
-        mouse.mouseRelease();
+        CellMouse mouse(*restored);
+        mouse.press(Qt::LeftButton, 0, 0);
+        mouse.release();
         EXPECT_EQ(folder.bytes(autosaveFileName), " 0 \r\n 4 \r\n");
         EXPECT_EQ(folder.bytes(autosavePictureName).value_or(""), c.bytes);
     }
@@ -786,7 +783,7 @@ TEST(RestoreAtAnotherSize, AfterAKillTheRestoreShowsThePictureAutosaveUnsavedUnd
     FakePump pump{clock};
     const FakePictureCodec codec;
     Session session(folder, dialogs, clock, pump);
-    session.tracer().document().setCodec(&codec);
+    session.setCodec(&codec);
     dialogs.answers = {Dialogs::Answer::Yes};
     session.startUpOfferingRestore(lock.restoreFile());
     EXPECT_EQ(dialogs.messages, std::vector<std::string>{restoreQuestion});

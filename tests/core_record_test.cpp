@@ -169,14 +169,13 @@ struct LongRecord : Record {
     RunResult circle()
     {
         session.clearImage();
-        tracer.disc().moveTo({10, 10});
-        tracer.disc().setHeading(Heading::facing(East));
+        tracer.placeDisc({10, 10}, Heading::facing(East));
         tracer.setStart(7, {9, 11});
         pump.onEvents = [this](int pass) {
             if (pass % 1000 == 0)
                 every1000.push_back(gridText(tracer.grid()));
             for (int i = 0; i < changedPerPause; ++i)
-                tracer.grid().setState(i, (pass + i) % 2 ? Blue : White);
+                tracer.setCell(i, (pass + i) % 2 ? Blue : White);
         };
         return tracer.run();
     }

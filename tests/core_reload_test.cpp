@@ -1,5 +1,6 @@
 // The reload of an image: odd lines, a line that stops the reading, a missing
-// file and a read error, and what each leaves of the grid and the disc.
+// file and a read error, and what each leaves of the grid and the disc; and
+// a copy of another image put in place of the one shown.
 #include "files_fixture.h"
 #include "grid/imagefolder.h"
 
@@ -17,7 +18,7 @@ namespace {
 TEST_F(Files, LettersAndEmptyLinesPaintCellZero)
 {
     put("odd.txt", "5\r\nabc\r\n7\r\n\r\n");
-    tracer.document().setFileName("odd");
+    tracer.nameImage("odd");
     tracer.setStart(19, tracer.startCentre()); // no start due
     EXPECT_EQ(tracer.reload(), StartOutcome::Kept);
     EXPECT_EQ(blueCells(), (std::vector<int>{0, 5, 7}));
@@ -33,7 +34,7 @@ TEST_P(StopLine, LeavesTheFirstCellsAndTheDiscAsTheyWere)
     const Disc before = tracer.disc();
     // Cell 3 is a blue border cell: a start search would have moved the disc.
     put("stop.txt", std::string(" 3 \r\n 44 \r\n") + GetParam() + "\r\n 5 \r\n");
-    tracer.document().setFileName("stop");
+    tracer.nameImage("stop");
     tracer.requireStart();
     const int files = openFiles();
 
@@ -61,8 +62,8 @@ TEST_F(Files, MissingNamedFileLeavesAWhiteGridSavedAndTheDiscWhereItWas)
 {
     placeDiscFrom("base");
     const Cell at{tracer.disc().centre().row, tracer.disc().centre().col};
-    tracer.document().setFileName("nothere");
-    tracer.document().markUnsaved();
+    tracer.nameImage("nothere");
+    tracer.markUnsaved();
     ASSERT_TRUE(QFile::remove(path(autosaveFileName)) || !QFile::exists(path(autosaveFileName)));
 
     // Unsaved: the autosave file is looked for, and the state stays unsaved.
@@ -72,8 +73,8 @@ TEST_F(Files, MissingNamedFileLeavesAWhiteGridSavedAndTheDiscWhereItWas)
     EXPECT_TRUE(blueCells().empty());
 
     // Not unsaved: the named file, and the state becomes saved before it fails.
-    tracer.document().markSaved();
-    tracer.grid().setState(7, Blue);
+    tracer.markSaved();
+    tracer.setCell(7, Blue);
     EXPECT_EQ(tracer.reload(), StartOutcome::NotOpened);
     EXPECT_EQ(tracer.document().saveState(), SaveState::Saved);
     EXPECT_TRUE(blueCells().empty());
@@ -104,6 +105,30 @@ TEST_F(Files, ReadErrorEndsTheReloadLeavingTheDiscAlone)
     EXPECT_TRUE(dialogs.messages.empty()) << "no start search";
     EXPECT_TRUE(bodyRingVisible()) << "not hidden as for an empty file";
     EXPECT_EQ((Cell{tracer.disc().centre().row, tracer.disc().centre().col}), at);
+}
+
+// A copy of another image replaces the one shown as a new size does: the
+// view hears of the size, not of each cell, and of each cell changed after.
+TEST_F(Files, ACopiedImageIsShownAsANewSize)
+{
+    struct View : ImageObserver {
+        int cells = 0;
+        int sizes = 0;
+        void cellChanged(int) override { ++cells; }
+        void sizeChanged() override { ++sizes; }
+    } view;
+    tracer.setObservers(&view, nullptr);
+    CellGrid image;
+    image.resize({30, 10});
+    image.setState(7, Blue);
+
+    tracer.setImage(image);
+    EXPECT_EQ(view.sizes, 1);
+    EXPECT_EQ(view.cells, 0);
+    EXPECT_EQ(gridText(tracer.grid()), gridText(image));
+    tracer.setCell(8, Blue);
+    EXPECT_EQ(view.cells, 1);
+    tracer.setObservers(nullptr, nullptr);
 }
 
 } // namespace

@@ -20,14 +20,13 @@ struct RunEnds : MemoryTracerFixture {
     // startRow with the centre start, without a start search.
     void placeDisc(int row, int col, Offset forward, Cell start, std::int16_t startRow)
     {
-        tracer.disc().moveTo({std::int16_t(row), std::int16_t(col)});
-        tracer.disc().setHeading(Heading::facing(forward));
+        tracer.placeDisc({std::int16_t(row), std::int16_t(col)}, Heading::facing(forward));
         tracer.setStart(startRow, start);
     }
     void fillBlue()
     {
         for (int i = 0; i < GridSize::textCellCount; ++i)
-            tracer.grid().setState(i, Blue);
+            tracer.setCell(i, Blue);
     }
     Cell centre() const { return tracer.disc().centre(); }
 };
@@ -104,8 +103,8 @@ TEST(FreshTracer, StartNextWithoutABlueBorderCellShowsTheMessageAndEndsAtOnce)
     Tracer tracer{std::make_unique<MemoryImageFolder>(), dialogs, clock, pump};
     tracer.startUp();
     ASSERT_TRUE(dialogs.messages.empty()); // no image to load: nothing read
-    tracer.grid().setState(10 * 20 + 10, Blue);
-    tracer.document().markUnsaved();
+    tracer.setCell(10 * 20 + 10, Blue);
+    tracer.markUnsaved();
     ASSERT_TRUE(tracer.saveTo(autosaveFileName));
 
     const NextResult r = tracer.startNext();
@@ -145,7 +144,7 @@ TEST_F(RunEnds, StepBoundEndsARunWhoseImageWasClearedInAPause)
     bool cleared = false;
     pump.onEvents = [&](int) {
         if (!cleared && tracer.disc().centre().row == 10) {
-            tracer.grid().clear();
+            tracer.clearImage();
             cleared = true;
         }
     };

@@ -9,10 +9,11 @@
 // To write the table anew (only for a change meant to alter the runs), run
 // this test with DISCTRACE_WRITE_RUN_SCRIPTS set to the table's path.
 #include "fakes.h"
-#include "picture/pointer.h"
+#include "cell_mouse.h"
 #include "grid/memoryimagefolder.h"
 #include "seeded_random.h"
 #include "session/session.h"
+#include "session_model.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -140,10 +141,10 @@ public:
     std::string play()
     {
         session_.startUp();
-        Tracer& t = session_.tracer();
+        Tracer& t = SessionModel::of(session_);
         for (int i : script_.blue)
-            t.grid().setState(i, Blue);
-        t.document().setFileName("img");
+            t.setCell(i, Blue);
+        t.nameImage("img");
         EXPECT_TRUE(t.save());
         dialogs_.inputs.push_back(script_.pause);
         session_.askPause();
@@ -168,7 +169,7 @@ private:
     FakeClock clock_;
     FakePump pump_{clock_};
     Session session_{std::make_unique<MemoryImageFolder>(), dialogs_, clock_, pump_};
-    PointerInput mouse_{session_};
+    CellMouse mouse_{session_};
     std::size_t nextEvent_ = 0;
     std::ostringstream out_;
 
@@ -191,24 +192,20 @@ private:
              << " startRow=" << session_.tracer().startRow().value_or(-1) << '\n';
     }
 
-    // The mouse over cell (row, col), in the middle of the cell.
+    // The press on cell (row0, col0).
     void press(const Stroke& s)
     {
-        const CanvasLayout g = canvasLayout(session_.tracer().grid().size(), session_.tracer().disc().marginCells());
-        mouse_.mousePress(s.button, g.gridLeft + s.col0 * g.cellSize + g.cellSize / 2.0,
-                            g.gridTop + s.row0 * g.cellSize + g.cellSize / 2.0);
+        mouse_.press(s.button, s.row0, s.col0);
     }
     void draw(const Stroke& s)
     {
         press(s);
-        const CanvasLayout g = canvasLayout(session_.tracer().grid().size(), session_.tracer().disc().marginCells());
         const int n = std::max(std::abs(s.row1 - s.row0), std::abs(s.col1 - s.col0));
         for (int k = 1; k <= n; ++k) {
             const int row = s.row0 + (s.row1 - s.row0) * k / n, col = s.col0 + (s.col1 - s.col0) * k / n;
-            mouse_.mouseMove(g.gridLeft + col * g.cellSize + g.cellSize / 2.0,
-                               g.gridTop + row * g.cellSize + g.cellSize / 2.0);
+            mouse_.move(row, col);
         }
-        mouse_.mouseRelease();
+        mouse_.release();
         session_.completeAutosave();
     }
 

@@ -25,13 +25,13 @@ namespace {
 
 TEST_F(Files, SaveWritesOneLinePerEdgeCellAndReloadShowsThemBlue)
 {
-    tracer.grid().setState(0, Blue);
-    tracer.grid().setState(21, DarkGreen);
-    tracer.grid().setState(399, Blue);
-    tracer.grid().setState(22, Green); // never written
-    tracer.grid().setState(200, Green);
-    tracer.document().setFileName("star");
-    tracer.document().markUnsaved();
+    tracer.setCell(0, Blue);
+    tracer.setCell(21, DarkGreen);
+    tracer.setCell(399, Blue);
+    tracer.setCell(22, Green); // never written
+    tracer.setCell(200, Green);
+    tracer.nameImage("star");
+    tracer.markUnsaved();
 
     ASSERT_TRUE(tracer.save());
 
@@ -46,8 +46,8 @@ TEST_F(Files, SaveWritesOneLinePerEdgeCellAndReloadShowsThemBlue)
 TEST_F(Files, EmptyImageIsAnEmptyFileAndItsReloadHidesTheDisc)
 {
     placeDiscFrom("line");
-    tracer.grid().clear();
-    tracer.document().markUnsaved();
+    tracer.clearImage();
+    tracer.markUnsaved();
     ASSERT_TRUE(tracer.saveTo(autosaveFileName));
     EXPECT_EQ(bytesOf(autosaveFileName), "");
 
@@ -59,7 +59,7 @@ TEST_F(Files, EmptyImageIsAnEmptyFileAndItsReloadHidesTheDisc)
     EXPECT_EQ((Cell{tracer.disc().centre().row, tracer.disc().centre().col}), at);
 
     // A start due: the message first, while the ring is hidden, then hidden again.
-    tracer.disc().show();
+    tracer.showDisc();
     tracer.requireStart();
     std::vector<bool> visibleDuringMessage;
     dialogs.onMessage = [&] { visibleDuringMessage.push_back(bodyRingVisible()); };
@@ -72,10 +72,10 @@ TEST_F(Files, EmptyImageIsAnEmptyFileAndItsReloadHidesTheDisc)
 
 TEST_F(Files, AutosaveKeepsTheSaveStateAndTheName)
 {
-    tracer.document().setFileName("star");
-    tracer.grid().setState(5, Blue);
+    tracer.nameImage("star");
+    tracer.setCell(5, Blue);
     for (SaveState state : {SaveState::Saved, SaveState::Unsaved}) {
-        state == SaveState::Saved ? tracer.document().markSaved() : tracer.document().markUnsaved();
+        state == SaveState::Saved ? tracer.markSaved() : tracer.markUnsaved();
         ASSERT_TRUE(tracer.saveTo(autosaveFileName));
         EXPECT_EQ(tracer.document().saveState(), state);
         EXPECT_EQ(bytesOf(autosaveFileName), " 5 \r\n");
@@ -85,9 +85,9 @@ TEST_F(Files, AutosaveKeepsTheSaveStateAndTheName)
 
 TEST_F(Files, SaveUnderTheCurrentNameWritesItAndMarksSaved)
 {
-    tracer.document().setFileName("star");
-    tracer.grid().setState(5, Blue);
-    tracer.document().markUnsaved();
+    tracer.nameImage("star");
+    tracer.setCell(5, Blue);
+    tracer.markUnsaved();
     ASSERT_TRUE(tracer.save());
     EXPECT_EQ(tracer.document().saveState(), SaveState::Saved);
     EXPECT_EQ(bytesOf("star.txt"), " 5 \r\n");
@@ -95,16 +95,16 @@ TEST_F(Files, SaveUnderTheCurrentNameWritesItAndMarksSaved)
 
 TEST_F(Files, EverySaveRecordsTheCurrentName)
 {
-    tracer.document().setFileName("star");
+    tracer.nameImage("star");
     ASSERT_TRUE(tracer.saveTo(autosaveFileName));
     EXPECT_EQ(bytesOf(lastNameFileName), "star\r\n");
 
-    tracer.document().setFileName("moon");
+    tracer.nameImage("moon");
     ASSERT_TRUE(tracer.save());
     EXPECT_EQ(bytesOf(lastNameFileName), "moon\r\n");
 
     // Clear drops the name; its autosave records the empty one.
-    tracer.document().setFileName("");
+    tracer.nameImage("");
     ASSERT_TRUE(tracer.saveTo(autosaveFileName));
     EXPECT_EQ(bytesOf(lastNameFileName), "\r\n");
     EXPECT_EQ(tracer.document().lastName(), "");
@@ -114,8 +114,8 @@ TEST_F(Files, EverySaveRecordsTheCurrentName)
 
 TEST_F(Files, FailedWriteLeavesTheOldFileWholeAndNamesTheFile)
 {
-    tracer.document().setFileName("star");
-    tracer.grid().setState(5, Blue);
+    tracer.nameImage("star");
+    tracer.setCell(5, Blue);
     ASSERT_TRUE(tracer.save());
     const std::string oldImage = bytesOf("star.txt");
     const std::string oldRecord = bytesOf(lastNameFileName);
@@ -128,9 +128,9 @@ TEST_F(Files, FailedWriteLeavesTheOldFileWholeAndNamesTheFile)
             return std::nullopt;
         });
         for (int i = 100; i < 110; ++i)
-            tracer.grid().setState(i, Blue);
-        tracer.document().setFileName("star");
-        tracer.document().markUnsaved();
+            tracer.setCell(i, Blue);
+        tracer.nameImage("star");
+        tracer.markUnsaved();
 
         const WriteResult r = tracer.save();
 
@@ -148,13 +148,13 @@ TEST_F(Files, FailedWriteLeavesTheOldFileWholeAndNamesTheFile)
 
 TEST_F(Files, FailedRecordWriteLeavesTheOldRecordAndNamesIt)
 {
-    tracer.document().setFileName("star");
+    tracer.nameImage("star");
     ASSERT_TRUE(tracer.saveTo(autosaveFileName));
     ImageFolder::setWriteFault([](const std::string& name) -> std::optional<std::size_t> {
         return name == lastNameFileName ? std::optional<std::size_t>(2) : std::nullopt;
     });
-    tracer.document().setFileName("moon");
-    tracer.grid().setState(9, Blue);
+    tracer.nameImage("moon");
+    tracer.setCell(9, Blue);
 
     const WriteResult r = tracer.saveTo(autosaveFileName);
 

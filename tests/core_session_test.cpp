@@ -97,13 +97,13 @@ TEST_F(SessionFixture, StartUpWithoutARecordIsSavedAndWhite)
 
 TEST_F(SessionFixture, LeftDragPaintsBlueAutosavesAndMarksUnsaved)
 {
-    mouse.mousePress(Qt::LeftButton, cx(3), cy(19));
+    mouse.press(Qt::LeftButton, 19, 3);
     EXPECT_EQ(tracer.document().saveState(), SaveState::Unsaved);
     EXPECT_TRUE(tracer.startDue());
-    mouse.mouseMove(cx(4), cy(19));
-    mouse.mouseMove(cx(4) + 10, cy(19)); // the same cell again: nothing new
-    mouse.mouseRelease();
-    mouse.mouseMove(cx(5), cy(19));      // no button held
+    mouse.move(19, 4);
+    mouse.move(19, 4); // the same cell again: nothing new
+    mouse.release();
+    mouse.move(19, 5);      // no button held
     EXPECT_EQ(at(19, 3), Blue);
     EXPECT_EQ(at(19, 4), Blue);
     EXPECT_EQ(at(19, 5), White);
@@ -111,8 +111,8 @@ TEST_F(SessionFixture, LeftDragPaintsBlueAutosavesAndMarksUnsaved)
     EXPECT_EQ(session.pointerText(), "( 19, 5 )");
 
     // A right drag paints white.
-    mouse.mousePress(Qt::RightButton, cx(3), cy(19));
-    mouse.mouseRelease();
+    mouse.press(Qt::RightButton, 19, 3);
+    mouse.release();
     EXPECT_EQ(at(19, 3), White);
     EXPECT_EQ(file("unsaved.dat"), " 384 \r\n");
 }
@@ -123,8 +123,8 @@ TEST_F(SessionFixture, DraggingOverCellsOfThePenColourWritesNothing)
     session.openListedFile("pic.txt");
     EXPECT_EQ(at(0, 5), Blue);
     tracer.setStart(0, tracer.startCentre());
-    mouse.mousePress(Qt::LeftButton, cx(5), cy(0));
-    mouse.mouseRelease();
+    mouse.press(Qt::LeftButton, 0, 5);
+    mouse.release();
     EXPECT_EQ(tracer.document().saveState(), SaveState::Saved);
     EXPECT_EQ(tracer.startRow(), 0);
     EXPECT_EQ(file("unsaved.dat"), "<missing>");
@@ -132,12 +132,12 @@ TEST_F(SessionFixture, DraggingOverCellsOfThePenColourWritesNothing)
 
 TEST_F(SessionFixture, TheMiddleButtonKeepsThePen)
 {
-    mouse.mousePress(Qt::MiddleButton, cx(1), cy(1));
+    mouse.press(Qt::MiddleButton, 1, 1);
     EXPECT_EQ(at(1, 1), White);
-    mouse.mousePress(Qt::LeftButton, cx(1), cy(1));
-    mouse.mousePress(Qt::MiddleButton, cx(2), cy(1));
+    mouse.press(Qt::LeftButton, 1, 1);
+    mouse.press(Qt::MiddleButton, 1, 2);
     EXPECT_EQ(at(1, 2), Blue);
-    mouse.mouseRelease();
+    mouse.release();
     EXPECT_FALSE(session.pen());
 }
 
@@ -193,10 +193,10 @@ TEST_F(SessionFixture, AFailedAutosaveIsReportedOncePerStroke)
     ImageFolder::setWriteFault([](const std::string& name) -> std::optional<std::size_t> {
         return name == "unsaved.dat" ? std::optional<std::size_t>(3) : std::nullopt;
     });
-    mouse.mousePress(Qt::LeftButton, cx(1), cy(1));
-    mouse.mouseMove(cx(2), cy(1));
-    mouse.mouseMove(cx(3), cy(1));
-    mouse.mouseRelease();
+    mouse.press(Qt::LeftButton, 1, 1);
+    mouse.move(1, 2);
+    mouse.move(1, 3);
+    mouse.release();
     ImageFolder::setWriteFault(nullptr);
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_NE(dialogs.messages[0].find("unsaved.dat"), std::string::npos);

@@ -22,9 +22,9 @@ std::string named(GridSize size)
 struct SizeFixture : MemoryTracerFixture {
     void image(GridSize size, const Cells& blue)
     {
-        tracer.grid().resize(size);
+        tracer.resizeImage(size);
         for (auto [r, c] : blue)
-            tracer.grid().setState(r * size.width + c, Blue);
+            tracer.setCell(r * size.width + c, Blue);
         tracer.requireStart();
     }
 };
@@ -136,8 +136,7 @@ TEST_F(SizeFixture, TheStepBoundIs25StepsACell)
         SCOPED_TRACE(named(c.size));
         EXPECT_EQ(Tracer::maxSteps(c.size), c.bound);
         image(c.size, {});
-        tracer.disc().moveTo({std::int16_t(c.size.height + 6), 0});
-        tracer.disc().setHeading(Heading::facing(East));
+        tracer.placeDisc({std::int16_t(c.size.height + 6), 0}, Heading::facing(East));
         tracer.setStart(0, {-100, -100});
         const RunResult r = tracer.run();
         EXPECT_EQ(r.end, RunEnd::Steps);

@@ -17,13 +17,13 @@ struct StartFixture : ::testing::Test {
 
     void SetUp() override
     {
-        tracer.disc().setUpRings();
+        tracer.setUpRings();
         tracer.requireStart();
     }
     void blue(std::initializer_list<std::pair<int, int>> cells)
     {
         for (auto [r, c] : cells)
-            tracer.grid().setState(r * 20 + c, Blue);
+            tracer.setCell(r * 20 + c, Blue);
     }
     bool bodyVisible() const
     {
@@ -50,7 +50,7 @@ TEST_P(StartPlacement, FindsTheFirstBlueBorderCell)
 {
     const StartCase& c = GetParam();
     for (auto [r, col] : c.blue)
-        tracer.grid().setState(r * 20 + col, Blue);
+        tracer.setCell(r * 20 + col, Blue);
     EXPECT_EQ(tracer.placeAtStart(), StartOutcome::Placed);
     const Cell centre{std::int16_t(c.start.row - c.left.dRow * 4), std::int16_t(c.start.col - c.left.dCol * 4)};
     EXPECT_EQ(tracer.startCentre(), centre);
@@ -87,10 +87,9 @@ TEST_F(StartFixture, NoBlueBorderCellShowsTheMessageAndMovesNothing)
 {
     // Inside only, and a border of DarkGreen edge cells: neither is a start.
     blue({{10, 10}});
-    tracer.grid().setState(19 * 20 + 3, DarkGreen);
-    tracer.grid().setState(5 * 20 + 19, DarkGreen);
-    tracer.disc().setHeading(Heading::facing(West));
-    tracer.disc().moveTo({3, 30});
+    tracer.setCell(19 * 20 + 3, DarkGreen);
+    tracer.setCell(5 * 20 + 19, DarkGreen);
+    tracer.placeDisc({3, 30}, Heading::facing(West));
     tracer.setStart(0, {3, 30});
     tracer.requireStart(); // due, the old start centre kept
     const Arcs arcs = tracer.disc().arcs();
@@ -121,10 +120,10 @@ TEST_F(StartFixture, NothingHappensWhenNoStartIsDue)
 {
     blue({{19, 7}});
     tracer.placeAtStart();
-    tracer.disc().hide();
-    tracer.grid().setState(19 * 20 + 7, White);
+    tracer.hideDisc();
+    tracer.setCell(19 * 20 + 7, White);
     blue({{19, 2}});
-    tracer.disc().stepForward();
+    tracer.placeDisc(tracer.disc().centre() + tracer.disc().heading().forward, tracer.disc().heading());
     EXPECT_EQ(tracer.placeAtStart(), StartOutcome::Kept);
     EXPECT_EQ(tracer.disc().centre().col, 8);
     EXPECT_EQ(tracer.startCentre(), (Cell{23, 7}));

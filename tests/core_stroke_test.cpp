@@ -1,7 +1,6 @@
-// Strokes through the session: every cell the pointer passes over is painted
-// however few positions are reported, a far-off position costs only the
-// cells crossed, the autosaves of a stroke are put off but never lost, and a
-// box that opens during a stroke ends it.
+// Strokes through the session, given as the cells they cross: the autosaves
+// of a stroke are put off but never lost, and a box that opens during a
+// stroke ends it.
 #include "session_fixture.h"
 
 #include "grid/imageformat.h"
@@ -29,134 +28,18 @@ struct StrokeFixture : SessionFixture {
             return std::nullopt;
         });
     }
-    std::vector<int> cellsOf(CellState colour) const
-    {
-        std::vector<int> cells;
-        for (int i = 0; i < 400; ++i)
-            if (tracer.grid().state(i) == colour)
-                cells.push_back(i);
-        return cells;
-    }
-    // The file's text for these cells.
-    static std::string lines(std::vector<int> cells)
-    {
-        std::sort(cells.begin(), cells.end());
-        std::string s;
-        for (int c : cells)
-            s += " " + std::to_string(c) + " \r\n";
-        return s;
-    }
-    static std::vector<int> row(int r, int from = 0, int to = 19)
-    {
-        std::vector<int> cells;
-        for (int c = from; c <= to; ++c)
-            cells.push_back(r * 20 + c);
-        return cells;
-    }
 };
-
-struct Drag {
-    const char* what;
-    Qt::MouseButton button;
-    std::vector<Position> positions; // the press, then the moves
-    std::vector<int> painted;
-};
-
-TEST_F(StrokeFixture, AFastDragPaintsEveryCellItsPathPassesOver)
-{
-    std::vector<int> diagonal;
-    for (int k = 0; k < 20; ++k)
-        diagonal.push_back(k * 21);
-    std::vector<int> column7;
-    for (int r = 0; r < 20; ++r)
-        column7.push_back(r * 20 + 7);
-    const Drag drags[] = {
-        {"one move along a row", Qt::LeftButton, {{cx(0), cy(5)}, {cx(19), cy(5)}}, row(5)},
-        {"two moves far apart", Qt::LeftButton, {{cx(0), cy(5)}, {cx(11), cy(5)}, {cx(19), cy(5)}}, row(5)},
-        {"back and forth", Qt::LeftButton, {{cx(10), cy(5)}, {cx(19), cy(5)}, {cx(0), cy(5)}}, row(5)},
-        // Corner to corner: the line runs through the squares' corners, which
-        // hit nothing, so only the diagonal is painted.
-        {"the diagonal", Qt::LeftButton, {{cx(0), cy(0)}, {cx(19), cy(19)}}, diagonal},
-        // From far above the window to far below it.
-        {"through the grid from far off", Qt::LeftButton, {{cx(7), -1e9}, {cx(7), 1e9}}, column7},
-        // Leaving the grid and coming back in elsewhere.
-        {"out and back in", Qt::LeftButton, {{cx(2), cy(3)}, {cx(2), 0}, {cx(5), 0}, {cx(5), cy(3)}}, {62, 42, 22, 2, 5, 25, 45, 65}},
-        {"only the margin", Qt::LeftButton, {{0, 0}, {14000, 0}, {14000, 14000}}, {}},
-    };
-    for (const Drag& d : drags) {
-        session.clearImage();
-        // Where the pointer was before the press is no part of the stroke.
-        mouse.mouseMove(cx(0), cy(19));
-        mouse.mousePress(d.button, d.positions[0].x, d.positions[0].y);
-        for (std::size_t k = 1; k < d.positions.size(); ++k)
-            mouse.mouseMove(d.positions[k].x, d.positions[k].y);
-        mouse.mouseRelease();
-        std::vector<int> painted = d.painted;
-        std::sort(painted.begin(), painted.end());
-        EXPECT_EQ(cellsOf(Blue), painted) << d.what;
-        EXPECT_EQ(file("unsaved.dat"), lines(painted)) << d.what;
-    }
-}
-
-TEST_F(StrokeFixture, AFastRightDragWipesTheWholeRowAndTheLabelShowsTheLastRealPosition)
-{
-    for (int c = 0; c < 20; ++c)
-        tracer.grid().setState(5 * 20 + c, Blue);
-    mouse.mousePress(Qt::RightButton, cx(0), cy(5));
-    mouse.mouseMove(cx(19) + 150, cy(5) + 150); // in the corner of (5, 19)
-    EXPECT_EQ(session.pointerText(), "( 5, 19 )");
-    EXPECT_EQ(session.pointerCell(), -1);
-    mouse.mouseRelease();
-    EXPECT_EQ(cellsOf(Blue), std::vector<int>());
-    ASSERT_EQ(session.history().undoSteps(), 1u); // one stroke, one step
-    session.undo();
-    EXPECT_EQ(cellsOf(Blue), row(5));
-}
-
-TEST_F(StrokeFixture, AFarOffPositionCostsOnlyTheCellsCrossed)
-{
-    // Hit tests a move may make for each cell it crosses: one a pixel (15
-    // twips), plus the move's own position and the entry into the grid.
-    const std::uint64_t perCell = canvasLayout(CellGrid().size(), Disc().marginCells()).cellSize / 15;
-    struct Move {
-        const char* what;
-        Position from, to;
-        std::uint64_t cellsCrossed;
-        bool paintsThem; // beyond the precision of a double only the cost counts
-    };
-    const Move moves[] = {
-        {"out to far off", {cx(19), cy(5)}, {1e12, cy(5)}, 1, true},
-        {"back from far off", {1e12, cy(5)}, {cx(0), cy(5)}, 20, true},
-        {"far off past the grid", {-1e15, -1e15}, {1e15, -1e15 + 1}, 0, true},
-        {"diagonally from far off", {-1e9, -1e9}, {1e9, 1e9}, 20, true},
-        {"from one far side to the other", {-1e300, cy(3)}, {1e300, -1e300}, 20, false},
-        {"an end at infinity: the pressed cell alone", {cx(3), cy(3)}, {HUGE_VAL, cy(3)}, 1, true},
-    };
-    for (const Move& m : moves) {
-        session.clearImage();
-        mouse.mousePress(Qt::LeftButton, m.from.x, m.from.y);
-        const std::uint64_t before = mouse.hitTestCount();
-        mouse.mouseMove(m.to.x, m.to.y);
-        const std::uint64_t tests = mouse.hitTestCount() - before;
-        mouse.mouseRelease();
-        EXPECT_LE(tests, m.cellsCrossed * perCell + 2) << m.what;
-        EXPECT_GE(tests, 1u) << m.what;
-        if (m.paintsThem) {
-            EXPECT_EQ(cellsOf(Blue).size(), m.cellsCrossed) << m.what;
-        }
-    }
-}
 
 TEST_F(StrokeFixture, AFastStrokeWritesTheAutosaveOnceAtItsEnd)
 {
     countWrites();
-    mouse.mousePress(Qt::LeftButton, cx(0), cy(5));
+    mouse.press(Qt::LeftButton, 5, 0);
     for (int c = 1; c < 20; ++c)
-        mouse.mouseMove(cx(c), cy(5));
+        mouse.move(5, c);
     EXPECT_TRUE(session.autosavePending());
     EXPECT_EQ(writes["unsaved.dat"], 0);
     EXPECT_EQ(file("unsaved.dat"), "<missing>");
-    mouse.mouseRelease();
+    mouse.release();
     EXPECT_FALSE(session.autosavePending());
     EXPECT_EQ(writes["unsaved.dat"], 1);
     EXPECT_EQ(file("unsaved.dat"), lines(row(5)));
@@ -190,11 +73,11 @@ TEST_F(StrokeFixture, ASlowStrokeIsAutosavedEveryFewMomentsNeverLaterThanTheDela
     countWrites();
     constexpr std::int64_t moveMs = 70;
     std::map<int, std::int64_t> paintedAt;
-    mouse.mousePress(Qt::LeftButton, cx(0), cy(5));
+    mouse.press(Qt::LeftButton, 5, 0);
     paintedAt[100] = clock.ms;
     for (int c = 1; c < 20; ++c) {
         clock.ms += moveMs;
-        mouse.mouseMove(cx(c), cy(5));
+        mouse.move(5, c);
         paintedAt[100 + c] = clock.ms;
         // Every cell painted at least the delay ago is in the file.
         const std::string stored = file("unsaved.dat");
@@ -204,7 +87,7 @@ TEST_F(StrokeFixture, ASlowStrokeIsAutosavedEveryFewMomentsNeverLaterThanTheDela
                     << "cell " << cell << " at " << clock.ms << " ms";
             }
     }
-    mouse.mouseRelease();
+    mouse.release();
     EXPECT_EQ(file("unsaved.dat"), lines(row(5)));
     const std::int64_t strokeMs = 19 * moveMs;
     EXPECT_GE(writes["unsaved.dat"], 2);
@@ -213,7 +96,7 @@ TEST_F(StrokeFixture, ASlowStrokeIsAutosavedEveryFewMomentsNeverLaterThanTheDela
 
 TEST_F(StrokeFixture, ThePointerAtRestLeavesTheChangesDueForTheWindowToWrite)
 {
-    mouse.mousePress(Qt::LeftButton, cx(3), cy(3));
+    mouse.press(Qt::LeftButton, 3, 3);
     EXPECT_EQ(session.autosaveDueInMs(), Session::autosaveDelayMs);
     clock.ms += 150;
     EXPECT_EQ(session.autosaveDueInMs(), Session::autosaveDelayMs - 150);
@@ -251,23 +134,23 @@ TEST_F(StrokeFixture, EveryCommandThatReadsOrReplacesTheImageFirstCompletesTheAu
         session.clearImage();
         seen.clear();
         dialogs.answers = {Dialogs::Answer::No};
-        mouse.mousePress(Qt::LeftButton, cx(5), cy(5));
-        mouse.mouseMove(cx(6), cy(5));
+        mouse.press(Qt::LeftButton, 5, 5);
+        mouse.move(5, 6);
         ASSERT_TRUE(session.autosavePending());
         c.run();
         c.check();
         EXPECT_FALSE(session.autosavePending()) << c.what;
-        mouse.mouseRelease();
+        mouse.release();
     }
 
     // Save of a named image writes what the screen shows.
     writeFile("pic.txt", "");
     session.openListedFile("pic.txt");
-    mouse.mousePress(Qt::LeftButton, cx(5), cy(5));
-    mouse.mouseMove(cx(6), cy(5));
+    mouse.press(Qt::LeftButton, 5, 5);
+    mouse.move(5, 6);
     session.save();
     EXPECT_EQ(file("pic.txt"), stroke);
-    mouse.mouseRelease();
+    mouse.release();
 }
 
 TEST_F(StrokeFixture, ASessionEndedInTheMiddleOfAStrokeLeavesItInTheAutosave)
@@ -276,9 +159,9 @@ TEST_F(StrokeFixture, ASessionEndedInTheMiddleOfAStrokeLeavesItInTheAutosave)
     {
         Session s(other.path().toStdString(), dialogs, clock, pump);
         s.load();
-        PointerInput m(s);
-        m.mousePress(Qt::LeftButton, cx(0), cy(0));
-        m.mouseMove(cx(2), cy(0));
+        CellMouse m(s);
+        m.press(Qt::LeftButton, 0, 0);
+        m.move(0, 2);
         ASSERT_TRUE(s.autosavePending());
     }
     QFile f(other.filePath("unsaved.dat"));
@@ -292,19 +175,19 @@ TEST_F(StrokeFixture, AFailedAutosaveBoxDuringAStrokeEndsIt)
 {
     // The autosave file is a folder: every write of it fails.
     ASSERT_TRUE(QDir(dir.path()).mkdir("unsaved.dat"));
-    mouse.mousePress(Qt::LeftButton, cx(2), cy(2));
+    mouse.press(Qt::LeftButton, 2, 2);
     clock.ms += Session::autosaveDelayMs;
-    mouse.mouseMove(cx(3), cy(2)); // the autosave is due, and fails
+    mouse.move(2, 3); // the autosave is due, and fails
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_NE(dialogs.messages[0].find("unsaved.dat"), std::string::npos) << dialogs.messages[0];
     EXPECT_FALSE(session.pen());
     EXPECT_EQ(session.history().undoSteps(), 1u);
 
     // The release went to the box: moves with no button paint nothing.
-    mouse.mouseMove(cx(4), cy(2));
-    mouse.mouseMove(cx(9), cy(2));
+    mouse.move(2, 4);
+    mouse.move(2, 9);
     EXPECT_EQ(cellsOf(Blue), (std::vector<int>{42, 43}));
-    mouse.mouseRelease();
+    mouse.release();
     EXPECT_EQ(session.history().undoSteps(), 1u);
     EXPECT_EQ(dialogs.messages.size(), 1u);
 
@@ -333,8 +216,8 @@ TEST_F(StrokeFixture, AnyBoxOrInputDuringAStrokeEndsItFirst)
         std::optional<CellState> penWhileOpen = Blue;
         dialogs.onMessage = dialogs.onInput = [&] { penWhileOpen = session.pen(); };
         dialogs.answers = {Dialogs::Answer::No};
-        mouse.mousePress(Qt::LeftButton, cx(5), cy(5));
-        mouse.mouseMove(cx(6), cy(5));
+        mouse.press(Qt::LeftButton, 5, 5);
+        mouse.move(5, 6);
         o.open();
         if (!dialogs.messages.empty() || !dialogs.prompts.empty()) {
             EXPECT_FALSE(penWhileOpen) << o.what;
@@ -342,9 +225,9 @@ TEST_F(StrokeFixture, AnyBoxOrInputDuringAStrokeEndsItFirst)
         EXPECT_FALSE(session.pen()) << o.what;
         EXPECT_EQ(session.history().undoSteps(), steps + 1) << o.what;
         EXPECT_EQ(file("unsaved.dat"), lines({105, 106})) << o.what;
-        mouse.mouseMove(cx(9), cy(9));
+        mouse.move(9, 9);
         EXPECT_EQ(at(9, 9), White) << o.what;
-        mouse.mouseRelease();
+        mouse.release();
         EXPECT_EQ(session.history().undoSteps(), steps + 1) << o.what;
         dialogs.messages.clear();
         dialogs.prompts.clear();

@@ -622,7 +622,7 @@ TEST_F(SpecialRead, StartUpWithARecordedImageThatIsAFifoSaysWhy)
 
     // A missing image is a new one: no box.
     dialogs.messages.clear();
-    tracer.document().setFileName("new");
+    tracer.nameImage("new");
     tracer.reload();
     EXPECT_TRUE(dialogs.messages.empty());
 }

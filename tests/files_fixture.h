@@ -64,8 +64,8 @@ struct Files : TracerFixture {
     void placeDiscFrom(const std::string& name)
     {
         put(name + ".txt", " 380 \r\n 381 \r\n");
-        tracer.document().setFileName(name);
-        tracer.document().markSaved();
+        tracer.nameImage(name);
+        tracer.markSaved();
         tracer.requireStart();
         ASSERT_EQ(tracer.reload(), StartOutcome::Placed);
         ASSERT_TRUE(bodyRingVisible());

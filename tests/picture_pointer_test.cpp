@@ -2,7 +2,7 @@
 // positions a stroke samples between two reported ones, and the room the
 // layout leaves around the image for the disc.
 #include "picture/picture.h"
-#include "session_fixture.h"
+#include "pointer_fixture.h"
 
 #include <cmath>
 #include <string>

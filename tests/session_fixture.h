@@ -2,22 +2,19 @@
 // A session in a fresh temporary image folder, with scripted dialogs and time.
 #include "fake_codec.h"
 #include "fakes.h"
-#include "picture/pointer.h"
+#include "cell_mouse.h"
 #include "session/session.h"
+#include "session_model.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-namespace disctrace::testing {
+#include <algorithm>
+#include <string>
+#include <vector>
 
-// Twips of the left and top edges of column col and row row, and of the
-// centre of cell (row, col), on the canvas of a 20 x 20 image.
-inline const CanvasLayout textLayout = canvasLayout(CellGrid().size(), Disc().marginCells());
-inline double edgeX(int col) { return textLayout.gridLeft + textLayout.cellSize * col; }
-inline double edgeY(int row) { return textLayout.gridTop + textLayout.cellSize * row; }
-inline double cx(int col) { return edgeX(col) + textLayout.cellSize / 2; }
-inline double cy(int row) { return edgeY(row) + textLayout.cellSize / 2; }
+namespace disctrace::testing {
 
 // A session started on a folder of the test's choosing, with scripted dialogs
 // and time.
@@ -26,14 +23,14 @@ struct StartedSession {
     FakeClock clock;
     FakePump pump{clock};
     Session session;
-    PointerInput mouse{session};
+    CellMouse mouse{session};
 
     explicit StartedSession(const std::string& folder) : session{folder, dialogs, clock, pump} { session.startUp(); }
     // A click with the left button on cell (row, col), as a stroke of its own.
     void click(int row, int col)
     {
-        mouse.mousePress(Qt::LeftButton, cx(col), cy(row));
-        mouse.mouseRelease();
+        mouse.press(Qt::LeftButton, row, col);
+        mouse.release();
     }
 };
 
@@ -43,13 +40,13 @@ struct SessionFixture : ::testing::Test {
     FakeClock clock;
     FakePump pump{clock};
     Session session{dir.path().toStdString(), dialogs, clock, pump};
-    PointerInput mouse{session};
-    Tracer& tracer = session.tracer();
+    CellMouse mouse{session};
+    Tracer& tracer = SessionModel::of(session);
     FakePictureCodec codec;
 
     void SetUp() override
     {
-        tracer.document().setCodec(&codec);
+        tracer.setCodec(&codec);
         session.startUp();
     }
     void TearDown() override { ImageFolder::setWriteFault(nullptr); }
@@ -66,11 +63,36 @@ struct SessionFixture : ::testing::Test {
         ASSERT_TRUE(tracer.document().folder().write(name, bytes));
     }
     CellState at(int r, int c) const { return tracer.grid().state(r * 20 + c); }
+    std::vector<int> cellsOf(CellState colour) const
+    {
+        std::vector<int> cells;
+        for (int i = 0; i < tracer.grid().cellCount(); ++i)
+            if (tracer.grid().state(i) == colour)
+                cells.push_back(i);
+        return cells;
+    }
+    // A text image's lines for these cells.
+    static std::string lines(std::vector<int> cells)
+    {
+        std::sort(cells.begin(), cells.end());
+        std::string s;
+        for (int c : cells)
+            s += " " + std::to_string(c) + " \r\n";
+        return s;
+    }
+    // The cells of row r from column from to column to, at 20 x 20.
+    static std::vector<int> row(int r, int from = 0, int to = 19)
+    {
+        std::vector<int> cells;
+        for (int c = from; c <= to; ++c)
+            cells.push_back(r * 20 + c);
+        return cells;
+    }
     // A click with the left button on cell (row, col), as a stroke of its own.
     void click(int row, int col)
     {
-        mouse.mousePress(Qt::LeftButton, cx(col), cy(row));
-        mouse.mouseRelease();
+        mouse.press(Qt::LeftButton, row, col);
+        mouse.release();
     }
 };
 

@@ -3,7 +3,6 @@
 // a fast drag is painted whole while no sync is made, and its autosave is
 // complete once the button is released.
 #include "session_fixture.h"
-#include "picture/pointer.h"
 #include "slowsync.h"
 #include "window_fixture.h"
 
@@ -41,13 +40,13 @@ TEST_F(SlowDisk, AFastDragIsPaintedWithNoSyncAndAutosavedWholeAtTheRelease)
 {
     ASSERT_GE(syncsPerWrite(), 1) << "the shim slows no sync of a write";
     const long atPress = shim.calls();
-    mouse.mousePress(Qt::LeftButton, cx(0), cy(5));
-    mouse.mouseMove(cx(9), cy(5));
-    mouse.mouseMove(cx(19), cy(5));
+    mouse.press(Qt::LeftButton, 5, 0);
+    mouse.move(5, 9);
+    mouse.move(5, 19);
     for (int c = 0; c < 20; ++c)
         EXPECT_EQ(at(5, c), Blue) << "column " << c;
     EXPECT_EQ(shim.calls(), atPress) << "the painting waited for the disk";
-    mouse.mouseRelease();
+    mouse.release();
     EXPECT_GT(shim.calls(), atPress);
     EXPECT_EQ(file("unsaved.dat"), rowFile(5));
 }
@@ -58,12 +57,12 @@ TEST_F(SlowDisk, ASlowDragSyncsOnlyForItsPutOffAutosaves)
     ASSERT_GE(perWrite, 1);
     constexpr std::int64_t moveMs = 50;
     const long before = shim.calls();
-    mouse.mousePress(Qt::LeftButton, cx(0), cy(5));
+    mouse.press(Qt::LeftButton, 5, 0);
     for (int c = 1; c < 20; ++c) {
         clock.ms += moveMs;
-        mouse.mouseMove(cx(c), cy(5));
+        mouse.move(5, c);
     }
-    mouse.mouseRelease();
+    mouse.release();
     EXPECT_EQ(file("unsaved.dat"), rowFile(5));
     // One write per autosave delay and the release's, each of the autosave
     // file and, the first time, the record: far fewer than one per cell.

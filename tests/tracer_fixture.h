@@ -38,10 +38,10 @@ struct TracerFixture : ::testing::Test {
     // Draws the cells as the mouse would: unsaved, a start due, autosaved.
     void draw(const Cells& cells)
     {
-        tracer.grid().clear();
+        tracer.clearImage();
         for (auto [r, c] : cells)
-            tracer.grid().setState(r * 20 + c, Blue);
-        tracer.document().markUnsaved();
+            tracer.setCell(r * 20 + c, Blue);
+        tracer.markUnsaved();
         tracer.requireStart();
         ASSERT_TRUE(tracer.saveTo(autosaveFileName));
     }

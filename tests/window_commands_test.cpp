@@ -51,7 +51,7 @@ TEST_F(Commands, RedrawReloadsTheAutosaveWhileUnsaved)
     open();
     press(Qt::LeftButton, cellCentre(0, 0));
     release(Qt::LeftButton, cellCentre(0, 0));
-    tracer().grid().setState(5, Green); // as a run would leave it
+    tracer().setCell(5, Green); // as a run would leave it
     click("reload");
     EXPECT_EQ(cell(0, 0), Blue);
     EXPECT_EQ(cell(0, 5), White);

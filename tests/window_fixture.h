@@ -2,6 +2,7 @@
 // A real window over a temporary image folder, with scripted dialogs and a
 // clock that moves one pause length per pass of the event pump.
 #include "fakes.h"
+#include "session_model.h"
 #include "window/canvas.h"
 #include "window/mainwindow.h"
 
@@ -76,7 +77,7 @@ protected:
     }
 
     Session& session() { return window->session(); }
-    Tracer& tracer() { return window->session().tracer(); }
+    Tracer& tracer() { return SessionModel::of(window->session()); }
     CellState cell(int row, int col) { return tracer().grid().state(row * 20 + col); }
 
     template <class T>

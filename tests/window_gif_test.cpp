@@ -196,7 +196,7 @@ TEST_F(TraceGif, EveryFrameIsTheWholePictureDrawnAgain)
         StillClock clock;
         NoEvents pump;
         Tracer tracer(std::string(), dialogs, clock, pump);
-        tracer.disc().setUpRings();
+        tracer.setUpRings();
         tracer.setPauseCaption("0");
         std::vector<QImage> whole;
         tracer.reloadFrom(readPicture(ImageFolder::readFileBytes(img), &codec));

@@ -38,7 +38,7 @@ protected:
 
 TEST_F(Repaint, AChangedCellRepaintsOnlyItsSquare)
 {
-    tracer().grid().setState(0, Blue);
+    tracer().setCell(0, Blue);
     settle();
     EXPECT_EQ(recorder.painted, QRegion(canvas()->cellRect(0)));
 }
@@ -46,7 +46,7 @@ TEST_F(Repaint, AChangedCellRepaintsOnlyItsSquare)
 TEST_F(Repaint, AMovedRingShapeRepaintsItsOldAndNewPlace)
 {
     const RingCell before = tracer().disc().bodyCell(0);
-    tracer().disc().stepForward();
+    tracer().placeDisc(tracer().disc().centre() + tracer().disc().heading().forward, tracer().disc().heading());
     settle();
     const RingCell after = tracer().disc().bodyCell(0);
     EXPECT_TRUE(recorder.painted.contains(canvas()->ringCellRect(before.at)));

@@ -404,7 +404,7 @@ TraceOutcome traceImage(const TraceOptions& options, const TraceTools& tools, Di
     // its first step, then one after each. Without a report the runs are
     // made as they would be, saying nothing.
     const auto makeRuns = [&](Tracer& runner, bool report) {
-        runner.disc().setUpRings();
+        runner.setUpRings();
         runner.setPauseCaption("0");
         // Nothing here plays a run back.
         runner.setRecording(false);

@@ -212,7 +212,7 @@ void Session::paint(int cell)
         strokeChanged_ = true;
         strokeBefore_ = edgeCellsOf(tracer_.grid());
     }
-    tracer_.grid().setState(cell, *pen_);
+    tracer_.setCell(cell, *pen_);
     imageChanged(AutosaveWhen::PointerRests, StartAfterChange::Due, std::nullopt);
 }
 
@@ -223,8 +223,8 @@ void Session::imageChanged(AutosaveWhen when, StartAfterChange start, const std:
     if (when == AutosaveWhen::PointerRests && !pendingSinceMs_)
         pendingSinceMs_ = clock_.tickMs();
     if (name)
-        tracer_.document().setFileName(*name);
-    tracer_.document().markUnsaved();
+        tracer_.nameImage(*name);
+    tracer_.markUnsaved();
     if (when == AutosaveWhen::Now) {
         // A failure is shown once per command, as once per stroke.
         reportedThisStroke_ = false;
@@ -247,12 +247,12 @@ void Session::newImage(GridSize size)
         return;
     endStroke();
     const EdgeCells before = edgeCellsOf(tracer_.grid());
-    tracer_.grid().resize(size);
+    tracer_.resizeImage(size);
     history_.record(before, EdgeCells(size), NameChange{tracer_.document().fileName(), ""});
     imageChanged(AutosaveWhen::Now, StartAfterChange::Due, "");
     // Hidden after the autosave: the box of an autosave that failed still
     // shows the disc where it stood.
-    tracer_.disc().hide();
+    tracer_.hideDisc();
 }
 
 void Session::askNewImage()
@@ -275,7 +275,7 @@ void Session::reduceBlueToGreen()
 {
     endStroke();
     const EdgeCells before = edgeCellsOf(tracer_.grid());
-    tracer_.grid().reduceBlueToGreen();
+    tracer_.reduceBlueToGreen();
     history_.record(before, edgeCellsOf(tracer_.grid()), NameChange{tracer_.document().fileName(), ""});
     imageChanged(AutosaveWhen::Now, StartAfterChange::Kept, "");
 }
@@ -296,7 +296,7 @@ void Session::redo()
 
 void Session::putBack(const HistoryState& state)
 {
-    drawEdgeCells(tracer_.grid(), state.image);
+    tracer_.drawImage(state.image);
     // A name given since the step (Save As) is the user's later word: kept.
     std::optional<std::string> name;
     if (state.name && tracer_.document().fileName() == state.name->from)

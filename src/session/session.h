@@ -73,6 +73,10 @@ inline constexpr const char* restoreQuestion =
 // to the model. The Qt window turns its events into these calls and draws
 // the model.
 class Session {
+    // The tests' set-up of states that no command makes, through the
+    // model's own operations.
+    friend struct SessionModel;
+
     // Every box and input box ends the stroke under way before it opens: the
     // button's release goes to the box, and the pen must not stay down.
     class StrokeEndingDialogs : public Dialogs {
@@ -105,10 +109,13 @@ public:
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
-    // The model. The window reads it; tests and tools also set up states
-    // through it that no command makes.
+    // The model, read by the window; it changes through the commands below.
     const Tracer& tracer() const { return tracer_; }
-    Tracer& tracer() { return tracer_; }
+    // The window's settings of the model: the codec its pictures go
+    // through, the largest side it opens, and who hears of the runs.
+    void setCodec(const PictureCodec* codec) { tracer_.setCodec(codec); }
+    void setMaxOpenSide(int side) { tracer_.setMaxOpenSide(side); }
+    void setRunObserver(RunObserver* run) { tracer_.setRunObserver(run); }
     // The boxes and input boxes, which end the stroke under way first.
     Dialogs& dialogs() { return tracer_.dialogs(); }
 

@@ -103,7 +103,7 @@ bool Session::askNameAndSave(const std::string& defaultAnswer)
             && tracer_.dialogs().message("File " + typed.name + " exists, OverWrite?", Dialogs::Buttons::YesNo)
                    == Dialogs::Answer::No)
             continue;
-        const WriteResult r = tracer_.document().saveUnder(typed.name, typed.file, tracer_.grid());
+        const WriteResult r = tracer_.saveUnder(typed.name, typed.file);
         // A save that failed is no reason to go on: the close or load it
         // guards would lose the image.
         if (!r)
@@ -143,7 +143,7 @@ void Session::startUpOfferingRestore(const std::string& autosaveFile)
     }
     // Unsaved before the start-up's reload, which then reads the autosave
     // file and leaves the state unsaved.
-    tracer_.document().markUnsaved();
+    tracer_.markUnsaved();
     startUp(autosaveFile);
 }
 
@@ -162,7 +162,7 @@ void Session::openListedFile(const std::string& listedName)
     setFileListVisible(false);
     // Read first: an image larger than the window opens leaves everything
     // as it was.
-    Document& document = tracer_.document();
+    const Document& document = tracer_.document();
     const std::string file = document.fileToOpen(listedName);
     const ImageRead read = document.read(file, tracer_.maxOpenSide());
     const std::string path = document.folder().pathOf(file);
@@ -173,10 +173,7 @@ void Session::openListedFile(const std::string& listedName)
     history_.clear();
     // The name less its final ".txt", or a picture's suffix; the image reloads
     // from that file until it is saved.
-    document.open(listedName);
-    document.markSaved();
-    tracer_.requireStart();
-    report(document.recordName());
+    report(tracer_.openListed(listedName));
     (void)tracer_.reloadFrom(read, path); // told by the reload itself
     tracer_.clearRunStatus();
 }

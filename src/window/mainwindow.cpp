@@ -111,8 +111,8 @@ MainWindow::MainWindow(const QString& folder, Dialogs& dialogs, Clock& clock, Ev
     : QWidget(parent), session_(QFile::encodeName(folder).toStdString(), dialogs, clock, pump), lock_(lock)
 {
     static const QtPictureCodec qtCodec;
-    session_.tracer().document().setCodec(codec ? codec : &qtCodec);
-    session_.tracer().setMaxOpenSide(Session::maxWindowSide);
+    session_.setCodec(codec ? codec : &qtCodec);
+    session_.setMaxOpenSide(Session::maxWindowSide);
     setWindowTitle(caption());
     const QRect available = screenArea ? *screenArea : screen()->availableGeometry();
     scale_ = scaleToFit(available.size());
@@ -132,8 +132,11 @@ MainWindow::MainWindow(const QString& folder, Dialogs& dialogs, Clock& clock, Ev
 MainWindow::~MainWindow()
 {
     qApp->removeEventFilter(this);
-    session_.tracer().setRunObserver(nullptr);
+    session_.setRunObserver(nullptr);
     session_.setObservers(nullptr, nullptr, nullptr);
+    // The child widgets go first: ~QWidget would delete them only after the
+    // members, and the canvas refers to session_.
+    qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
 }
 
 void MainWindow::buildControls()
@@ -345,7 +348,7 @@ void MainWindow::startUp()
 {
     fileListFrame_->move(twips(0, 600, 0, 0).topLeft());
     session_.setObservers(this, this, this);
-    session_.tracer().setRunObserver(this);
+    session_.setRunObserver(this);
     if (lock_ && lock_->held() && lock_->endedUnsaved())
         session_.startUpOfferingRestore(lock_->restoreFile());
     else

@@ -1,5 +1,7 @@
 // The headless "trace" command: its report of each run, its errors and usage.
 #include "fake_codec.h"
+#include "folder_listing.h"
+#include "lock_holder.h"
 #include "program/trace.h"
 #include "follower/tracer.h"
 #include "grid/imagefolder.h"
@@ -543,6 +545,24 @@ TEST_F(Trace, APictureThatCanNotBeReadEndsWithTheReasonAndStatusTwo)
     err.str("");
     EXPECT_EQ(trace({fine}), 2);
     EXPECT_EQ(err.str(), "disctrace trace: cannot open \"" + fine + "\": Pictures can't be read here\n");
+}
+
+// The headless trace takes no lock and writes nothing in the folder, even
+// while a window holds it.
+TEST_F(Trace, TakesNoLockAndWritesNothingInTheFolderAWindowHolds)
+{
+    const std::string folder = dir.path().toStdString();
+    const std::string named = image(" 5 \r\n", "named.txt");
+    image("named\r\n", "lastopened.dat");
+    LockHolder other(folder, "unsaved");
+    ASSERT_EQ(other.line(), "held");
+    const Listing before = listing(dir.path());
+
+    EXPECT_EQ(trace({named}), 0) << err.str();
+    EXPECT_EQ(listing(dir.path()), before);
+
+    // The lock is the other's still, and theirs to give up.
+    EXPECT_EQ(other.endCleanly(), 0);
 }
 
 } // namespace

@@ -1,0 +1,225 @@
+#include "follower/runs.h"
+
+namespace disctrace {
+
+const char* runEndName(RunEnd end)
+{
+    switch (end) {
+    case RunEnd::Start: return "start";
+    case RunEnd::Limit: return "limit";
+    case RunEnd::Steps: return "steps";
+    case RunEnd::Turns: return "turns";
+    case RunEnd::Nesting: return "nesting";
+    case RunEnd::Closed: return "closed";
+    case RunEnd::Stopped: return "stopped";
+    }
+    return "?";
+}
+
+RunEngine::RunEngine(CellGrid& grid, Disc& disc, RunStart& start, const PauseSetting& pause, Clock& clock,
+                     EventPump& pump)
+    : grid_(grid), disc_(disc), start_(start), pause_(pause), clock_(clock), pump_(pump)
+{
+}
+
+void RunEngine::noteCell(int index)
+{
+    if (recording_)
+        record_.noteCell(grid_, index);
+}
+
+void RunEngine::setRecording(bool on)
+{
+    recording_ = on;
+    if (!on)
+        record_.finish();
+}
+
+void RunEngine::setStatus(const RunStatus& status)
+{
+    if (status_ == status)
+        return;
+    status_ = status;
+    if (observer_)
+        observer_->runStatusChanged();
+}
+
+void RunEngine::stepEnded(const RunResult& result)
+{
+    if (recording_)
+        record_.endStep(disc_);
+    setStatus({RunStatus::Phase::Running, RunEnd::Start, result.steps, result.pauses});
+}
+
+std::optional<RunEnd> RunEngine::refusal() const
+{
+    // Refused before the reload, which would wipe the painting of the runs
+    // already under way.
+    if (closing_)
+        return RunEnd::Closed;
+    if (stopping_)
+        return RunEnd::Stopped;
+    if (depth_ >= maxNesting)
+        return RunEnd::Nesting;
+    return std::nullopt;
+}
+
+RunResult RunEngine::refuse(RunEnd why)
+{
+    // Said on the status line, for nothing else shows why the key did
+    // nothing; a closing window shows nothing more.
+    if (why == RunEnd::Nesting)
+        setStatus({RunStatus::Phase::Ended, RunEnd::Nesting, 0, 0});
+    return {why, 0, 0};
+}
+
+RunResult RunEngine::run()
+{
+    if (const std::optional<RunEnd> refused = refusal())
+        return refuse(*refused);
+    if (depth_ == 0) {
+        lastLookMs_ = clock_.tickMs();
+        if (recording_)
+            record_.begin(grid_, disc_);
+    }
+    ++depth_;
+    setStatus({RunStatus::Phase::Running, RunEnd::Start, 0, 0});
+    const RunResult result = follow();
+    --depth_;
+    if (depth_ == 0) {
+        stopping_ = false;
+        record_.finish();
+    }
+    setStatus({RunStatus::Phase::Ended, result.end, result.steps, result.pauses});
+    return result;
+}
+
+void RunEngine::stopRuns()
+{
+    if (depth_ > 0)
+        stopping_ = true;
+}
+
+void RunEngine::lookForStop()
+{
+    const std::int64_t now = clock_.tickMs();
+    if (now - lastLookMs_ < stopLookMs)
+        return;
+    pump_.processStopKey();
+    lastLookMs_ = clock_.tickMs();
+}
+
+RunResult RunEngine::follow()
+{
+    RunResult result;
+    beenInside_ = false;
+    for (;;) {
+        if (result.steps >= maxSteps(grid_.size())) {
+            result.end = RunEnd::Steps;
+            return result;
+        }
+        ++result.steps;
+        const std::optional<RunEnd> end = step();
+        stepEnded(result);
+        if (stepHook_)
+            stepHook_();
+        if (end) {
+            result.end = *end;
+            return result;
+        }
+
+        // 4. Pause.
+        pause(pause_.secs());
+        ++result.pauses;
+        if (closing_) {
+            result.end = RunEnd::Closed;
+            return result;
+        }
+        lookForStop();
+        if (stopping_) {
+            result.end = RunEnd::Stopped;
+            return result;
+        }
+    }
+}
+
+std::optional<RunEnd> RunEngine::step()
+{
+    // 1. Front.
+    if (sensor_.frontTouches()) {
+        sensor_.paintFrontGreen();
+        sensor_.paintSideGreen();
+        disc_.turnRight();
+    } else {
+        disc_.stepForward();
+        if (disc_.centre() == start_.centre()) {
+            start_.require();
+            return RunEnd::Start;
+        }
+        sensor_.whitenUnderFront();
+        sensor_.paintLeftGreen();
+    }
+
+    // 2. Left, turning right in place while the front is touched too.
+    for (int turns = 0;; ++turns) {
+        if (sensor_.leftIsClear()) {
+            disc_.stepLeft();
+            sensor_.whitenUnderLeft();
+            sensor_.paintLeftGreen();
+            if (sensor_.leftIsClear() && !sensor_.backTouches())
+                disc_.turnLeft();
+            break;
+        }
+        if (!sensor_.frontTouches()) {
+            sensor_.paintFrontGreen();
+            sensor_.paintSideGreen();
+            sensor_.whitenUnderFront();
+            break;
+        }
+        if (turns == maxTurnsInPlace)
+            return RunEnd::Turns;
+        sensor_.paintFrontGreen();
+        sensor_.paintSideGreen();
+        disc_.turnRight();
+    }
+
+    // 3. Limit: exactly on the lines -r, H - 1 + r and W - 1 + r.
+    const int limit = disc_.contactRadius();
+    const Cell centre = disc_.centre();
+    const bool onLimit = centre.row == -limit || centre.row == grid_.height() - 1 + limit || centre.col == -limit
+                         || centre.col == grid_.width() - 1 + limit;
+    if (!onLimit) {
+        if (sensor_.bodyOverlapsImage())
+            beenInside_ = true;
+    } else if (beenInside_) {
+        return RunEnd::Limit;
+    }
+    return std::nullopt;
+}
+
+float RunEngine::pause(float secs)
+{
+    if (secs == 0)
+        return secs;
+    // No pause reaches past 86399 seconds after midnight.
+    const float t = float(clock_.secondsSinceMidnight());
+    if (double(t) + double(secs) > 86399.0)
+        secs = float(86399.0 - double(float(clock_.secondsSinceMidnight())));
+
+    const std::int64_t from = clock_.tickMs();
+    endPauseRequested_ = false;
+    const float limitMs = secs * 1000.0f;
+    for (;;) {
+        const std::int64_t elapsed = clock_.tickMs() - from;
+        if (double(elapsed) > double(limitMs) || closing_ || stopping_)
+            return secs;
+        // Wake no later than the first tick past the limit.
+        const double remaining = double(limitMs) - double(elapsed);
+        pump_.processEvents(std::int64_t(remaining) + 1);
+        lastLookMs_ = clock_.tickMs();
+        if (endPauseRequested_)
+            return secs;
+    }
+}
+
+} // namespace disctrace
