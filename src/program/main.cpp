@@ -9,7 +9,9 @@
 #include <QDir>
 #include <QFile>
 #include <QIcon>
+#include <QLocale>
 #include <QStandardPaths>
+#include <QTranslator>
 
 #include <cstring>
 #include <iostream>
@@ -44,6 +46,21 @@ bool asksForText(int argc, char** argv)
     return false;
 }
 
+// A translation is a file: disctrace_LANGUAGE.qm (Qt's compiled form of a
+// .ts file) in translations/ beside the program or in its installed data
+// folder, for the user's languages in their order. None found: English.
+void installTranslation(QCoreApplication& app, QTranslator& translator)
+{
+    QStringList folders{QCoreApplication::applicationDirPath() + QStringLiteral("/translations")};
+    folders += QStandardPaths::locateAll(QStandardPaths::AppDataLocation, QStringLiteral("translations"),
+                                         QStandardPaths::LocateDirectory);
+    for (const QString& folder : folders)
+        if (translator.load(QLocale(), QStringLiteral("disctrace"), QStringLiteral("_"), folder)) {
+            app.installTranslator(&translator);
+            return;
+        }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -66,6 +83,8 @@ int main(int argc, char** argv)
     // Matches the installed share/applications/disctrace.desktop.
     QGuiApplication::setDesktopFileName(QStringLiteral("disctrace"));
     parser.process(app);
+    QTranslator translator;
+    installTranslation(app, translator);
     std::optional<QString> given;
     if (parser.isSet(folderOption)) {
         given = parser.value(folderOption);
