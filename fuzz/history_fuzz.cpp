@@ -19,6 +19,7 @@
 #include "grid/memoryimagefolder.h"
 #include "grid/observer.h"
 #include "session/session.h"
+#include "texts/messages.h"
 
 #include <algorithm>
 #include <functional>
@@ -235,6 +236,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         h.command();
     // Only the no-start message may have been shown: no write failed.
     for (const std::string& m : h.dialogs.messages)
-        FUZZ_CHECK(m == noStartMessage);
+        FUZZ_CHECK(m == messageString(Message::of(Message::Kind::NoStart)));
     return 0;
 }

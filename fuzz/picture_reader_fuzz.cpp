@@ -6,6 +6,7 @@
 #include "fuzzcheck.h"
 #include "picture/picturecheck.h"
 #include "picture/qtpicturecodec.h"
+#include "texts/messages.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -30,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const PictureHeader header = codec.readHeader(bytes);
     const PictureRead read = codec.decode(bytes, maxSide);
     if (!read.ok) {
-        FUZZ_CHECK(!read.error.empty());
+        FUZZ_CHECK(!reasonString(read.failure).empty());
         FUZZ_CHECK(!read.notAPicture || !header.isPicture());
         return 0;
     }

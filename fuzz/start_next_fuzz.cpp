@@ -15,6 +15,7 @@
 #include "grid/imageformat.h"
 #include "grid/memoryimagefolder.h"
 #include "session/session.h"
+#include "texts/messages.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -127,7 +128,7 @@ struct Harness {
         }
         // Only the no-start message may have been shown: no write failed.
         for (const std::string& m : dialogs.messages)
-            FUZZ_CHECK(m == noStartMessage);
+            FUZZ_CHECK(m == messageString(Message::of(Message::Kind::NoStart)));
     }
 
     void checkWriteRead(const std::vector<int>& edges)

@@ -1,5 +1,6 @@
 #include "session_fixture.h"
 #include "picture/pointer.h"
+#include "texts/messages.h"
 
 #include <string>
 
@@ -528,6 +529,6 @@ TEST_F(History, TheNewImageQuestionOffersTheSizeAndRefusesWhatTheWindowCantShow)
         }
         now = tracer.grid().size();
     }
-    EXPECT_EQ(Session::tooLargeForWindowMessage({300, 200}),
+    EXPECT_EQ(messageString(Message::of(Message::Kind::TooLargeForWindow).withSize({300, 200}).withNumber(Session::maxWindowSide)),
               "The window opens images up to 128 x 128; 300 x 200 is too large.");
 }

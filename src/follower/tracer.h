@@ -248,12 +248,4 @@ private:
     RunStatus status_;
 };
 
-// The box for an image file that is there but can't be read.
-std::string unreadableMessage(const std::string& path, const std::string& reason);
-// The box for an image larger than the window opens.
-std::string tooLargeMessage(const std::string& path, GridSize size, int maxSide);
-
-inline constexpr const char* noStartMessage =
-    "You should have at least 2 blue edge pixels with a semi-continuous path between them.";
-
 } // namespace disctrace

@@ -2,6 +2,7 @@
 
 #include "follower/tracer.h"
 #include "grid/imagefolder.h"
+#include "texts/messages.h"
 #include "picture/picture.h"
 
 #include <QFile>
@@ -219,6 +220,9 @@ std::string encoderFailure(const std::string& path, const QString& why)
            + ": the GIF encoder failed: " + why.toStdString();
 }
 
+// An empty text, or the failure's sentence.
+std::string written(const WriteResult& r) { return r ? std::string() : failureString(r.failure); }
+
 // An empty text or the reason naming the file.
 std::string writeGifBytes(GifEncoder& encoder, const std::string& path)
 {
@@ -230,7 +234,7 @@ std::string writeGifBytes(GifEncoder& encoder, const std::string& path)
     const std::string data(bytes.constData(), std::size_t(bytes.size()));
     const WriteResult r = toStdout ? ImageFolder::writeDescriptor(STDOUT_FILENO, "the standard output", data)
                                    : ImageFolder::writeFile(path, data);
-    return r.error;
+    return written(r);
 }
 
 // A regular file (or a name with none yet) written as the animation is
@@ -327,7 +331,7 @@ private:
     StreamedFile(std::string path, std::string target) : path_(std::move(path)), target_(std::move(target)) {}
     static std::string failure(const std::string& path, int error)
     {
-        return AbstractImageFolder::writeFailure(path, std::strerror(error)).error;
+        return failureString(AbstractImageFolder::writeFailure(path, Failure::ofSystem(std::strerror(error))).failure);
     }
 
     std::string path_, target_, temporary_;
@@ -396,7 +400,7 @@ public:
         if (!why.isEmpty())
             return encoderFailure(path, why);
         if (toStdout())
-            return ImageFolder::writeDescriptor(STDOUT_FILENO, "the standard output", rest.toStdString()).error;
+            return written(ImageFolder::writeDescriptor(STDOUT_FILENO, "the standard output", rest.toStdString()));
         if (std::string problem = file_->write(rest); !problem.empty())
             return problem;
         if (std::string problem = file_->write(GifEncoder::paletteBytes(encoder_->palette()), GifEncoder::paletteOffset);
@@ -422,7 +426,7 @@ private:
         }
         passed_ = true;
         const QByteArray bytes = encoder_->takeBytes();
-        problem_ = toStdout() ? ImageFolder::writeDescriptor(STDOUT_FILENO, "the standard output", bytes.toStdString()).error
+        problem_ = toStdout() ? written(ImageFolder::writeDescriptor(STDOUT_FILENO, "the standard output", bytes.toStdString()))
                               : file_->write(bytes);
     }
 

@@ -2,6 +2,7 @@
 
 #include "follower/tracer.h"
 #include "grid/imagefolder.h"
+#include "texts/messages.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -177,13 +178,15 @@ std::string writePngBytes(const QImage& image, const std::string& path)
     const bool toStdout = path == "-";
     QByteArray bytes;
     QBuffer buffer(&bytes);
-    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
-        return toStdout ? "Could not write the standard output: the PNG encoder failed"
-                        : "Could not write the file \"" + path + "\": the PNG encoder failed";
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) {
+        const Failure failed = Failure::of(FailureReason::EncoderFailed);
+        return failureString(toStdout ? failed.doing(FailedAction::WriteTo, "the standard output")
+                                      : failed.doing(FailedAction::Write, path));
+    }
     const std::string data(bytes.constData(), std::size_t(bytes.size()));
     const WriteResult r = toStdout ? ImageFolder::writeDescriptor(STDOUT_FILENO, "the standard output", data)
                                    : ImageFolder::writeFile(path, data);
-    return r.error;
+    return r ? std::string() : failureString(r.failure);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "grid/picturecodec.h"
 #include "picture/exporters.h"
 #include "picture/qtpicturecodec.h"
+#include "texts/messages.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -49,12 +50,12 @@ constexpr long maxRuns = 1000000;
 class StderrDialogs : public Dialogs {
 public:
     explicit StderrDialogs(std::ostream& err) : err_(err) {}
-    Answer message(const std::string& text, Buttons) override
+    Answer message(const Message& said, Buttons) override
     {
-        err_ << text << '\n';
+        err_ << messageString(said) << '\n';
         return Answer::Ok;
     }
-    std::string input(const std::string&, const std::string&) override { return {}; }
+    std::string input(const Prompt&, const std::string&) override { return {}; }
 
 private:
     std::ostream& err_;
@@ -63,8 +64,8 @@ private:
 // The rehearsal of the runs says nothing: the runs say it once.
 class QuietDialogs : public Dialogs {
 public:
-    Answer message(const std::string&, Buttons) override { return Answer::Ok; }
-    std::string input(const std::string&, const std::string&) override { return {}; }
+    Answer message(const Message&, Buttons) override { return Answer::Ok; }
+    std::string input(const Prompt&, const std::string&) override { return {}; }
 };
 
 // A report cut short by a full disk or a closed pipe must not pass for a
@@ -387,9 +388,10 @@ TraceOutcome traceImage(const TraceOptions& options, const TraceTools& tools, Di
     const ImageRead image = isTextImageName(path) ? ImageFolder::readImage(path)
                                                   : readPicture(ImageFolder::readFileBytes(path, judge), codec);
     if (image.notAnImage)
-        return refusal(notAnImageMessage(path));
+        return refusal(messageString(Message::of(Message::Kind::NotAnImage).withPath(path)));
     if (!image.opened)
-        return refusal("cannot open \"" + path + "\": " + image.error);
+        return refusal(translated("Trace", QT_TRANSLATE_NOOP("Trace", "cannot open \"%1\": %2"),
+                                  {path, reasonString(image.failure)}));
 
     StillClock clock;
     NoEvents pump;
