@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Only a picture of a known format, whole in its structure, within the
     // bounds, decodes.
     FUZZ_CHECK(header.isPicture());
-    FUZZ_CHECK(structureProblem(bytes, header.format).empty());
+    FUZZ_CHECK(!structureProblem(bytes, header.format).failed());
     FUZZ_CHECK(std::int64_t(size) <= pictureFileLimit(header.size));
     const GridSize decoded = read.cells.size();
     FUZZ_CHECK(decoded.width >= 1 && decoded.width <= maxSide && decoded.height >= 1 && decoded.height <= maxSide);

@@ -65,7 +65,7 @@ TEST(PictureChecks, HostilePicturesAreRefusedWithTheReasonBeforeDecoding)
         EXPECT_EQ(reasonString(read.failure), c.reason);
     }
     // 100 scans are many, not too many.
-    EXPECT_EQ(structureProblem(manyScanJpeg(100 - 10), "jpeg"), "");
+    EXPECT_EQ(reasonString(structureProblem(manyScanJpeg(100 - 10), "jpeg")), "");
 }
 
 // Whole, each picture reads; cut anywhere, it is refused, and no cell ever

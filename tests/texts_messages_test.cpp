@@ -15,7 +15,7 @@ using Kind = Message::Kind;
 
 // The last of each enumeration: a kind added after it needs its words and
 // this line moved.
-constexpr int lastReason = int(FailureReason::NoDataFolder);
+constexpr int lastReason = int(FailureReason::GifPixels);
 constexpr int lastKind = int(Kind::HomeOwnUnwritable);
 constexpr int lastPrompt = int(Prompt::Kind::Pause);
 

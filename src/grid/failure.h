@@ -35,7 +35,6 @@ enum class FailureReason {
     PictureSide,         // size pixels, larger than limit a side
     PictureEmpty,
     PictureUndecodable,  // the decoder's reason in systemReason
-    PictureDamaged,      // a check of the picture's structure: its finding in systemReason
     NotAnImage,          // neither a text image nor a picture
     PicturesUnreadable,  // no codec
     PicturesUnwritable,  // no codec
@@ -49,7 +48,23 @@ enum class FailureReason {
     FolderPermissions,   // its permissions forbid writing
     NoFileInFolder,      // no file can be made in it, for the system's reason
     FolderNotMade,       // it can't be made, for the system's reason
-    NoDataFolder         // no per-user data folder is known
+    NoDataFolder,        // no per-user data folder is known
+    // Of a picture's structure, found before it is decoded:
+    PngChunkTooLong,     // part (the chunk's type), bytes (its length): more than the file holds
+    PngWithoutEnd,       // no IEND chunk
+    JpegWithoutEnd,      // no end marker
+    JpegSegmentPastEnd,
+    JpegSegmentLength,   // bytes: a length below 2
+    JpegTooManyScans,    // limit: the most scans
+    JpegScansEndEarly,   // the decoder found the data of its scans cut short
+    BmpInsideHeader,     // it ends inside its header
+    BmpBeforePixels,
+    BmpInsidePixels,     // its runs end before its pixels do
+    BmpRows,             // bytes (the rows present) of limit (those claimed)
+    XbmBytes,            // bytes (the bytes present) of limit (those claimed)
+    GifWithoutTrailer,
+    GifUnknownBlock,
+    GifPixels            // bytes (the pixels its data makes) of limit (those claimed)
 };
 
 // One failure, in values: what was done to which file, and why. The words
@@ -59,15 +74,19 @@ struct [[nodiscard]] Failure {
     std::string path;
     FailureReason reason = FailureReason::None;
     std::string systemReason; // strerror, a decoder's message
-    std::int64_t bytes = 0;   // PictureBytes: the file's
-    std::int64_t limit = 0;   // PictureBytes: the most bytes; PictureSide: the longest side
+    std::int64_t bytes = 0;   // PictureBytes: the file's; a count found, as the reason says
+    std::int64_t limit = 0;   // PictureBytes: the most bytes; PictureSide: the longest side; a count allowed
     GridSize size;            // PictureBytes, PictureSide
+    std::string part;         // PngChunkTooLong: the chunk's type, as the file spells it
 
     bool failed() const { return reason != FailureReason::None; }
-    static Failure of(FailureReason reason) { return {FailedAction::None, {}, reason, {}, 0, 0, {}}; }
-    static Failure ofSystem(std::string systemReason)
+    static Failure of(FailureReason reason, std::int64_t bytes = 0, std::int64_t limit = 0)
     {
-        return {FailedAction::None, {}, FailureReason::System, std::move(systemReason), 0, 0, {}};
+        return {FailedAction::None, {}, reason, {}, bytes, limit, {}, {}};
+    }
+    static Failure ofSystem(std::string systemReason, FailureReason reason = FailureReason::System)
+    {
+        return {FailedAction::None, {}, reason, std::move(systemReason), 0, 0, {}, {}};
     }
     // The same reason, said of that action on that path.
     Failure doing(FailedAction what, std::string where) const

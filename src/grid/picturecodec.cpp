@@ -40,9 +40,7 @@ Failure pictureFileSizeProblem(std::int64_t fileBytes, std::optional<GridSize> s
         return {};
     if (!size || limit == maxPictureFileBytes)
         return Failure::of(FailureReason::TooLargeForPicture);
-    Failure f = Failure::of(FailureReason::PictureBytes);
-    f.bytes = fileBytes;
-    f.limit = limit;
+    Failure f = Failure::of(FailureReason::PictureBytes, fileBytes, limit);
     f.size = *size;
     return f;
 }

@@ -40,9 +40,8 @@ bool tooLarge(GridSize size, int maxSide) { return size.width > maxSide || size.
 
 Failure tooLargeReason(GridSize size, int maxSide)
 {
-    Failure f = Failure::of(FailureReason::PictureSide);
+    Failure f = Failure::of(FailureReason::PictureSide, 0, maxSide);
     f.size = size;
-    f.limit = maxSide;
     return f;
 }
 
@@ -52,18 +51,9 @@ Failure unreadableReason(const QString& qtReason)
     QString reason = qtReason;
     if (!reason.isEmpty())
         reason[0] = reason[0].toLower();
-    Failure f = Failure::ofSystem(reason.toStdString());
-    f.reason = FailureReason::PictureUndecodable;
-    return f;
+    return Failure::ofSystem(reason.toStdString(), FailureReason::PictureUndecodable);
 }
 
-// A finding of the checks of the picture's structure.
-Failure damaged(std::string finding)
-{
-    Failure f = Failure::ofSystem(std::move(finding));
-    f.reason = FailureReason::PictureDamaged;
-    return f;
-}
 
 // Pictures of at most 256 colours (palettes, greys): each colour is judged
 // once, then every pixel is a look-up.
@@ -285,8 +275,8 @@ PictureRead QtPictureCodec::decode(const std::string& bytes, int maxSide) const
         read.failure = std::move(problem);
         return read;
     }
-    if (std::string problem = structureProblem(bytes, header.format); !problem.empty()) {
-        read.failure = damaged(std::move(problem));
+    if (Failure problem = structureProblem(bytes, header.format); problem.failed()) {
+        read.failure = std::move(problem);
         return read;
     }
 
@@ -313,7 +303,7 @@ PictureRead QtPictureCodec::decode(const std::string& bytes, int maxSide) const
     }
     // libjpeg fills what a scan lacks with grey and only warns.
     if (quiet.said(QLatin1StringView("premature end"))) {
-        read.failure = damaged("It is cut short: the data of its JPEG scans ends early");
+        read.failure = Failure::of(FailureReason::JpegScansEndEarly);
         return read;
     }
     if (tooLarge({image.width(), image.height()}, maxSide))

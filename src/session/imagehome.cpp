@@ -27,9 +27,7 @@ bool canCreateFilesIn(const QString& folder, Failure* reason)
     // Removed again when the probe goes out of scope.
     QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".disctrace-probe-XXXXXX")));
     if (!probe.open()) {
-        Failure noFile = Failure::ofSystem(probe.errorString().toStdString());
-        noFile.reason = FailureReason::NoFileInFolder;
-        return refuse(noFile);
+        return refuse(Failure::ofSystem(probe.errorString().toStdString(), FailureReason::NoFileInFolder));
     }
     return true;
 }
@@ -71,11 +69,7 @@ Failure makeFolder(const QString& folder)
 {
     std::error_code error;
     std::filesystem::create_directories(std::filesystem::path(QFile::encodeName(folder).toStdString()), error);
-    if (!error)
-        return {};
-    Failure notMade = Failure::ofSystem(error.message());
-    notMade.reason = FailureReason::FolderNotMade;
-    return notMade;
+    return error ? Failure::ofSystem(error.message(), FailureReason::FolderNotMade) : Failure{};
 }
 
 } // namespace

@@ -44,6 +44,55 @@ std::string number(long long n) { return std::to_string(n); }
 
 std::string square(long long side) { return sizeText({int(side), int(side)}); }
 
+// Why a picture's structure is refused before it is decoded.
+std::string structureReason(const Failure& failure)
+{
+    const std::string bytes = number(failure.bytes);
+    const std::string limit = number(failure.limit);
+    switch (failure.reason) {
+    case FailureReason::PngChunkTooLong:
+        return say(QT_TRANSLATE_NOOP("Messages",
+                                     "It is damaged or cut short: its PNG chunk \"%1\" claims %2 bytes, more than the "
+                                     "file holds"),
+                   {failure.part, bytes});
+    case FailureReason::PngWithoutEnd:
+        return say(QT_TRANSLATE_NOOP("Messages", "It is cut short: the PNG ends before its last chunk (IEND)"));
+    case FailureReason::JpegWithoutEnd:
+        return say(QT_TRANSLATE_NOOP("Messages", "It is cut short: the JPEG ends before its end marker"));
+    case FailureReason::JpegSegmentPastEnd:
+        return say(QT_TRANSLATE_NOOP("Messages", "It is cut short: a JPEG segment ends past the end of the file"));
+    case FailureReason::JpegSegmentLength:
+        return say(QT_TRANSLATE_NOOP("Messages", "It is damaged: a JPEG segment claims a length of %1"), {bytes});
+    case FailureReason::JpegTooManyScans:
+        return say(QT_TRANSLATE_NOOP("Messages", "It is a JPEG of more than %1 scans, too many to decode"), {limit});
+    case FailureReason::JpegScansEndEarly:
+        return say(QT_TRANSLATE_NOOP("Messages", "It is cut short: the data of its JPEG scans ends early"));
+    case FailureReason::BmpInsideHeader:
+        return say(QT_TRANSLATE_NOOP("Messages", "It is cut short: the BMP ends inside its header"));
+    case FailureReason::BmpBeforePixels:
+        return say(QT_TRANSLATE_NOOP("Messages", "It is cut short: the BMP ends before its pixels"));
+    case FailureReason::BmpInsidePixels:
+        return say(QT_TRANSLATE_NOOP("Messages", "It is cut short: the BMP ends before the end of its pixels"));
+    case FailureReason::BmpRows:
+        return say(QT_TRANSLATE_NOOP("Messages", "It is cut short: the BMP holds %1 of the %2 rows of pixels its header "
+                                                 "claims"),
+                   {bytes, limit});
+    case FailureReason::XbmBytes:
+        return say(QT_TRANSLATE_NOOP("Messages", "It is cut short: the XBM holds %1 of the %2 bytes of pixels its header "
+                                                 "claims"),
+                   {bytes, limit});
+    case FailureReason::GifWithoutTrailer:
+        return say(QT_TRANSLATE_NOOP("Messages", "It is cut short: the GIF ends before its trailer"));
+    case FailureReason::GifUnknownBlock:
+        return say(QT_TRANSLATE_NOOP("Messages", "It is damaged: the GIF holds a block of no known kind"));
+    case FailureReason::GifPixels:
+        return say(QT_TRANSLATE_NOOP("Messages", "It is cut short: the data of the GIF's picture makes %1 of its %2 "
+                                                 "pixels"),
+                   {bytes, limit});
+    default: return {};
+    }
+}
+
 } // namespace
 
 std::string reasonString(const Failure& failure)
@@ -77,7 +126,6 @@ std::string reasonString(const Failure& failure)
     case FailureReason::PictureEmpty: return say(QT_TRANSLATE_NOOP("Messages", "It is empty, not a picture"));
     case FailureReason::PictureUndecodable:
         return say(QT_TRANSLATE_NOOP("Messages", "It can't be read as a picture: %1"), {failure.systemReason});
-    case FailureReason::PictureDamaged: return failure.systemReason;
     case FailureReason::NotAnImage:
         return say(QT_TRANSLATE_NOOP("Messages", "It is neither a text image (.txt) nor a picture (PNG, JPEG, BMP, GIF, "
                                                  "PBM, PGM, PPM, XBM, TIFF, WebP)"));
@@ -97,6 +145,7 @@ std::string reasonString(const Failure& failure)
     case FailureReason::FolderNotMade:
         return say(QT_TRANSLATE_NOOP("Messages", "it cannot be made (%1)"), {failure.systemReason});
     case FailureReason::NoDataFolder: return say(QT_TRANSLATE_NOOP("Messages", "no such folder is known for this user"));
+    default: return structureReason(failure);
     }
     return {};
 }
