@@ -41,7 +41,8 @@ enum class FailureReason {
     PictureKindUnwritable,
     PictureNotMade,
     TextImageSize,       // a text image holds only GridSize{}
-    EncoderFailed,       // the PNG encoder failed
+    PngEncoderFailed,
+    GifEncoderFailed,    // the encoder's reason in systemReason
     // Of a folder to keep the images in:
     NotAFolder,
     NoSuchFolder,

@@ -216,8 +216,7 @@ namespace {
 
 std::string encoderFailure(const std::string& path, const QString& why)
 {
-    return (path == "-" ? std::string("Could not write the standard output") : "Could not write the file \"" + path + "\"")
-           + ": the GIF encoder failed: " + why.toStdString();
+    return pictureWriteFailure(path, Failure::ofSystem(why.toStdString(), FailureReason::GifEncoderFailed));
 }
 
 // An empty text, or the failure's sentence.

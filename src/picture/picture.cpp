@@ -168,6 +168,12 @@ QImage renderRunPicture(const CellGrid& grid, const Disc& disc)
     return render(grid, disc, {}, PixelGeometry(grid, cellPixels), pictureSize(grid.size(), cellPixels));
 }
 
+std::string pictureWriteFailure(const std::string& path, const Failure& why)
+{
+    return failureString(path == "-" ? why.doing(FailedAction::WriteTo, "the standard output")
+                                     : why.doing(FailedAction::Write, path));
+}
+
 namespace {
 
 // The picture as PNG bytes, written to the file or to standard output ("-")
@@ -178,11 +184,8 @@ std::string writePngBytes(const QImage& image, const std::string& path)
     const bool toStdout = path == "-";
     QByteArray bytes;
     QBuffer buffer(&bytes);
-    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) {
-        const Failure failed = Failure::of(FailureReason::EncoderFailed);
-        return failureString(toStdout ? failed.doing(FailedAction::WriteTo, "the standard output")
-                                      : failed.doing(FailedAction::Write, path));
-    }
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
+        return pictureWriteFailure(path, Failure::of(FailureReason::PngEncoderFailed));
     const std::string data(bytes.constData(), std::size_t(bytes.size()));
     const WriteResult r = toStdout ? ImageFolder::writeDescriptor(STDOUT_FILENO, "the standard output", data)
                                    : ImageFolder::writeFile(path, data);

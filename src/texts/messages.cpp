@@ -136,7 +136,9 @@ std::string reasonString(const Failure& failure)
     case FailureReason::PictureNotMade: return say(QT_TRANSLATE_NOOP("Messages", "The picture could not be made"));
     case FailureReason::TextImageSize:
         return say(QT_TRANSLATE_NOOP("Messages", "Text images are %1 cells"), {sizeText(GridSize{})});
-    case FailureReason::EncoderFailed: return say(QT_TRANSLATE_NOOP("Messages", "the PNG encoder failed"));
+    case FailureReason::PngEncoderFailed: return say(QT_TRANSLATE_NOOP("Messages", "the PNG encoder failed"));
+    case FailureReason::GifEncoderFailed:
+        return say(QT_TRANSLATE_NOOP("Messages", "the GIF encoder failed: %1"), {failure.systemReason});
     case FailureReason::NotAFolder: return say(QT_TRANSLATE_NOOP("Messages", "it is not a folder"));
     case FailureReason::NoSuchFolder: return say(QT_TRANSLATE_NOOP("Messages", "it does not exist"));
     case FailureReason::FolderPermissions: return say(QT_TRANSLATE_NOOP("Messages", "its permissions do not allow it"));
