@@ -529,6 +529,8 @@ TEST_F(History, TheNewImageQuestionOffersTheSizeAndRefusesWhatTheWindowCantShow)
         }
         now = tracer.grid().size();
     }
-    EXPECT_EQ(messageString(Message::of(Message::Kind::TooLargeForWindow).withSize({300, 200}).withNumber(Session::maxWindowSide)),
-              "The window opens images up to 128 x 128; 300 x 200 is too large.");
+    EXPECT_EQ(
+        messageString(
+            Message::of(Message::Kind::TooLargeForWindow).withSize({300, 200}).withNumber(Session::maxWindowSide)),
+        "The window opens images up to 128 x 128; 300 x 200 is too large.");
 }

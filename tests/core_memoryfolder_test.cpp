@@ -292,7 +292,8 @@ TEST_F(BothFolders, AFailedWriteLeavesTheOldFileAndSaysWhyAsOnDisk)
     EXPECT_FALSE(onDisk);
     EXPECT_FALSE(inMemory);
     EXPECT_EQ(failureString(inMemory.failure), failureString(onDisk.failure));
-    EXPECT_EQ(failureString(inMemory.failure), "Could not write the file \"" + disk.pathOf("star.txt") + "\": No space left on device");
+    EXPECT_EQ(failureString(inMemory.failure),
+              "Could not write the file \"" + disk.pathOf("star.txt") + "\": No space left on device");
     EXPECT_EQ(memory.bytes("star.txt"), " 1 \r\n");
     EXPECT_EQ(disk.readFirstLine("star.txt"), " 1 ");
     EXPECT_TRUE(other.write("moon.txt", " 3 \r\n")) << "only the files the fault names fail";

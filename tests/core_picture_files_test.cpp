@@ -63,7 +63,8 @@ TEST(PictureCodecSeam, WithoutACodecNoPictureIsReadOrWrittenAndTheTextFormatNeed
     }
     const WriteResult refused = document.writeImage("c.png", gridOf(small));
     EXPECT_FALSE(refused);
-    EXPECT_EQ(failureString(refused.failure), "Could not write the file \"images/c.png\": Pictures can't be written here");
+    EXPECT_EQ(failureString(refused.failure),
+              "Could not write the file \"images/c.png\": Pictures can't be written here");
     EXPECT_FALSE(folder.exists("c.png"));
     // The 20 x 20 image is text, with or without a codec.
     ASSERT_TRUE(document.writeImage("d.txt", gridOf(cellsOf({}, {0, 399}))));
@@ -423,7 +424,8 @@ TEST_P(Overwrite, SaveAsksBeforeReplacingAPictureTheProgramDidNotWriteAndSaveAsW
             const bool there = !c.bytes.empty();
             const bool asks = saveAs ? there : c.asks;
             const std::string question =
-                saveAs ? "File pic.png exists, OverWrite?" : messageString(Message::of(Message::Kind::ForeignPicture).withName("pic.png"));
+                saveAs ? "File pic.png exists, OverWrite?"
+                       : messageString(Message::of(Message::Kind::ForeignPicture).withName("pic.png"));
             EXPECT_EQ(dialogs.messages, asks ? std::vector<std::string>{question} : std::vector<std::string>{});
             if (asks) {
                 EXPECT_EQ(dialogs.buttons.back(), Dialogs::Buttons::YesNo);

@@ -373,7 +373,10 @@ struct FileWriters {
     };
     struct Animation : AnimationWriter {
         void addFrame(const Tracer&) override {}
-        std::string write(const std::string& to) override { return failureString(ImageFolder::writeFile(to, "animation").failure); }
+        std::string write(const std::string& to) override
+        {
+            return failureString(ImageFolder::writeFile(to, "animation").failure);
+        }
     };
     AnimationMaker animation = [](long long) { return std::make_unique<Animation>(); };
 };

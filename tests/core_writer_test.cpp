@@ -260,7 +260,8 @@ TEST(Writer, ANameThatLeavesTheFolderIsRefused)
         SCOPED_TRACE(name);
         const WriteResult r = ImageFolder(tree.images).write(name, " 9 \r\n");
         EXPECT_FALSE(r.ok);
-        EXPECT_NE(failureString(r.failure).find("It is not a file name in the image folder"), std::string::npos) << failureString(r.failure);
+        EXPECT_NE(failureString(r.failure).find("It is not a file name in the image folder"), std::string::npos)
+            << failureString(r.failure);
     }
     EXPECT_EQ(bytesAt(tree.outside + "/victim"), "precious");
     EXPECT_EQ(bytesAt(tree.images + "/sub/real.txt"), "deeper");
@@ -380,7 +381,8 @@ TEST_F(Export, LinksAreFollowedToAFileAndRefusedToNothingOrAFolder)
     ASSERT_EQ(::symlink("nowhere/x.png", at("dangling.png").c_str()), 0);
 
     ASSERT_TRUE(ImageFolder::writeFile(at("link.png"), "new"));
-    EXPECT_EQ(failureString(ImageFolder::writeFile(at("folder"), "x").failure), writeError(at("folder"), "It is a folder"));
+    EXPECT_EQ(failureString(ImageFolder::writeFile(at("folder"), "x").failure),
+              writeError(at("folder"), "It is a folder"));
     EXPECT_EQ(failureString(ImageFolder::writeFile(at("dangling.png"), "x").failure),
               writeError(at("dangling.png"), "It is a link to a file that does not exist"));
 

@@ -73,7 +73,8 @@ TEST(Texts, WordForWord)
         {"Lock",
          Message::ofFailure(Failure::of(FailureReason::NotRegularFile).doing(FailedAction::Lock, "i/disctrace.lock")),
          "Could not lock the image folder with the file \"i/disctrace.lock\": it is not a regular file."},
-        {"Unreadable", Message::of(Kind::Unreadable).withPath("i/a.png").withFailure(because(FailureReason::PictureBytes)),
+        {"Unreadable",
+         Message::of(Kind::Unreadable).withPath("i/a.png").withFailure(because(FailureReason::PictureBytes)),
          "Could not open the file \"i/a.png\": It is 5000000 bytes, more than a picture of 300 x 200 pixels needs "
          "(at most 241000)"},
         {"PictureSide", Message::ofFailure(because(FailureReason::PictureSide)),
@@ -81,7 +82,8 @@ TEST(Texts, WordForWord)
         {"Undecodable", Message::ofFailure(because(FailureReason::PictureUndecodable)),
          "It can't be read as a picture: Permission denied"},
         {"NotAnImage", Message::of(Kind::NotAnImage).withPath("cup.gif"),
-         "cup.gif is neither a text image (.txt) nor a picture (PNG, JPEG, BMP, GIF, PBM, PGM, PPM, XBM, TIFF, WebP)"},
+         "cup.gif is neither a text image (.txt) nor a picture (PNG, JPEG, BMP, GIF, PBM, PGM, PPM, XBM, TIFF, "
+         "WebP)"},
         {"ImageTooLarge", Message::of(Kind::ImageTooLarge).withPath("i/big.png").withSize({300, 200}).withNumber(128),
          "The image \"i/big.png\" is 300 x 200 cells; the window opens images up to 128 x 128."},
         {"TextImageSize", Message::of(Kind::TextImageSize).withSize({40, 30}).withName("cup"),
@@ -90,19 +92,28 @@ TEST(Texts, WordForWord)
          "Save As writes PNG pictures (cup.png) and text images (cup.txt)."},
         {"FileExists", Message::of(Kind::FileExists).withName("star"), "File star exists, OverWrite?"},
         {"UnopenedTooLarge",
-         Message::of(Kind::UnopenedDrawing).withPath("i/unsaved.png").withSize({300, 200}).withNumber(128).withKept(true),
-         "The unsaved drawing in i/unsaved.png could not be opened: it is 300 x 200 cells, and the window opens images "
+         Message::of(Kind::UnopenedDrawing)
+             .withPath("i/unsaved.png")
+             .withSize({300, 200})
+             .withNumber(128)
+             .withKept(true),
+         "The unsaved drawing in i/unsaved.png could not be opened: it is 300 x 200 cells, and the window opens "
+         "images "
          "up to 128 x 128. It stays in i/unsaved.png."},
-        {"UnopenedUnread", Message::of(Kind::UnopenedDrawing).withPath("i/unsaved.png").withFailure(
-                               Failure::of(FailureReason::Unreadable)),
+        {"UnopenedUnread",
+         Message::of(Kind::UnopenedDrawing)
+             .withPath("i/unsaved.png")
+             .withFailure(Failure::of(FailureReason::Unreadable)),
          "The unsaved drawing in i/unsaved.png could not be opened: it could not be read."},
         {"TooLargeForWindow", Message::of(Kind::TooLargeForWindow).withSize({300, 200}).withNumber(128),
          "The window opens images up to 128 x 128; 300 x 200 is too large."},
         {"AnotherWindow", Message::of(Kind::AnotherWindow).withNumber(4242).withPath("/home/u/images"),
-         "Another disctrace (process 4242) is using the image folder /home/u/images. Use --folder to work in another "
+         "Another disctrace (process 4242) is using the image folder /home/u/images. Use --folder to work in "
+         "another "
          "folder."},
         {"LockNotWritten", Message::of(Kind::LockNotWritten).withPath("/i").withFailure(noSpace),
-         "disctrace could not lock the image folder /i: No space left on device. Another window could use it too, and "
+         "disctrace could not lock the image folder /i: No space left on device. Another window could use it too, "
+         "and "
          "a crash could not be recovered."},
         {"HomeUnusable",
          Message::of(Kind::HomeUnusable).withFailure(Failure::of(FailureReason::NoDataFolder)).withName("/opt/bin"),

@@ -61,8 +61,9 @@ TEST(PlainBoxes, MessageAndInputBoxesShowTheirTextsPlain)
         message = shownText(box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")));
         QTest::keyClick(box, Qt::Key_Return);
     });
-    dialogs.message(Message::ofFailure(Failure::ofSystem("Permission denied").doing(FailedAction::Write, "<i>x</i>.txt")),
-                    Dialogs::Buttons::Ok);
+    dialogs.message(
+        Message::ofFailure(Failure::ofSystem("Permission denied").doing(FailedAction::Write, "<i>x</i>.txt")),
+        Dialogs::Buttons::Ok);
     EXPECT_EQ(message, "Could not write the file \"<i>x</i>.txt\": Permission denied");
 
     QTimer::singleShot(0, [&] {

@@ -154,7 +154,8 @@ WriteResult Document::writeImage(const std::string& fileName, const CellGrid& gr
         return AbstractImageFolder::writeFailure(folder_->pathOf(fileName),
                                                  Failure::of(FailureReason::PictureKindUnwritable));
     if (!codec_)
-        return AbstractImageFolder::writeFailure(folder_->pathOf(fileName), Failure::of(FailureReason::PicturesUnwritable));
+        return AbstractImageFolder::writeFailure(folder_->pathOf(fileName),
+                                                 Failure::of(FailureReason::PicturesUnwritable));
     const std::string bytes = codec_->encode(edgeCellsOf(grid), *format);
     if (bytes.empty())
         return AbstractImageFolder::writeFailure(folder_->pathOf(fileName), Failure::of(FailureReason::PictureNotMade));

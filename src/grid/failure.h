@@ -8,12 +8,12 @@ namespace disctrace {
 
 // What was being done when a file failed.
 enum class FailedAction {
-    None,   // the reason alone: no file is named with it
-    Open,   // opening an image file
-    Write,  // writing a file, whole or not at all
+    None,    // the reason alone: no file is named with it
+    Open,    // opening an image file
+    Write,   // writing a file, whole or not at all
     WriteTo, // writing to a stream the path names as it is shown ("the standard output")
-    Remove, // removing a file
-    Lock    // using a file of the image folder's lock
+    Remove,  // removing a file
+    Lock     // using a file of the image folder's lock
 };
 
 // Why, in the program's own terms; System when the system said why, in
@@ -21,7 +21,7 @@ enum class FailedAction {
 enum class FailureReason {
     None,
     System,
-    Unreadable,          // it could not be read, for no reason known
+    Unreadable, // it could not be read, for no reason known
     IsFolder,
     NotRegularFile,
     LinkOutsideFolder,
@@ -29,43 +29,43 @@ enum class FailureReason {
     FifoWithoutReader,
     ChangedWhileWritten,
     NotANameInFolder,
-    TooLargeForImage,    // beyond ImageFolder::maxImageFileBytes
-    TooLargeForPicture,  // beyond maxPictureFileBytes
-    PictureBytes,        // bytes, more than a picture of size needs (at most limit)
-    PictureSide,         // size pixels, larger than limit a side
+    TooLargeForImage,   // beyond ImageFolder::maxImageFileBytes
+    TooLargeForPicture, // beyond maxPictureFileBytes
+    PictureBytes,       // bytes, more than a picture of size needs (at most limit)
+    PictureSide,        // size pixels, larger than limit a side
     PictureEmpty,
-    PictureUndecodable,  // the decoder's reason in systemReason
-    NotAnImage,          // neither a text image nor a picture
-    PicturesUnreadable,  // no codec
-    PicturesUnwritable,  // no codec
+    PictureUndecodable, // the decoder's reason in systemReason
+    NotAnImage,         // neither a text image nor a picture
+    PicturesUnreadable, // no codec
+    PicturesUnwritable, // no codec
     PictureKindUnwritable,
     PictureNotMade,
-    TextImageSize,       // a text image holds only GridSize{}
+    TextImageSize, // a text image holds only GridSize{}
     PngEncoderFailed,
-    GifEncoderFailed,    // the encoder's reason in systemReason
+    GifEncoderFailed, // the encoder's reason in systemReason
     // Of a folder to keep the images in:
     NotAFolder,
     NoSuchFolder,
-    FolderPermissions,   // its permissions forbid writing
-    NoFileInFolder,      // no file can be made in it, for the system's reason
-    FolderNotMade,       // it can't be made, for the system's reason
-    NoDataFolder,        // no per-user data folder is known
+    FolderPermissions, // its permissions forbid writing
+    NoFileInFolder,    // no file can be made in it, for the system's reason
+    FolderNotMade,     // it can't be made, for the system's reason
+    NoDataFolder,      // no per-user data folder is known
     // Of a picture's structure, found before it is decoded:
-    PngChunkTooLong,     // part (the chunk's type), bytes (its length): more than the file holds
-    PngWithoutEnd,       // no IEND chunk
-    JpegWithoutEnd,      // no end marker
+    PngChunkTooLong, // part (the chunk's type), bytes (its length): more than the file holds
+    PngWithoutEnd,   // no IEND chunk
+    JpegWithoutEnd,  // no end marker
     JpegSegmentPastEnd,
-    JpegSegmentLength,   // bytes: a length below 2
-    JpegTooManyScans,    // limit: the most scans
-    JpegScansEndEarly,   // the decoder found the data of its scans cut short
-    BmpInsideHeader,     // it ends inside its header
+    JpegSegmentLength, // bytes: a length below 2
+    JpegTooManyScans,  // limit: the most scans
+    JpegScansEndEarly, // the decoder found the data of its scans cut short
+    BmpInsideHeader,   // it ends inside its header
     BmpBeforePixels,
-    BmpInsidePixels,     // its runs end before its pixels do
-    BmpRows,             // bytes (the rows present) of limit (those claimed)
-    XbmBytes,            // bytes (the bytes present) of limit (those claimed)
+    BmpInsidePixels, // its runs end before its pixels do
+    BmpRows,         // bytes (the rows present) of limit (those claimed)
+    XbmBytes,        // bytes (the bytes present) of limit (those claimed)
     GifWithoutTrailer,
     GifUnknownBlock,
-    GifPixels            // bytes (the pixels its data makes) of limit (those claimed)
+    GifPixels // bytes (the pixels its data makes) of limit (those claimed)
 };
 
 // One failure, in values: what was done to which file, and why. The words

@@ -70,7 +70,9 @@ FileBytes MemoryImageFolder::readBytes(const std::string& fileName, const HeadJu
     if (judge) {
         const std::int64_t size = std::int64_t(file->second.size());
         const HeadJudgement judged = judge(std::string_view(file->second).substr(0, headBytes), size);
-        result.failure = judged.refusal.failed() ? judged.refusal : size > judged.maxBytes ? judged.tooLarge : Failure{};
+        result.failure = judged.refusal.failed()  ? judged.refusal
+                         : size > judged.maxBytes ? judged.tooLarge
+                                                  : Failure{};
         if (result.failure.failed())
             return result;
     }

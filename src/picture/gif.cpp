@@ -425,8 +425,10 @@ private:
         }
         passed_ = true;
         const QByteArray bytes = encoder_->takeBytes();
-        problem_ = toStdout() ? written(ImageFolder::writeDescriptor(STDOUT_FILENO, "the standard output", bytes.toStdString()))
-                              : file_->write(bytes);
+        problem_ =
+            toStdout()
+                ? written(ImageFolder::writeDescriptor(STDOUT_FILENO, "the standard output", bytes.toStdString()))
+                : file_->write(bytes);
     }
 
     // Draws the area again as a whole picture would show it; returns the

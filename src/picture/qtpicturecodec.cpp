@@ -54,7 +54,6 @@ Failure unreadableReason(const QString& qtReason)
     return Failure::ofSystem(reason.toStdString(), FailureReason::PictureUndecodable);
 }
 
-
 // Pictures of at most 256 colours (palettes, greys): each colour is judged
 // once, then every pixel is a look-up.
 void readIndexed(const QImage& image, PictureRead& read)

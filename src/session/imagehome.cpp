@@ -26,9 +26,8 @@ bool canCreateFilesIn(const QString& folder, Failure* reason)
         return refuse(Failure::of(FailureReason::FolderPermissions));
     // Removed again when the probe goes out of scope.
     QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".disctrace-probe-XXXXXX")));
-    if (!probe.open()) {
+    if (!probe.open())
         return refuse(Failure::ofSystem(probe.errorString().toStdString(), FailureReason::NoFileInFolder));
-    }
     return true;
 }
 

@@ -16,7 +16,10 @@ struct TypedName {
     // without one.
     std::optional<Message> refusal;
 
-    static TypedName accepted(std::string name, std::string file) { return {std::move(name), std::move(file), false, {}}; }
+    static TypedName accepted(std::string name, std::string file)
+    {
+        return {std::move(name), std::move(file), false, {}};
+    }
     static TypedName refusedWith(std::optional<Message> box) { return {{}, {}, true, std::move(box)}; }
 };
 
@@ -127,7 +130,7 @@ void Session::startUpOfferingRestore(const std::string& autosaveFile)
             unopened = std::move(unopened).withSize(read.size).withNumber(side);
         else
             unopened = std::move(unopened).withFailure(read.failure.failed() ? read.failure
-                                                                              : Failure::of(FailureReason::Unreadable));
+                                                                             : Failure::of(FailureReason::Unreadable));
         tracer_.dialogs().message(unopened, Dialogs::Buttons::Ok);
         startUp();
         return;

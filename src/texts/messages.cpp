@@ -74,12 +74,14 @@ std::string structureReason(const Failure& failure)
     case FailureReason::BmpInsidePixels:
         return say(QT_TRANSLATE_NOOP("Messages", "It is cut short: the BMP ends before the end of its pixels"));
     case FailureReason::BmpRows:
-        return say(QT_TRANSLATE_NOOP("Messages", "It is cut short: the BMP holds %1 of the %2 rows of pixels its header "
-                                                 "claims"),
+        return say(QT_TRANSLATE_NOOP("Messages",
+                                     "It is cut short: the BMP holds %1 of the %2 rows of pixels its header "
+                                     "claims"),
                    {bytes, limit});
     case FailureReason::XbmBytes:
-        return say(QT_TRANSLATE_NOOP("Messages", "It is cut short: the XBM holds %1 of the %2 bytes of pixels its header "
-                                                 "claims"),
+        return say(QT_TRANSLATE_NOOP("Messages",
+                                     "It is cut short: the XBM holds %1 of the %2 bytes of pixels its header "
+                                     "claims"),
                    {bytes, limit});
     case FailureReason::GifWithoutTrailer:
         return say(QT_TRANSLATE_NOOP("Messages", "It is cut short: the GIF ends before its trailer"));
@@ -127,8 +129,9 @@ std::string reasonString(const Failure& failure)
     case FailureReason::PictureUndecodable:
         return say(QT_TRANSLATE_NOOP("Messages", "It can't be read as a picture: %1"), {failure.systemReason});
     case FailureReason::NotAnImage:
-        return say(QT_TRANSLATE_NOOP("Messages", "It is neither a text image (.txt) nor a picture (PNG, JPEG, BMP, GIF, "
-                                                 "PBM, PGM, PPM, XBM, TIFF, WebP)"));
+        return say(QT_TRANSLATE_NOOP("Messages",
+                                     "It is neither a text image (.txt) nor a picture (PNG, JPEG, BMP, GIF, "
+                                     "PBM, PGM, PPM, XBM, TIFF, WebP)"));
     case FailureReason::PicturesUnreadable: return say(QT_TRANSLATE_NOOP("Messages", "Pictures can't be read here"));
     case FailureReason::PicturesUnwritable: return say(QT_TRANSLATE_NOOP("Messages", "Pictures can't be written here"));
     case FailureReason::PictureKindUnwritable:
@@ -146,7 +149,8 @@ std::string reasonString(const Failure& failure)
         return say(QT_TRANSLATE_NOOP("Messages", "no file can be made in it (%1)"), {failure.systemReason});
     case FailureReason::FolderNotMade:
         return say(QT_TRANSLATE_NOOP("Messages", "it cannot be made (%1)"), {failure.systemReason});
-    case FailureReason::NoDataFolder: return say(QT_TRANSLATE_NOOP("Messages", "no such folder is known for this user"));
+    case FailureReason::NoDataFolder:
+        return say(QT_TRANSLATE_NOOP("Messages", "no such folder is known for this user"));
     default: return structureReason(failure);
     }
     return {};
@@ -161,14 +165,16 @@ std::string failureString(const Failure& failure)
         return say(QT_TRANSLATE_NOOP("Messages", "Could not open the file \"%1\": %2"), {failure.path, why});
     case FailedAction::Write:
         return say(QT_TRANSLATE_NOOP("Messages", "Could not write the file \"%1\": %2"), {shown(failure.path), why});
-    case FailedAction::WriteTo: return say(QT_TRANSLATE_NOOP("Messages", "Could not write %1: %2"), {failure.path, why});
+    case FailedAction::WriteTo:
+        return say(QT_TRANSLATE_NOOP("Messages", "Could not write %1: %2"), {failure.path, why});
     case FailedAction::Remove:
         return say(QT_TRANSLATE_NOOP("Messages", "Could not remove the file \"%1\": %2"), {shown(failure.path), why});
     case FailedAction::Lock:
         if (failure.reason == FailureReason::NotRegularFile)
-            return say(QT_TRANSLATE_NOOP("Messages",
-                                         "Could not lock the image folder with the file \"%1\": it is not a regular file."),
-                       {shown(failure.path)});
+            return say(
+                QT_TRANSLATE_NOOP("Messages",
+                                  "Could not lock the image folder with the file \"%1\": it is not a regular file."),
+                {shown(failure.path)});
         return say(QT_TRANSLATE_NOOP("Messages", "Could not lock the image folder with the file \"%1\": %2."),
                    {shown(failure.path), why});
     }
@@ -183,20 +189,22 @@ std::string messageString(const Message& m)
     case Kind::Failure: return failureString(m.failure);
     case Kind::Unreadable: return failureString(m.failure.doing(FailedAction::Open, m.path));
     case Kind::NotAnImage:
-        return say(QT_TRANSLATE_NOOP("Messages", "%1 is neither a text image (.txt) nor a picture (PNG, JPEG, BMP, GIF, "
-                                                 "PBM, PGM, PPM, XBM, TIFF, WebP)"),
+        return say(QT_TRANSLATE_NOOP("Messages",
+                                     "%1 is neither a text image (.txt) nor a picture (PNG, JPEG, BMP, GIF, "
+                                     "PBM, PGM, PPM, XBM, TIFF, WebP)"),
                    {m.path});
     case Kind::ImageTooLarge:
         return say(QT_TRANSLATE_NOOP("Messages", "The image \"%1\" is %2 cells; the window opens images up to %3."),
                    {m.path, sizeText(m.size), square(m.number)});
     case Kind::NoStart:
-        return say(QT_TRANSLATE_NOOP("Messages",
-                                     "You should have at least 2 blue edge pixels with a semi-continuous path between them."));
+        return say(QT_TRANSLATE_NOOP(
+            "Messages", "You should have at least 2 blue edge pixels with a semi-continuous path between them."));
     case Kind::SaveFirst: return say(QT_TRANSLATE_NOOP("Messages", "This image is not saved, save it now"));
     case Kind::RefusedCharacters:
         return say(QT_TRANSLATE_NOOP("Messages", "A name may not hold / ? < > \\ : * | \" or control characters."));
     case Kind::AutosaveName:
-        return say(QT_TRANSLATE_NOOP("Messages", "unsaved.png is where the unsaved drawing is kept; choose another name."));
+        return say(
+            QT_TRANSLATE_NOOP("Messages", "unsaved.png is where the unsaved drawing is kept; choose another name."));
     case Kind::TextImageSize:
         return say(QT_TRANSLATE_NOOP("Messages", "Text images are %1; this image is %2. Save it as %3.png."),
                    {sizeText(GridSize{}), sizeText(m.size), m.name});
@@ -205,21 +213,24 @@ std::string messageString(const Message& m)
                    {m.name});
     case Kind::FileExists: return say(QT_TRANSLATE_NOOP("Messages", "File %1 exists, OverWrite?"), {m.name});
     case Kind::ForeignPicture:
-        return say(QT_TRANSLATE_NOOP("Messages", "%1 was not made by disctrace. Saving it replaces its colours with blue "
-                                                 "on white. Replace it?"),
+        return say(QT_TRANSLATE_NOOP("Messages",
+                                     "%1 was not made by disctrace. Saving it replaces its colours with blue "
+                                     "on white. Replace it?"),
                    {m.name});
     case Kind::RestoreQuestion:
-        return say(QT_TRANSLATE_NOOP("Messages", "disctrace ended without closing last time, and its image was not saved. "
-                                                 "Restore it?"));
+        return say(QT_TRANSLATE_NOOP("Messages",
+                                     "disctrace ended without closing last time, and its image was not saved. "
+                                     "Restore it?"));
     case Kind::UnopenedDrawing: {
-        const std::string why =
-            m.failure.failed()
-                ? reasonString(m.failure)
-                : say(QT_TRANSLATE_NOOP("Messages", "it is %1 cells, and the window opens images up to %2"),
-                      {sizeText(m.size), square(m.number)});
+        const std::string why
+            = m.failure.failed()
+                  ? reasonString(m.failure)
+                  : say(QT_TRANSLATE_NOOP("Messages", "it is %1 cells, and the window opens images up to %2"),
+                        {sizeText(m.size), square(m.number)});
         if (m.kept)
-            return say(QT_TRANSLATE_NOOP("Messages", "The unsaved drawing in %1 could not be opened: %2. It stays in %1."),
-                       {m.path, why});
+            return say(
+                QT_TRANSLATE_NOOP("Messages", "The unsaved drawing in %1 could not be opened: %2. It stays in %1."),
+                {m.path, why});
         return say(QT_TRANSLATE_NOOP("Messages", "The unsaved drawing in %1 could not be opened: %2."), {m.path, why});
     }
     case Kind::NoSavedFiles: return say(QT_TRANSLATE_NOOP("Messages", "No saved files yet!"));
@@ -234,17 +245,20 @@ std::string messageString(const Message& m)
                                                  "--folder to work in another folder."),
                    {number(m.number), shown(m.path)});
     case Kind::LockNotWritten:
-        return say(QT_TRANSLATE_NOOP("Messages", "disctrace could not lock the image folder %1: %2. Another window could "
-                                                 "use it too, and a crash could not be recovered."),
+        return say(QT_TRANSLATE_NOOP("Messages",
+                                     "disctrace could not lock the image folder %1: %2. Another window could "
+                                     "use it too, and a crash could not be recovered."),
                    {shown(m.path), reasonString(m.failure)});
     case Kind::HomeUnusable:
-        return say(QT_TRANSLATE_NOOP("Messages", "disctrace cannot keep its images in %1: %2.\nIt opens its own folder %3 "
-                                                 "instead, where it cannot save them."),
+        return say(QT_TRANSLATE_NOOP("Messages",
+                                     "disctrace cannot keep its images in %1: %2.\nIt opens its own folder %3 "
+                                     "instead, where it cannot save them."),
                    {m.path.empty() ? say(QT_TRANSLATE_NOOP("Messages", "a per-user data folder")) : shown(m.path),
                     reasonString(m.failure), shown(m.name)});
     case Kind::HomeNotBesideProgram:
-        return say(QT_TRANSLATE_NOOP("Messages", "disctrace keeps its images in %1, not beside the installed program in %2."),
-                   {shown(m.path), shown(m.name)});
+        return say(
+            QT_TRANSLATE_NOOP("Messages", "disctrace keeps its images in %1, not beside the installed program in %2."),
+            {shown(m.path), shown(m.name)});
     case Kind::HomeOwnUnwritable:
         return say(QT_TRANSLATE_NOOP("Messages",
                                      "disctrace keeps its images in %1, because its own folder %2 cannot be written."),
@@ -258,7 +272,8 @@ std::string promptString(const Prompt& prompt)
     switch (prompt.kind) {
     case Prompt::Kind::Text: return prompt.text;
     case Prompt::Kind::SaveName: return say(QT_TRANSLATE_NOOP("Messages", "What filename to save it as?"));
-    case Prompt::Kind::NewImageSize: return say(QT_TRANSLATE_NOOP("Messages", "Size of the new image (columns x rows)?"));
+    case Prompt::Kind::NewImageSize:
+        return say(QT_TRANSLATE_NOOP("Messages", "Size of the new image (columns x rows)?"));
     case Prompt::Kind::Pause: return say(QT_TRANSLATE_NOOP("Messages", "Seconds to pause after each move?"));
     }
     return {};

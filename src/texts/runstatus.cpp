@@ -32,18 +32,17 @@ std::string counted(int n, const char* one, const char* many) { return say(n == 
 
 std::string stepStatusText(int step, const Heading& heading, Cell centre)
 {
-    return say(QT_TRANSLATE_NOOP("RunStatus", "Step %1 \u00b7 heading %2 \u00b7 centre (%3, %4)"),
-               {std::to_string(step), headingName(heading.forward), std::to_string(centre.row),
-                std::to_string(centre.col)});
+    return say(
+        QT_TRANSLATE_NOOP("RunStatus", "Step %1 \u00b7 heading %2 \u00b7 centre (%3, %4)"),
+        {std::to_string(step), headingName(heading.forward), std::to_string(centre.row), std::to_string(centre.col)});
 }
 
 std::string endStatusText(RunEnd end, int steps, int pauses)
 {
-    const std::string after = say(QT_TRANSLATE_NOOP("RunStatus", " after %1, %2"),
-                                  {counted(steps, QT_TRANSLATE_NOOP("RunStatus", "%1 step"),
-                                           QT_TRANSLATE_NOOP("RunStatus", "%1 steps")),
-                                   counted(pauses, QT_TRANSLATE_NOOP("RunStatus", "%1 pause"),
-                                           QT_TRANSLATE_NOOP("RunStatus", "%1 pauses"))});
+    const std::string after = say(
+        QT_TRANSLATE_NOOP("RunStatus", " after %1, %2"),
+        {counted(steps, QT_TRANSLATE_NOOP("RunStatus", "%1 step"), QT_TRANSLATE_NOOP("RunStatus", "%1 steps")),
+         counted(pauses, QT_TRANSLATE_NOOP("RunStatus", "%1 pause"), QT_TRANSLATE_NOOP("RunStatus", "%1 pauses"))});
     switch (end) {
     case RunEnd::Start: return say(QT_TRANSLATE_NOOP("RunStatus", "Ended back at the start%1"), {after});
     case RunEnd::Limit: return say(QT_TRANSLATE_NOOP("RunStatus", "Ended at the outer limit%1"), {after});
