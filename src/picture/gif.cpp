@@ -5,6 +5,7 @@
 #include "texts/messages.h"
 #include "picture/picture.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QPainter>
 
@@ -97,7 +98,7 @@ QString GifEncoder::addFrame(const QImage& frame, const QRect& changedArea)
             return fail(gifError(gif_->file->Error));
         indices_.assign(std::size_t(size_.width()) * std::size_t(size_.height()), 0);
     } else if (rgb.size() != size_) {
-        return fail(QStringLiteral("a frame of another size"));
+        return fail(QCoreApplication::translate("Messages", "a frame of another size"));
     }
 
     // Each pixel of the area as its palette index, compared with the last
@@ -121,7 +122,8 @@ QString GifEncoder::addFrame(const QImage& frame, const QRect& changedArea)
                 const auto found = std::find(palette_.begin(), palette_.end(), colour);
                 if (found == palette_.end()) {
                     if (palette_.size() == maxColours)
-                        return fail(QStringLiteral("the pictures have more than %1 colours").arg(maxColours));
+                        return fail(QCoreApplication::translate("Messages", "the pictures have more than %1 colours")
+                                        .arg(maxColours));
                     palette_.push_back(colour);
                 }
                 lastColour = colour;
@@ -176,7 +178,7 @@ QString GifEncoder::addFrame(const QImage& frame, const QRect& changedArea)
 QByteArray GifEncoder::finish(QString* problem)
 {
     if (problem_.isEmpty() && frames_ == 0)
-        problem_ = QStringLiteral("no frames");
+        problem_ = QCoreApplication::translate("Messages", "no frames");
     if (problem_.isEmpty()) {
         int error = 0;
         const int closed = EGifCloseFile(gif_->file, &error);
