@@ -74,7 +74,7 @@ TEST(Texts, WordForWord)
          Message::ofFailure(Failure::of(FailureReason::NotRegularFile).doing(FailedAction::Lock, "i/disctrace.lock")),
          "Could not lock the image folder with the file \"i/disctrace.lock\": it is not a regular file."},
         {"Unreadable",
-         Message::of(Kind::Unreadable).withPath("i/a.png").withFailure(because(FailureReason::PictureBytes)),
+         Message::ofFailure(because(FailureReason::PictureBytes).doing(FailedAction::Open, "i/a.png")),
          "Could not open the file \"i/a.png\": It is 5000000 bytes, more than a picture of 300 x 200 pixels needs "
          "(at most 241000)"},
         {"PictureSide", Message::ofFailure(because(FailureReason::PictureSide)),

@@ -11,8 +11,7 @@ namespace disctrace {
 struct Message {
     enum class Kind {
         Text,                 // text: words the window composed itself
-        Failure,              // failure: a file not written, removed or locked
-        Unreadable,           // path, failure: an image file that can't be opened
+        Failure,              // failure: a file not opened, written, removed or locked
         NotAnImage,           // path: neither a text image nor a picture
         ImageTooLarge,        // path, size, number (the longest side): beyond what the window opens
         NoStart,              // no blue border cell to start from

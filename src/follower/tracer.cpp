@@ -154,8 +154,7 @@ StartOutcome Tracer::reloadFrom(const ImageRead& read, const std::string& path)
     if (read.notAnImage)
         dialogs_.message(Message::of(Message::Kind::NotAnImage).withPath(path), Dialogs::Buttons::Ok);
     else if (!read.opened && !read.missing)
-        dialogs_.message(Message::of(Message::Kind::Unreadable).withPath(path).withFailure(read.failure),
-                         Dialogs::Buttons::Ok);
+        dialogs_.message(Message::ofFailure(read.failure.doing(FailedAction::Open, path)), Dialogs::Buttons::Ok);
     return outcome;
 }
 

@@ -187,7 +187,6 @@ std::string messageString(const Message& m)
     switch (m.kind) {
     case Kind::Text: return m.text;
     case Kind::Failure: return failureString(m.failure);
-    case Kind::Unreadable: return failureString(m.failure.doing(FailedAction::Open, m.path));
     case Kind::NotAnImage:
         return say(QT_TRANSLATE_NOOP("Messages",
                                      "%1 is neither a text image (.txt) nor a picture (PNG, JPEG, BMP, GIF, "
