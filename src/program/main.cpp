@@ -9,7 +9,9 @@
 #include <QDir>
 #include <QFile>
 #include <QIcon>
+#include <QLocale>
 #include <QStandardPaths>
+#include <QTranslator>
 
 #include <cstring>
 #include <iostream>
@@ -62,6 +64,16 @@ int main(int argc, char** argv)
     }
 
     QApplication app(argc, argv);
+    // The words in the user's language, when a translation is there for it:
+    // disctrace_LANG.qm in share/disctrace/translations of an installed
+    // program, or beside the program. None: the English source.
+    QTranslator translation;
+    const QString exeDir = QCoreApplication::applicationDirPath();
+    for (const QString& dir : {exeDir + QStringLiteral("/../share/disctrace/translations"), exeDir})
+        if (translation.load(QLocale(), QStringLiteral("disctrace"), QStringLiteral("_"), dir)) {
+            QCoreApplication::installTranslator(&translation);
+            break;
+        }
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/disctrace.png")));
     // Matches the installed share/applications/disctrace.desktop.
     QGuiApplication::setDesktopFileName(QStringLiteral("disctrace"));
