@@ -46,41 +46,13 @@ struct Message {
     static Message ofText(std::string text) { return of(Kind::Text).withText(std::move(text)); }
     static Message ofFailure(Failure failure) { return of(Kind::Failure).withFailure(std::move(failure)); }
     // The same message with one more thing named.
-    Message withText(std::string value) &&
-    {
-        text = std::move(value);
-        return std::move(*this);
-    }
-    Message withPath(std::string value) &&
-    {
-        path = std::move(value);
-        return std::move(*this);
-    }
-    Message withName(std::string value) &&
-    {
-        name = std::move(value);
-        return std::move(*this);
-    }
-    Message withFailure(Failure value) &&
-    {
-        failure = std::move(value);
-        return std::move(*this);
-    }
-    Message withSize(GridSize value) &&
-    {
-        size = value;
-        return std::move(*this);
-    }
-    Message withNumber(long long value) &&
-    {
-        number = value;
-        return std::move(*this);
-    }
-    Message withKept(bool value) &&
-    {
-        kept = value;
-        return std::move(*this);
-    }
+    Message withText(std::string value) && { text = std::move(value); return std::move(*this); }
+    Message withPath(std::string value) && { path = std::move(value); return std::move(*this); }
+    Message withName(std::string value) && { name = std::move(value); return std::move(*this); }
+    Message withFailure(Failure value) && { failure = std::move(value); return std::move(*this); }
+    Message withSize(GridSize value) && { size = value; return std::move(*this); }
+    Message withNumber(long long value) && { number = value; return std::move(*this); }
+    Message withKept(bool value) && { kept = value; return std::move(*this); }
     friend bool operator==(const Message&, const Message&) = default;
 };
 

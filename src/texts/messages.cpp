@@ -3,20 +3,17 @@
 #include <QCoreApplication>
 #include <QDir>
 
-#include <vector>
-
 namespace disctrace {
 
 std::string translated(const char* context, const char* source, std::initializer_list<std::string> args)
 {
     const std::string words = QCoreApplication::translate(context, source).toStdString();
-    const std::vector<std::string> arg(args);
     std::string out;
     out.reserve(words.size());
     for (std::size_t k = 0; k < words.size(); ++k) {
         const char next = k + 1 < words.size() ? words[k + 1] : '\0';
-        if (words[k] == '%' && next >= '1' && next <= '9' && std::size_t(next - '1') < arg.size()) {
-            out += arg[std::size_t(next - '1')];
+        if (words[k] == '%' && next >= '1' && next <= '9' && std::size_t(next - '1') < args.size()) {
+            out += args.begin()[next - '1'];
             ++k;
         } else {
             out += words[k];
