@@ -1,6 +1,7 @@
 // The cost of reading and writing a 2048 x 2048 picture through the
 // program's codec, beside the time Qt alone takes to read the same PNG.
 #include "picture/qtpicturecodec.h"
+#include "texts/messages.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -56,7 +57,7 @@ void decodeThrough(benchmark::State& state, const std::string& png)
     for (auto _ : state) {
         read = codec.decode(png);
         if (!read.ok) {
-            state.SkipWithError(read.error.c_str());
+            state.SkipWithError(reasonString(read.failure).c_str());
             return;
         }
     }

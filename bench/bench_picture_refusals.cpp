@@ -7,6 +7,7 @@
 #include "grid/imagefolder.h"
 #include "hostile_pictures.h"
 #include "picture/qtpicturecodec.h"
+#include "texts/messages.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -100,7 +101,7 @@ void refuse(benchmark::State& state, const std::string& name, const std::string&
     }
     state.counters["file_kB"] = double(bytes.size()) / 1024;
     state.counters["peak_MB"] = reset && before >= 0 && peak >= 0 ? double(peak - before) / 1024 : -1;
-    state.SetLabel(read.error.substr(0, 60));
+    state.SetLabel(reasonString(read.failure).substr(0, 60));
 }
 
 void BM_RefusePngOfAHugeChunk(benchmark::State& state) { refuse(state, "bomb.png", hugeChunkPng()); }

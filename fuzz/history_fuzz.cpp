@@ -20,6 +20,7 @@
 #include "grid/observer.h"
 #include "session/session.h"
 #include "session_model.h"
+#include "texts/messages.h"
 
 #include <algorithm>
 #include <functional>
@@ -231,6 +232,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         h.command();
     // Only the no-start message may have been shown: no write failed.
     for (const std::string& m : h.dialogs.messages)
-        FUZZ_CHECK(m == noStartMessage);
+        FUZZ_CHECK(m == messageString(Message::of(Message::Kind::NoStart)));
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "fuzzcheck.h"
 #include "picture/picturecheck.h"
 #include "picture/qtpicturecodec.h"
+#include "texts/messages.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -30,14 +31,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const PictureHeader header = codec.readHeader(bytes);
     const PictureRead read = codec.decode(bytes, maxSide);
     if (!read.ok) {
-        FUZZ_CHECK(!read.error.empty());
+        FUZZ_CHECK(!reasonString(read.failure).empty());
         FUZZ_CHECK(!read.notAPicture || !header.isPicture());
         return 0;
     }
     // Only a picture of a known format, whole in its structure, within the
     // bounds, decodes.
     FUZZ_CHECK(header.isPicture());
-    FUZZ_CHECK(structureProblem(bytes, header.format).empty());
+    FUZZ_CHECK(!structureProblem(bytes, header.format).failed());
     FUZZ_CHECK(std::int64_t(size) <= pictureFileLimit(header.size));
     const GridSize decoded = read.cells.size();
     FUZZ_CHECK(decoded.width >= 1 && decoded.width <= maxSide && decoded.height >= 1 && decoded.height <= maxSide);

@@ -16,6 +16,7 @@
 #include "grid/memoryimagefolder.h"
 #include "session/session.h"
 #include "session_model.h"
+#include "texts/messages.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -122,7 +123,7 @@ struct Harness {
         }
         // Only the no-start message may have been shown: no write failed.
         for (const std::string& m : dialogs.messages)
-            FUZZ_CHECK(m == noStartMessage);
+            FUZZ_CHECK(m == messageString(Message::of(Message::Kind::NoStart)));
     }
 
     void checkWriteRead(const std::vector<int>& edges)

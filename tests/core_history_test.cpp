@@ -1,4 +1,5 @@
 #include "session_fixture.h"
+#include "texts/messages.h"
 
 #include <string>
 
@@ -516,6 +517,8 @@ TEST_F(History, TheNewImageQuestionOffersTheSizeAndRefusesWhatTheWindowCantShow)
         }
         now = tracer.grid().size();
     }
-    EXPECT_EQ(Session::tooLargeForWindowMessage({300, 200}),
-              "The window opens images up to 128 x 128; 300 x 200 is too large.");
+    EXPECT_EQ(
+        messageString(
+            Message::of(Message::Kind::TooLargeForWindow).withSize({300, 200}).withNumber(Session::maxWindowSide)),
+        "The window opens images up to 128 x 128; 300 x 200 is too large.");
 }

@@ -5,6 +5,7 @@
 #include "grid/memoryimagefolder.h"
 #include "session_fixture.h"
 #include "special_files.h"
+#include "texts/messages.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -40,7 +41,7 @@ struct BothFolders : ::testing::Test {
 std::string describe(const ImageRead& r)
 {
     std::string s = "opened " + std::to_string(r.opened) + ", missing " + std::to_string(r.missing) + ", error \""
-                    + r.error + "\", stopped " + std::to_string(r.stoppedOutOfRange) + ", failed "
+                    + reasonString(r.failure) + "\", stopped " + std::to_string(r.stoppedOutOfRange) + ", failed "
                     + std::to_string(r.failed) + ", lines " + std::to_string(r.lines) + ", cells";
     for (int cell : r.cells)
         s += " " + std::to_string(cell);
@@ -228,7 +229,7 @@ TEST_F(BothFolders, RefuseTheNamesTheDiskRefuses)
         const WriteResult inMemory = memory.write(name, " 1 \r\n");
         EXPECT_FALSE(onDisk);
         EXPECT_FALSE(inMemory);
-        EXPECT_EQ(inMemory.error, onDisk.error);
+        EXPECT_EQ(failureString(inMemory.failure), failureString(onDisk.failure));
         EXPECT_FALSE(memory.exists(name));
     }
     EXPECT_TRUE(memory.imageFiles().empty());
@@ -289,8 +290,9 @@ TEST_F(BothFolders, AFailedWriteLeavesTheOldFileAndSaysWhyAsOnDisk)
 
     EXPECT_FALSE(onDisk);
     EXPECT_FALSE(inMemory);
-    EXPECT_EQ(inMemory.error, onDisk.error);
-    EXPECT_EQ(inMemory.error, "Could not write the file \"" + disk.pathOf("star.txt") + "\": No space left on device");
+    EXPECT_EQ(failureString(inMemory.failure), failureString(onDisk.failure));
+    EXPECT_EQ(failureString(inMemory.failure),
+              "Could not write the file \"" + disk.pathOf("star.txt") + "\": No space left on device");
     EXPECT_EQ(memory.bytes("star.txt"), " 1 \r\n");
     EXPECT_EQ(disk.readFirstLine("star.txt"), " 1 ");
     EXPECT_TRUE(other.write("moon.txt", " 3 \r\n")) << "only the files the fault names fail";

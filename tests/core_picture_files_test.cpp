@@ -13,6 +13,7 @@
 #include "session/session.h"
 #include "session_model.h"
 #include "special_files.h"
+#include "texts/messages.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -59,11 +60,12 @@ TEST(PictureCodecSeam, WithoutACodecNoPictureIsReadOrWrittenAndTheTextFormatNeed
         const ImageRead read = document.read(name);
         EXPECT_FALSE(read.opened);
         EXPECT_FALSE(read.missing);
-        EXPECT_EQ(read.error, "Pictures can't be read here");
+        EXPECT_EQ(reasonString(read.failure), "Pictures can't be read here");
     }
     const WriteResult refused = document.writeImage("c.png", gridOf(small));
     EXPECT_FALSE(refused);
-    EXPECT_EQ(refused.error, "Could not write the file \"images/c.png\": Pictures can't be written here");
+    EXPECT_EQ(failureString(refused.failure),
+              "Could not write the file \"images/c.png\": Pictures can't be written here");
     EXPECT_FALSE(folder.exists("c.png"));
     // The 20 x 20 image is text, with or without a codec.
     ASSERT_TRUE(document.writeImage("d.txt", gridOf(cellsOf({}, {0, 399}))));
@@ -356,9 +358,9 @@ TEST_P(TypedName, SaveAsTakesTheSuffixTypedOrAsksAgainSayingWhy)
     EXPECT_EQ(folder.names(), after) << "nothing but the image's own file and the record";
 }
 
-const std::string charactersBox = refusedCharactersMessage;
+const std::string charactersBox = messageString(Message::of(Message::Kind::RefusedCharacters));
 const std::string otherPictureBox = "Save As writes PNG pictures (c.png) and text images (c.txt).";
-const std::string autosaveBox = autosaveNameMessage;
+const std::string autosaveBox = messageString(Message::of(Message::Kind::AutosaveName));
 
 INSTANTIATE_TEST_SUITE_P(
     Names, TypedName,
@@ -421,7 +423,8 @@ TEST_P(Overwrite, SaveAsksBeforeReplacingAPictureTheProgramDidNotWriteAndSaveAsW
             const bool there = !c.bytes.empty();
             const bool asks = saveAs ? there : c.asks;
             const std::string question =
-                saveAs ? "File pic.png exists, OverWrite?" : foreignPictureMessage("pic.png");
+                saveAs ? "File pic.png exists, OverWrite?"
+                       : messageString(Message::of(Message::Kind::ForeignPicture).withName("pic.png"));
             EXPECT_EQ(dialogs.messages, asks ? std::vector<std::string>{question} : std::vector<std::string>{});
             if (asks) {
                 EXPECT_EQ(dialogs.buttons.back(), Dialogs::Buttons::YesNo);
@@ -462,7 +465,7 @@ TEST_F(PictureSession, WithoutACodecASavedOverPictureIsAskedAboutAndTheSaveFails
     dialogs.answers = {Dialogs::Answer::Yes};
     session.save();
     ASSERT_EQ(dialogs.messages.size(), 2u);
-    EXPECT_EQ(dialogs.messages[0], foreignPictureMessage("pic.png"));
+    EXPECT_EQ(dialogs.messages[0], messageString(Message::of(Message::Kind::ForeignPicture).withName("pic.png")));
     EXPECT_EQ(dialogs.messages[1], "Could not write the file \"images/pic.png\": Pictures can't be written here");
     EXPECT_TRUE(tracer.document().isUnsaved());
     EXPECT_EQ(pictureIn("pic.png"), cellsOf({40, 30}, {3}));
@@ -546,7 +549,7 @@ TEST(FolderRemove, RemovesARegularFileOfItsOwnAndNeitherFollowsNorRemovesAnythin
         const WriteResult r = disk.remove(c.name);
         EXPECT_EQ(r.ok, c.removed);
         if (!c.removed) {
-            EXPECT_EQ(r.error, "Could not remove the file \"" + at + c.name + "\": " + c.reason);
+            EXPECT_EQ(failureString(r.failure), "Could not remove the file \"" + at + c.name + "\": " + c.reason);
         }
         if (c.kindAfter != '?') {
             EXPECT_EQ(kindOf(at + c.name), c.kindAfter);
@@ -563,7 +566,7 @@ TEST(FolderRemove, RemovesARegularFileOfItsOwnAndNeitherFollowsNorRemovesAnythin
         SCOPED_TRACE(c.name);
         const WriteResult r = memory.remove(c.name);
         EXPECT_EQ(r.ok, c.removed);
-        EXPECT_EQ(r.error, disk.remove(c.name).error);
+        EXPECT_EQ(failureString(r.failure), failureString(disk.remove(c.name).failure));
     }
     EXPECT_FALSE(memory.exists("plain.png"));
 }
@@ -713,7 +716,10 @@ TEST_F(PictureSession, ARestoreThatCantOpenTheAutosaveSaysSoAndKeepsIt)
         dialogs.answers = {Dialogs::Answer::Yes};
         restored->startUpOfferingRestore(autosavePictureName);
         EXPECT_EQ(dialogs.messages,
-                  (std::vector<std::string>{restoreQuestion, unopenedDrawingMessage("images/unsaved.png", c.reason, !c.bytes.empty())}));
+                  (std::vector<std::string>{messageString(Message::of(Message::Kind::RestoreQuestion)),
+                                            "The unsaved drawing in images/unsaved.png could not be opened: "
+                                                + std::string(c.reason) + "."
+                                                + (c.bytes.empty() ? "" : " It stays in images/unsaved.png.")}));
         EXPECT_EQ(edgeCellsOf(restored->tracer().grid()), cellsOf({}, {4}));
         EXPECT_EQ(restored->tracer().document().fileName(), "named");
         EXPECT_FALSE(restored->tracer().document().isUnsaved());
@@ -786,7 +792,7 @@ TEST(RestoreAtAnotherSize, AfterAKillTheRestoreShowsThePictureAutosaveUnsavedUnd
     session.setCodec(&codec);
     dialogs.answers = {Dialogs::Answer::Yes};
     session.startUpOfferingRestore(lock.restoreFile());
-    EXPECT_EQ(dialogs.messages, std::vector<std::string>{restoreQuestion});
+    EXPECT_EQ(dialogs.messages, std::vector<std::string>{messageString(Message::of(Message::Kind::RestoreQuestion))});
     EXPECT_EQ(edgeCellsOf(session.tracer().grid()), drawing);
     EXPECT_TRUE(session.tracer().document().isUnsaved());
     EXPECT_EQ(session.tracer().document().fileName(), "named.png");

@@ -1,4 +1,4 @@
-#include "follower/runstatus.h"
+#include "texts/runstatus.h"
 #include "large_image.h"
 #include "session_fixture.h"
 #include "worked_images.h"

@@ -3,6 +3,7 @@
 // event pump.
 #include "large_image.h"
 #include "tracer_fixture.h"
+#include "texts/messages.h"
 
 #include <gtest/gtest.h>
 
@@ -109,7 +110,7 @@ TEST(FreshTracer, StartNextWithoutABlueBorderCellShowsTheMessageAndEndsAtOnce)
 
     const NextResult r = tracer.startNext();
 
-    EXPECT_EQ(dialogs.messages, std::vector<std::string>{noStartMessage});
+    EXPECT_EQ(dialogs.messages, std::vector<std::string>{messageString(Message::of(Message::Kind::NoStart))});
     EXPECT_EQ(r.start, StartOutcome::None);
     EXPECT_EQ(r.run.end, RunEnd::Start);
     EXPECT_EQ(r.run.steps, 1);

@@ -1,4 +1,5 @@
 #include "session_fixture.h"
+#include "texts/messages.h"
 
 #include <algorithm>
 
@@ -43,7 +44,8 @@ TEST_F(SaveFixture, RefusedNamesAreAskedAgainAfterABoxSayingWhy)
     dialogs.inputs = {"a/b", "x:y", "good"};
     session.saveAs();
     EXPECT_EQ(dialogs.prompts.size(), 3u);
-    EXPECT_EQ(dialogs.messages, std::vector<std::string>(2, refusedCharactersMessage));
+    EXPECT_EQ(dialogs.messages,
+              std::vector<std::string>(2, messageString(Message::of(Message::Kind::RefusedCharacters))));
     EXPECT_EQ(tracer.document().fileName(), "good");
     EXPECT_EQ(file("good.txt"), " 5 \r\n");
     EXPECT_EQ(file("lastopened.dat"), "good\r\n");
@@ -57,7 +59,8 @@ TEST_F(SaveFixture, NamesWithAControlCharacterAreAskedAgainAndWriteNothing)
     dialogs.inputs = {std::string("a\0b", 3), "a\nb", "good"};
     session.saveAs();
     EXPECT_EQ(dialogs.prompts.size(), 3u);
-    EXPECT_EQ(dialogs.messages, std::vector<std::string>(2, refusedCharactersMessage));
+    EXPECT_EQ(dialogs.messages,
+              std::vector<std::string>(2, messageString(Message::of(Message::Kind::RefusedCharacters))));
     EXPECT_EQ(file("a.txt"), "<missing>");
     EXPECT_EQ(file("a"), "<missing>");
     EXPECT_EQ(tracer.document().fileName(), "good");

@@ -4,6 +4,7 @@
 #include "files_fixture.h"
 #include "grid/imagefolder.h"
 #include "grid/imageformat.h"
+#include "texts/messages.h"
 
 #include <QDir>
 #include <QFile>
@@ -64,7 +65,7 @@ TEST_F(Files, EmptyImageIsAnEmptyFileAndItsReloadHidesTheDisc)
     std::vector<bool> visibleDuringMessage;
     dialogs.onMessage = [&] { visibleDuringMessage.push_back(bodyRingVisible()); };
     EXPECT_EQ(tracer.reload(), StartOutcome::None);
-    EXPECT_EQ(dialogs.messages, std::vector<std::string>{noStartMessage});
+    EXPECT_EQ(dialogs.messages, std::vector<std::string>{messageString(Message::of(Message::Kind::NoStart))});
     EXPECT_EQ(visibleDuringMessage, std::vector<bool>{false});
     EXPECT_FALSE(bodyRingVisible());
     EXPECT_TRUE(blueCells().empty());
@@ -135,7 +136,7 @@ TEST_F(Files, FailedWriteLeavesTheOldFileWholeAndNamesTheFile)
         const WriteResult r = tracer.save();
 
         EXPECT_FALSE(r.ok);
-        EXPECT_NE(r.error.find("star.txt"), std::string::npos) << r.error;
+        EXPECT_NE(failureString(r.failure).find("star.txt"), std::string::npos) << failureString(r.failure);
         EXPECT_EQ(bytesOf("star.txt"), oldImage);
         EXPECT_EQ(tracer.document().saveState(), SaveState::Unsaved) << "not saved while the file isn't";
         EXPECT_EQ(tracer.grid().state(105), Blue) << "the grid stays as it was";
@@ -159,7 +160,7 @@ TEST_F(Files, FailedRecordWriteLeavesTheOldRecordAndNamesIt)
     const WriteResult r = tracer.saveTo(autosaveFileName);
 
     EXPECT_FALSE(r.ok);
-    EXPECT_NE(r.error.find(lastNameFileName), std::string::npos) << r.error;
+    EXPECT_NE(failureString(r.failure).find(lastNameFileName), std::string::npos) << failureString(r.failure);
     EXPECT_EQ(bytesOf(lastNameFileName), "star\r\n");
     EXPECT_EQ(bytesOf(autosaveFileName), " 9 \r\n") << "the image itself was written";
 }
@@ -171,7 +172,7 @@ TEST(FolderWrite, FolderThatDoesNotExistFailsNamingTheFile)
     const ImageFolder folder(dir.filePath(QStringLiteral("gone")).toStdString());
     const WriteResult r = folder.write("star.txt", " 1 \r\n");
     EXPECT_FALSE(r.ok);
-    EXPECT_NE(r.error.find("star.txt"), std::string::npos) << r.error;
+    EXPECT_NE(failureString(r.failure).find("star.txt"), std::string::npos) << failureString(r.failure);
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("gone"))));
 }
 
@@ -183,7 +184,7 @@ TEST(FolderWrite, NameTakenByAFolderFailsAndLeavesIt)
     const ImageFolder folder(dir.path().toStdString());
     const WriteResult r = folder.write("star.txt", " 1 \r\n");
     EXPECT_FALSE(r.ok);
-    EXPECT_NE(r.error.find("star.txt"), std::string::npos) << r.error;
+    EXPECT_NE(failureString(r.failure).find("star.txt"), std::string::npos) << failureString(r.failure);
     EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("star.txt"))).isDir());
 }
 
@@ -204,7 +205,7 @@ TEST(FolderWrite, ReadOnlyFolderFailsAndLeavesTheOldFile)
     const WriteResult r = folder.write("star.txt", " 2 \r\n");
     QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     EXPECT_FALSE(r.ok);
-    EXPECT_NE(r.error.find("star.txt"), std::string::npos) << r.error;
+    EXPECT_NE(failureString(r.failure).find("star.txt"), std::string::npos) << failureString(r.failure);
     EXPECT_EQ(readBytes(dir.filePath(QStringLiteral("star.txt"))), " 1 \r\n");
 }
 

@@ -127,7 +127,7 @@ TEST_F(StrokeFixture, EveryCommandThatReadsOrReplacesTheImageFirstCompletesTheAu
         {"Save As", [&] { session.saveAs(); }, [&] { EXPECT_EQ(seen, stroke); }},
         {"Load", [&] { session.load(); }, [&] { EXPECT_EQ(seen, stroke); }},
         {"the close", [&] { session.maybeSave(); }, [&] { EXPECT_EQ(seen, stroke); }},
-        {"Ctrl+E", [&] { tracer.dialogs().saveFileName("Export Picture", "", "", "png"); },
+        {"Ctrl+E", [&] { session.dialogs().saveFileName("Export Picture", "", "", "png"); },
          [&] { EXPECT_EQ(file("unsaved.dat"), stroke); }},
     };
     for (const Command& c : commands) {
@@ -208,7 +208,7 @@ TEST_F(StrokeFixture, AnyBoxOrInputDuringAStrokeEndsItFirst)
         {"Save As", [&] { session.saveAs(); }},
         {"the save question of Load", [&] { session.load(); }},
         {"the save question of the close", [&] { session.maybeSave(); }},
-        {"the export's file dialog", [&] { tracer.dialogs().saveFileName("Export Picture", "", "", "png"); }},
+        {"the export's file dialog", [&] { session.dialogs().saveFileName("Export Picture", "", "", "png"); }},
     };
     for (const Opener& o : openers) {
         session.clearImage();

@@ -5,6 +5,7 @@
 #include "not_root.h"
 #include "session_fixture.h"
 #include "special_files.h"
+#include "texts/messages.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -84,14 +85,14 @@ TEST_F(FullDisk, AWriteThatCanNotBeFinishedFailsWithTheReasonAndLeavesTheOldFile
         SCOPED_TRACE(name);
         const WriteResult r = images.write(name, image);
         EXPECT_FALSE(r.ok);
-        EXPECT_EQ(r.error, writeError(at(name), noSpace));
+        EXPECT_EQ(failureString(r.failure), writeError(at(name), noSpace));
         EXPECT_EQ(bytesAt(at(name)), " 1 \r\n");
     }
     // Exports alike: no new file, an old one whole.
     for (const char* name : {"new.png", "old.png"}) {
         SCOPED_TRACE(name);
         const WriteResult r = ImageFolder::writeFile(at(name), image);
-        EXPECT_EQ(r.error, writeError(at(name), noSpace));
+        EXPECT_EQ(failureString(r.failure), writeError(at(name), noSpace));
     }
     EXPECT_EQ(bytesAt(at("old.png")), "old picture");
     EXPECT_EQ(entriesOf(folder), before) << "no file made, no temporary file left";
@@ -232,9 +233,9 @@ TEST_P(Confined, OwnFilesAreWrittenInsideTheFolderOrNotAtAll)
 
     if (c.reason) {
         EXPECT_FALSE(r.ok);
-        EXPECT_EQ(r.error, writeError(path, c.reason));
+        EXPECT_EQ(failureString(r.failure), writeError(path, c.reason));
     } else {
-        EXPECT_TRUE(r.ok) << r.error;
+        EXPECT_TRUE(r.ok) << failureString(r.failure);
         EXPECT_EQ(bytesAt(tree.images + "/" + c.landsIn), " 9 \r\n");
     }
     EXPECT_EQ(kindOf(path), kindBefore) << "the name keeps what it was";
@@ -259,12 +260,13 @@ TEST(Writer, ANameThatLeavesTheFolderIsRefused)
         SCOPED_TRACE(name);
         const WriteResult r = ImageFolder(tree.images).write(name, " 9 \r\n");
         EXPECT_FALSE(r.ok);
-        EXPECT_NE(r.error.find("It is not a file name in the image folder"), std::string::npos) << r.error;
+        EXPECT_NE(failureString(r.failure).find("It is not a file name in the image folder"), std::string::npos)
+            << failureString(r.failure);
     }
     EXPECT_EQ(bytesAt(tree.outside + "/victim"), "precious");
     EXPECT_EQ(bytesAt(tree.images + "/sub/real.txt"), "deeper");
     EXPECT_EQ(kindOf(tree.images + "/a"), '-');
-    EXPECT_EQ(ImageFolder::writeFile(tree.images + "/a\0b.png"s, "x").error,
+    EXPECT_EQ(failureString(ImageFolder::writeFile(tree.images + "/a\0b.png"s, "x").failure),
               writeError(tree.images + "/a\0b.png"s, "Invalid argument"));
     EXPECT_EQ(kindOf(tree.images + "/a"), '-');
 }
@@ -311,7 +313,7 @@ TEST_F(Export, ADeviceNodeIsWrittenInPlace)
 
     const WriteResult r = ImageFolder::writeFile(node, "picture bytes");
 
-    EXPECT_TRUE(r.ok) << r.error;
+    EXPECT_TRUE(r.ok) << failureString(r.failure);
     struct stat after {};
     ASSERT_EQ(::lstat(node.c_str(), &after), 0);
     EXPECT_TRUE(S_ISCHR(after.st_mode));
@@ -326,7 +328,7 @@ TEST_F(Export, AFifoThatNoOneReadsIsRefusedAtOnce)
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
     const WriteResult r = ImageFolder::writeFile(fifo, "picture bytes");
     EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.error, writeError(fifo, "It is a FIFO that no program is reading"));
+    EXPECT_EQ(failureString(r.failure), writeError(fifo, "It is a FIFO that no program is reading"));
     EXPECT_EQ(kindOf(fifo), 'p');
     EXPECT_EQ(entriesOf(at("")), std::vector<std::string>{"pipe"});
 }
@@ -362,7 +364,7 @@ TEST_F(Export, AFifoWithAReaderGetsEveryByte)
     }
     writer.join();
     ::close(reader);
-    EXPECT_TRUE(r.ok) << r.error;
+    EXPECT_TRUE(r.ok) << failureString(r.failure);
     EXPECT_EQ(got.size(), bytes.size());
     EXPECT_TRUE(got == bytes);
     EXPECT_EQ(kindOf(fifo), 'p');
@@ -379,8 +381,9 @@ TEST_F(Export, LinksAreFollowedToAFileAndRefusedToNothingOrAFolder)
     ASSERT_EQ(::symlink("nowhere/x.png", at("dangling.png").c_str()), 0);
 
     ASSERT_TRUE(ImageFolder::writeFile(at("link.png"), "new"));
-    EXPECT_EQ(ImageFolder::writeFile(at("folder"), "x").error, writeError(at("folder"), "It is a folder"));
-    EXPECT_EQ(ImageFolder::writeFile(at("dangling.png"), "x").error,
+    EXPECT_EQ(failureString(ImageFolder::writeFile(at("folder"), "x").failure),
+              writeError(at("folder"), "It is a folder"));
+    EXPECT_EQ(failureString(ImageFolder::writeFile(at("dangling.png"), "x").failure),
               writeError(at("dangling.png"), "It is a link to a file that does not exist"));
 
     EXPECT_EQ(bytesAt(at("real.png")), "new");
@@ -463,7 +466,7 @@ TEST_P(GuardedWrite, AFileTheUserMayNotWriteIsRefusedAndAWritableOneReplacedKeep
 
     const int status = user.run([&] {
         const WriteResult r = c.own ? ImageFolder(folder).write(name, " 9 \r\n") : ImageFolder::writeFile(at(name), " 9 \r\n");
-        return expectSaid(r.error, c.readOnly ? writeError(at(name), "Permission denied") : "");
+        return expectSaid(failureString(r.failure), c.readOnly ? writeError(at(name), "Permission denied") : "");
     });
 
     EXPECT_EQ(status, 0);
@@ -522,7 +525,7 @@ struct SpecialRead : ::testing::Test {
     {
         EXPECT_FALSE(read.opened);
         EXPECT_FALSE(read.missing);
-        EXPECT_EQ(read.error, reason);
+        EXPECT_EQ(reasonString(read.failure), reason);
         EXPECT_TRUE(read.cells.empty());
     }
 };
@@ -563,7 +566,7 @@ TEST_F(SpecialRead, AMissingFileSaysSo)
     const ImageRead read = ImageFolder::readImage(at("nothere.txt"));
     EXPECT_FALSE(read.opened);
     EXPECT_TRUE(read.missing);
-    EXPECT_EQ(read.error, "No such file or directory");
+    EXPECT_EQ(reasonString(read.failure), "No such file or directory");
 
     // A NUL ends no path early: "a" is there, "a\0b" is not read as it.
     put(at("a"), " 5 \r\n");
@@ -642,7 +645,7 @@ TEST(Temporaries, TheWritersTemporaryHasTheProgramsFormAndGoesWithTheWrite)
     const WriteResult r = folder.write("star.txt", " 1 \r\n");
     ImageFolder::setWriteFault(nullptr);
 
-    ASSERT_TRUE(r.ok) << r.error;
+    ASSERT_TRUE(r.ok) << failureString(r.failure);
     ASSERT_EQ(during.size(), 1u);
     EXPECT_TRUE(ImageFolder::isTemporaryName(during[0])) << during[0];
     EXPECT_EQ(during[0].rfind(".disctrace-", 0), 0u) << during[0];

@@ -35,16 +35,16 @@ public:
         std::getline(in, magic);
         if (magic != "P1" && magic != "P1 foreign") {
             read.notAPicture = true;
-            read.error = "not a picture";
+            read.failure = Failure::ofSystem("not a picture");
             return read;
         }
         GridSize size{0, 0};
         if (!(in >> size.width >> size.height) || size.width < 1 || size.height < 1) {
-            read.error = "not a picture";
+            read.failure = Failure::ofSystem("not a picture");
             return read;
         }
         if (!size.isValid() || size.width > maxSide || size.height > maxSide) {
-            read.error = "too large";
+            read.failure = Failure::ofSystem("too large");
             read.tooLargeSize = size;
             return read;
         }
@@ -52,7 +52,7 @@ public:
         for (int i = 0; i < size.cellCount(); ++i) {
             char pixel = 0;
             if (!(in >> pixel) || (pixel != '0' && pixel != '1')) {
-                read.error = "cut short";
+                read.failure = Failure::ofSystem("cut short");
                 return read;
             }
             read.cells.set(i, pixel == '1');

@@ -1,6 +1,7 @@
 #pragma once
 // Scripted stand-ins for the dialogs, the clock and the event pump.
 #include "follower/platform.h"
+#include "texts/messages.h"
 
 #include <deque>
 #include <functional>
@@ -10,7 +11,8 @@
 
 namespace disctrace::testing {
 
-// Answers dialogs from a script and records what was asked.
+// Answers dialogs from a script and records what was asked, in the words
+// the window would show.
 class ScriptedDialogs : public Dialogs {
 public:
     std::deque<Answer> answers;      // for message boxes; Ok when empty
@@ -34,9 +36,9 @@ public:
     int cancelAt = -1;
     std::function<void()> onProgress; // runs each time a box advances
 
-    Answer message(const std::string& text, Buttons b) override
+    Answer message(const Message& said, Buttons b) override
     {
-        messages.push_back(text);
+        messages.push_back(messageString(said));
         buttons.push_back(b);
         if (onMessage)
             onMessage();
@@ -46,9 +48,9 @@ public:
         answers.pop_front();
         return a;
     }
-    std::string input(const std::string& prompt, const std::string& defaultAnswer) override
+    std::string input(const Prompt& prompt, const std::string& defaultAnswer) override
     {
-        prompts.push_back(prompt);
+        prompts.push_back(promptString(prompt));
         defaultAnswers.push_back(defaultAnswer);
         if (onInput)
             onInput();
@@ -90,8 +92,8 @@ public:
 // Nobody to ask: every box answers Ok, every input box is cancelled.
 class SilentDialogs : public Dialogs {
 public:
-    Answer message(const std::string&, Buttons) override { return Answer::Ok; }
-    std::string input(const std::string&, const std::string&) override { return {}; }
+    Answer message(const Message&, Buttons) override { return Answer::Ok; }
+    std::string input(const Prompt&, const std::string&) override { return {}; }
 };
 
 // Time that moves only when told to.

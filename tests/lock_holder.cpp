@@ -7,6 +7,7 @@
 // Prints "held" once it holds the lock (after recording the save state, if
 // given), or what stopped it, and exits 1 then.
 #include "session/folderlock.h"
+#include "texts/messages.h"
 
 #include <iostream>
 #include <string>
@@ -25,10 +26,11 @@ int main(int argc, char** argv)
         std::cout << "held by " << lock.holderPid() << std::endl;
         return 1;
     case disctrace::FolderLock::Outcome::Unavailable:
-        std::cout << "unavailable " << lock.problem() << std::endl;
+        std::cout << "unavailable " << disctrace::failureString(lock.problem()) << std::endl;
         return 1;
     case disctrace::FolderLock::Outcome::NotWritten:
-        std::cout << "not written " << lock.takeMessage() << std::endl;
+        const std::optional<disctrace::Message> told = lock.takeMessage();
+        std::cout << "not written " << (told ? disctrace::messageString(*told) : std::string()) << std::endl;
         return 1;
     }
     // unsaved.png: unsaved, in the autosave of an image of another size.

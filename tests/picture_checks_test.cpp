@@ -7,6 +7,7 @@
 #include "hostile_pictures.h"
 #include "picture/picturecheck.h"
 #include "picture/qtpicturecodec.h"
+#include "texts/messages.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -61,10 +62,10 @@ TEST(PictureChecks, HostilePicturesAreRefusedWithTheReasonBeforeDecoding)
         SCOPED_TRACE(c.name);
         const PictureRead read = codec.decode(c.bytes);
         EXPECT_FALSE(read.ok);
-        EXPECT_EQ(read.error, c.reason);
+        EXPECT_EQ(reasonString(read.failure), c.reason);
     }
     // 100 scans are many, not too many.
-    EXPECT_EQ(structureProblem(manyScanJpeg(100 - 10), "jpeg"), "");
+    EXPECT_EQ(reasonString(structureProblem(manyScanJpeg(100 - 10), "jpeg")), "");
 }
 
 // Whole, each picture reads; cut anywhere, it is refused, and no cell ever
@@ -89,14 +90,14 @@ TEST(PictureChecks, APictureCutShortIsRefusedInEveryFormat)
         SCOPED_TRACE(f.name);
         ASSERT_FALSE(f.bytes.empty());
         const PictureRead whole = codec.decode(f.bytes);
-        ASSERT_TRUE(whole.ok) << whole.error;
+        ASSERT_TRUE(whole.ok) << reasonString(whole.failure);
         // Text formats end with a line end, which holds no pixel.
         const bool text = std::string(f.name) == "xbm";
         for (const std::size_t kept : {f.bytes.size() / 3, f.bytes.size() * 2 / 3, f.bytes.size() - (text ? 8 : 1)}) {
             SCOPED_TRACE(kept);
             const PictureRead cut = codec.decode(f.bytes.substr(0, kept));
             EXPECT_FALSE(cut.ok);
-            EXPECT_FALSE(cut.error.empty());
+            EXPECT_FALSE(reasonString(cut.failure).empty());
         }
     }
 }
@@ -209,7 +210,7 @@ TEST_F(Trace, A4096By4096BmpOf32BitsOpens)
         ImageFolder::readFileBytes(path, [](std::string_view head,
                                             std::int64_t bytes) { return judgePictureHead(&codec, head, bytes); }),
         &codec);
-    ASSERT_TRUE(read.opened) << read.error;
+    ASSERT_TRUE(read.opened) << reasonString(read.failure);
     EXPECT_EQ(read.size, (GridSize{4096, 4096}));
     EXPECT_TRUE(read.cells.empty());
 }
@@ -219,7 +220,7 @@ TEST(PictureChecks, APictureLargerThanTheCallersLimitKeepsItsSizeUndecoded)
     const std::string png = written(diagonal(200, 100), "png");
     const PictureRead read = codec.decode(png, 128);
     EXPECT_FALSE(read.ok);
-    EXPECT_EQ(read.error, "It is 200 x 100 pixels, larger than 128 a side");
+    EXPECT_EQ(reasonString(read.failure), "It is 200 x 100 pixels, larger than 128 a side");
     EXPECT_EQ(read.tooLargeSize, (GridSize{200, 100}));
     // Read for the window, it opens at its size with no cells, for the
     // window's box that says it is too large.
@@ -239,10 +240,10 @@ TEST(PictureChecks, APictureLargerThanTheCallersLimitKeepsItsSizeUndecoded)
 TEST(PictureChecks, AJpegIsTurnedAsItsExifSays)
 {
     const PictureRead upright = codec.decode(exifTurnedJpeg(8, 4, 1));
-    ASSERT_TRUE(upright.ok) << upright.error;
+    ASSERT_TRUE(upright.ok) << reasonString(upright.failure);
     EXPECT_EQ(upright.cells.size(), (GridSize{8, 4}));
     const PictureRead turned = codec.decode(exifTurnedJpeg(8, 4, 6));
-    ASSERT_TRUE(turned.ok) << turned.error;
+    ASSERT_TRUE(turned.ok) << reasonString(turned.failure);
     EXPECT_EQ(turned.cells.size(), (GridSize{4, 8}));
     // A quarter turn clockwise: the top left corner goes to the top right.
     EXPECT_TRUE(turned.cells.test(3));
@@ -281,7 +282,7 @@ TEST(PictureChecks, TheDecodersSayNothingOnStandardError)
         PictureRead read;
         EXPECT_EQ(standardErrorOf([&] { read = codec.decode(bytes); }), "");
         EXPECT_FALSE(read.ok);
-        EXPECT_FALSE(read.error.empty());
+        EXPECT_FALSE(reasonString(read.failure).empty());
     }
     // Not kept quiet, libpng says it.
     const QtPictureCodec loud(false);

@@ -154,8 +154,8 @@ TEST_F(TraceArgumentsTable, OneImageTracedIntoItsRuns)
     options.runs = 2;
     std::vector<std::string> lines;
     struct Quiet : Dialogs {
-        Answer message(const std::string&, Buttons) override { return Answer::Ok; }
-        std::string input(const std::string&, const std::string&) override { return {}; }
+        Answer message(const Message&, Buttons) override { return Answer::Ok; }
+        std::string input(const Prompt&, const std::string&) override { return {}; }
     } dialogs;
     const TraceOutcome outcome = traceImage(options, {}, dialogs, [&](const TraceRun& run) {
         lines.push_back(runLine(run));

@@ -7,6 +7,7 @@
 #include "grid/imagefolder.h"
 #include "special_files.h"
 #include "worked_images.h"
+#include "texts/messages.h"
 
 #include <QDir>
 #include <QFile>
@@ -370,11 +371,14 @@ TEST_F(Trace, RunsAreAWholeNumberUpToAMillion)
 // failed would show in the folder.
 struct FileWriters {
     PictureWriter picture = [](const Tracer&, const std::string& to) {
-        return ImageFolder::writeFile(to, "picture").error;
+        return failureString(ImageFolder::writeFile(to, "picture").failure);
     };
     struct Animation : AnimationWriter {
         void addFrame(const Tracer&) override {}
-        std::string write(const std::string& to) override { return ImageFolder::writeFile(to, "animation").error; }
+        std::string write(const std::string& to) override
+        {
+            return failureString(ImageFolder::writeFile(to, "animation").failure);
+        }
     };
     AnimationMaker animation = [](long long) { return std::make_unique<Animation>(); };
 };
@@ -488,7 +492,7 @@ TEST_F(Trace, APicturesPathThatTouchesNoBorderGivesTheNoStartMessage)
     ASSERT_EQ(tracePictures({path}), 0);
     EXPECT_EQ(out.str(), "run 1: start=none end=start steps=1 pauses=0 centre=0,0 heading=0,0 startRow=-1\n"
                              + rows(size, {{{12, 14}, 'B'}, {{12, 15}, 'B'}}));
-    EXPECT_EQ(err.str(), std::string(noStartMessage) + "\n");
+    EXPECT_EQ(err.str(), messageString(Message::of(Message::Kind::NoStart)) + "\n");
 }
 
 TEST_F(Trace, SummaryPrintsTheHeaderLinesOnly)

@@ -98,7 +98,7 @@ TEST(ImageHome, AGivenFolderOrAWritableOwnFolderIsKeptAndNothingIsTold)
 
         const ImageHome chosen = chooseImageHome(ownDir, option, data);
         EXPECT_EQ(chosen.folder, k.folderGiven ? given.path() : ownDir);
-        EXPECT_EQ(chosen.notice, "");
+        EXPECT_EQ(chosen.notice, std::nullopt);
         EXPECT_FALSE(QFileInfo::exists(data));
         // The write probe leaves nothing behind.
         EXPECT_EQ(QDir(own.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());

@@ -61,7 +61,9 @@ TEST(PlainBoxes, MessageAndInputBoxesShowTheirTextsPlain)
         message = shownText(box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")));
         QTest::keyClick(box, Qt::Key_Return);
     });
-    dialogs.message("Could not write the file \"<i>x</i>.txt\": Permission denied", Dialogs::Buttons::Ok);
+    dialogs.message(
+        Message::ofFailure(Failure::ofSystem("Permission denied").doing(FailedAction::Write, "<i>x</i>.txt")),
+        Dialogs::Buttons::Ok);
     EXPECT_EQ(message, "Could not write the file \"<i>x</i>.txt\": Permission denied");
 
     QTimer::singleShot(0, [&] {
@@ -71,7 +73,7 @@ TEST(PlainBoxes, MessageAndInputBoxesShowTheirTextsPlain)
             prompt += shownText(label);
         QTest::keyClick(box, Qt::Key_Escape);
     });
-    dialogs.input("<b>What</b> filename?", "<u>z");
+    dialogs.input(Prompt::ofText("<b>What</b> filename?"), "<u>z");
     EXPECT_EQ(prompt, "<b>What</b> filename?");
 }
 

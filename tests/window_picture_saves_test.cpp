@@ -4,6 +4,7 @@
 // folder keeps its bytes.
 #include "session/session.h"
 #include "window_fixture.h"
+#include "texts/messages.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -35,6 +36,12 @@ QByteArray inkPicture(GridSize size, const std::vector<int>& cells, const char* 
     buffer.open(QIODevice::WriteOnly);
     EXPECT_TRUE(image.save(&buffer, format, 100));
     return bytes;
+}
+
+// The box of a Save over a picture the program did not write.
+std::string foreignBox(const std::string& file)
+{
+    return messageString(Message::of(Message::Kind::ForeignPicture).withName(file));
 }
 
 struct Collision {
@@ -129,19 +136,19 @@ INSTANTIATE_TEST_SUITE_P(
         // A 20 x 20 picture beside the text image of its stem: the picture
         // is saved, the text image stays.
         Collision{"A20x20PngBesideItsTextImage", {20, 20}, "star.png", "PNG", "star.txt", Answer::Yes,
-                  {foreignPictureMessage("star.png")}, {}, true},
+                  {foreignBox("star.png")}, {}, true},
         Collision{"AnsweredNo", {20, 20}, "star.png", "PNG", "star.txt", Answer::No,
-                  {foreignPictureMessage("star.png")}, {}, false},
+                  {foreignBox("star.png")}, {}, false},
         // A JPEG can't be written back: Save As offers the PNG of its stem,
         // and a cancelled name writes nothing, the user's PNG least of all.
         Collision{"AJpegBesideThePngOfItsStem", {20, 20}, "photo.jpg", "JPEG", "photo.png", Answer::Yes, {},
                   {"photo.png"}, false},
         // A 64 x 64 picture: the text image of its stem is not removed.
         Collision{"A64x64PngBesideItsTextImage", {64, 64}, "photo.png", "PNG", "photo.txt", Answer::Yes,
-                  {foreignPictureMessage("photo.png")}, {}, true},
-        Collision{"ABmp", {40, 30}, "scan.bmp", "BMP", "scan.txt", Answer::Yes, {foreignPictureMessage("scan.bmp")}, {},
+                  {foreignBox("photo.png")}, {}, true},
+        Collision{"ABmp", {40, 30}, "scan.bmp", "BMP", "scan.txt", Answer::Yes, {foreignBox("scan.bmp")}, {},
                   true},
-        Collision{"APpm", {30, 40}, "scan.ppm", "PPM", "scan.png", Answer::Yes, {foreignPictureMessage("scan.ppm")}, {},
+        Collision{"APpm", {30, 40}, "scan.ppm", "PPM", "scan.png", Answer::Yes, {foreignBox("scan.ppm")}, {},
                   true}),
     [](const auto& info) { return std::string(info.param.name); });
 

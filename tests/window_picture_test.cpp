@@ -2,6 +2,7 @@
 // PPM files are path cells, the pictures refused and why, and the PNG the
 // program writes read back.
 #include "picture/qtpicturecodec.h"
+#include "texts/messages.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -107,7 +108,7 @@ TEST(QtPictureCodec, APixelIsAPathCellWhenItsLumaOverWhiteIsBelowOneHalf)
     for (const Form& form : pngForms(colours)) {
         SCOPED_TRACE(form.name);
         const PictureRead read = codec.decode(form.png);
-        ASSERT_TRUE(read.ok) << read.error;
+        ASSERT_TRUE(read.ok) << reasonString(read.failure);
         ASSERT_EQ(read.cells.size(), size);
         for (std::size_t i = 0; i < std::size(pixelCases); ++i)
             EXPECT_EQ(read.cells.test(int(i)), pixelCases[i].ink) << pixelCases[i].name;
@@ -130,7 +131,7 @@ TEST(QtPictureCodec, GreyPicturesAtTheThreshold)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.format) + " of format " + std::to_string(int(c.image.format())));
         const PictureRead read = codec.decode(saved(c.image, c.format));
-        ASSERT_TRUE(read.ok) << read.error;
+        ASSERT_TRUE(read.ok) << reasonString(read.failure);
         EXPECT_EQ(read.cells, cellsOf({4, 1}, {0, 1}));
     }
 }
@@ -176,9 +177,9 @@ TEST(QtPictureCodec, ReadsEachFormat)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.format) + " of format " + std::to_string(int(c.pixels)));
         const PictureRead read = codec.decode(saved(twoSquares(c.pixels), c.format, c.quality));
-        ASSERT_TRUE(read.ok) << read.error;
+        ASSERT_TRUE(read.ok) << reasonString(read.failure);
         EXPECT_EQ(read.cells, twoSquaresCells());
-        EXPECT_TRUE(read.error.empty());
+        EXPECT_TRUE(reasonString(read.failure).empty());
     }
 }
 
@@ -207,7 +208,7 @@ TEST(QtPictureCodec, OneBitPictures)
         for (int i : dark)
             mono.setPixel(i % size.width, i / size.width, 1 - paper);
         const PictureRead read = codec.decode(saved(mono, c.format));
-        ASSERT_TRUE(read.ok) << read.error;
+        ASSERT_TRUE(read.ok) << reasonString(read.failure);
         EXPECT_EQ(read.cells, cellsOf(size, dark));
         EXPECT_FALSE(read.plainBlueOnWhite) << "black is not the program's blue";
     }
@@ -238,7 +239,7 @@ TEST(QtPictureCodec, PlainBlueOnWhiteOnlyWhenEveryPixelIsExactlyOneOfThem)
         for (const Form& form : pngForms({white, blue, c.other})) {
             SCOPED_TRACE(std::string(c.name) + " " + form.name);
             const PictureRead read = codec.decode(form.png);
-            ASSERT_TRUE(read.ok) << read.error;
+            ASSERT_TRUE(read.ok) << reasonString(read.failure);
             EXPECT_EQ(read.plainBlueOnWhite, c.plain);
         }
     // Only the colours of pixels count, not those a palette holds besides.
@@ -250,11 +251,11 @@ TEST(QtPictureCodec, PlainBlueOnWhiteOnlyWhenEveryPixelIsExactlyOneOfThem)
         if (blackPixel)
             mono.setPixel(8, 1, 1);
         const PictureRead read = codec.decode(saved(mono, "PNG"));
-        ASSERT_TRUE(read.ok) << read.error;
+        ASSERT_TRUE(read.ok) << reasonString(read.failure);
         EXPECT_EQ(read.plainBlueOnWhite, !blackPixel);
     }
     const PictureRead jpeg = codec.decode(saved(twoSquares(QImage::Format_RGB32), "JPEG", 100));
-    ASSERT_TRUE(jpeg.ok) << jpeg.error;
+    ASSERT_TRUE(jpeg.ok) << reasonString(jpeg.failure);
     EXPECT_FALSE(jpeg.plainBlueOnWhite) << "a JPEG's blue is never exact";
 }
 
@@ -317,7 +318,7 @@ TEST(QtPictureCodec, APictureLargerThan4096ASideIsRefusedNamingItsSize)
         SCOPED_TRACE(c.name);
         const PictureRead read = codec.decode(c.bytes);
         EXPECT_EQ(read.ok, c.error.empty());
-        EXPECT_EQ(read.error, c.error);
+        EXPECT_EQ(reasonString(read.failure), c.error);
     }
 }
 
@@ -331,8 +332,8 @@ TEST(QtPictureCodec, BytesThatAreNoPictureGiveTheReason)
     };
     const Case cases[] = {
         {"Empty", "", "It is empty, not a picture"},
-        {"Text", " 0 \r\n 21 \r\n", "It" + std::string(notAnImageText)},
-        {"Garbage", std::string("\x01\xfe\x00\x7f garbage", 12), "It" + std::string(notAnImageText)},
+        {"Text", " 0 \r\n 21 \r\n", reasonString(Failure::of(FailureReason::NotAnImage))},
+        {"Garbage", std::string("\x01\xfe\x00\x7f garbage", 12), reasonString(Failure::of(FailureReason::NotAnImage))},
         {"PngCutShort", png.substr(0, png.size() / 2),
          "It is damaged or cut short: its PNG chunk \"pHYs\" claims 9 bytes, more than the file holds"},
         {"PngHeaderOnly", pngClaiming(8, 8), "It can't be read as a picture: unable to read image data"},
@@ -341,7 +342,7 @@ TEST(QtPictureCodec, BytesThatAreNoPictureGiveTheReason)
         SCOPED_TRACE(c.name);
         const PictureRead read = codec.decode(c.bytes);
         EXPECT_FALSE(read.ok);
-        EXPECT_EQ(read.error, c.error);
+        EXPECT_EQ(reasonString(read.failure), c.error);
     }
 }
 
@@ -368,7 +369,7 @@ TEST(QtPictureCodec, ItsPngReadsBackAsTheSameCellsBlueOnWhite)
         ASSERT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n");
 
         const PictureRead read = codec.decode(png);
-        ASSERT_TRUE(read.ok) << read.error;
+        ASSERT_TRUE(read.ok) << reasonString(read.failure);
         EXPECT_EQ(read.cells, cells);
         EXPECT_TRUE(read.plainBlueOnWhite);
 

@@ -7,6 +7,7 @@
 #include "picture/qtpicturecodec.h"
 #include "session/folderlock.h"
 #include "window_fixture.h"
+#include "texts/messages.h"
 
 #include <QListWidget>
 
@@ -188,7 +189,7 @@ TEST_F(Pictures, ADrawingOfAnotherSizeIsRecordedInItsAutosaveAndRestoredFromItAf
     dialogs.answers = {Answer::Yes};
     openWithCodec(lock.get());
     ASSERT_EQ(dialogs.messages.size(), 1u);
-    EXPECT_EQ(dialogs.messages[0], restoreQuestion);
+    EXPECT_EQ(dialogs.messages[0], messageString(Message::of(Message::Kind::RestoreQuestion)));
     EXPECT_EQ(tracer().grid().size(), (GridSize{40, 30}));
     EXPECT_EQ(shownImage().indices(), (std::vector<int>{0, 2}));
     EXPECT_EQ(caption("imageName"), "wide.png");

@@ -65,7 +65,7 @@ TEST(QtDialogsTest, MessageBoxesHaveNoTitleNoIconAndTheirDefaultAndEscapeButtons
             }
             QTest::keyClick(box, a.key);
         });
-        EXPECT_EQ(dialogs.message("unsaved.dat: No space left on device", a.buttons), a.answer);
+        EXPECT_EQ(dialogs.message(Message::ofText("unsaved.dat: No space left on device"), a.buttons), a.answer);
     }
 }
 
@@ -81,10 +81,10 @@ TEST(QtDialogsTest, TheInputBoxOffersTheDefaultAndACancelGivesEmptyText)
         box->setTextValue("2.5");
         box->accept();
     });
-    EXPECT_EQ(dialogs.input("Seconds to pause after each move?", "1"), "2.5");
+    EXPECT_EQ(dialogs.input(Prompt::of(Prompt::Kind::Pause), "1"), "2.5");
 
     whenOpen([](QWidget* modal) { QTest::keyClick(modal->findChild<QLineEdit*>(), Qt::Key_Escape); });
-    EXPECT_EQ(dialogs.input("Seconds to pause after each move?", "1"), "");
+    EXPECT_EQ(dialogs.input(Prompt::of(Prompt::Kind::Pause), "1"), "");
 }
 
 TEST(QtEventPumpTest, HandlesPendingEventsAndReturnsWithoutAnyAtTheDeadline)

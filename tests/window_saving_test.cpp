@@ -1,6 +1,7 @@
 // Saving, loading and leaving through the window's own controls, with the
 // dialogs answered from a script.
 #include "window_fixture.h"
+#include "texts/messages.h"
 
 #include <QListWidget>
 
@@ -38,7 +39,7 @@ TEST_F(Saving, SaveAsAsksAgainForRefusedNamesAfterABoxSayingWhy)
     type({"a/b", "fine"});
     click("saveAs");
     EXPECT_EQ(dialogs.prompts, (std::vector<std::string>(2, "What filename to save it as?")));
-    EXPECT_EQ(dialogs.messages, std::vector<std::string>{refusedCharactersMessage});
+    EXPECT_EQ(dialogs.messages, std::vector<std::string>{messageString(Message::of(Message::Kind::RefusedCharacters))});
     EXPECT_EQ(caption("imageName"), "fine");
     EXPECT_EQ(background("imageName"), QColor(0, 255, 0));
     EXPECT_EQ(caption("reload"), "Redraw Blue");

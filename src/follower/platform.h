@@ -1,4 +1,6 @@
 #pragma once
+#include "follower/message.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -25,10 +27,11 @@ public:
     virtual ~Dialogs() = default;
     // A message box with no title of its own and no icon. YesNo defaults to
     // No, YesNoCancel and YesNoDefaultYes to Yes; a closed YesNoCancel box
-    // answers Cancel, a closed Yes/No box No.
-    virtual Answer message(const std::string& text, Buttons buttons) = 0;
+    // answers Cancel, a closed Yes/No box No. What it says is a value, put
+    // into words by whoever shows it.
+    virtual Answer message(const Message& said, Buttons buttons) = 0;
     // An input box; an empty text when cancelled.
-    virtual std::string input(const std::string& prompt, const std::string& defaultAnswer) = 0;
+    virtual std::string input(const Prompt& prompt, const std::string& defaultAnswer) = 0;
     // The platform's dialog for a file to write, starting at suggestedPath
     // and ending names without a suffix in defaultSuffix. The chosen path
     // (UTF-8), or an empty text when cancelled. Nobody to ask: cancelled.

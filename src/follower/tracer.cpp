@@ -4,17 +4,6 @@
 
 namespace disctrace {
 
-std::string unreadableMessage(const std::string& path, const std::string& reason)
-{
-    return "Could not open the file \"" + path + "\": " + reason;
-}
-
-std::string tooLargeMessage(const std::string& path, GridSize size, int maxSide)
-{
-    return "The image \"" + path + "\" is " + sizeText(size) + " cells; the window opens images up to "
-           + sizeText({maxSide, maxSide}) + ".";
-}
-
 const char* startOutcomeName(StartOutcome start)
 {
     switch (start) {
@@ -109,7 +98,9 @@ bool Tracer::refuseTooLarge(const ImageRead& read, const std::string& path)
 {
     if (!read.opened || (read.size.width <= maxOpenSide_ && read.size.height <= maxOpenSide_))
         return false;
-    dialogs_.message(tooLargeMessage(path, read.size, maxOpenSide_), Dialogs::Buttons::Ok);
+    dialogs_.message(
+        Message::of(Message::Kind::ImageTooLarge).withPath(path).withSize(read.size).withNumber(maxOpenSide_),
+        Dialogs::Buttons::Ok);
     return true;
 }
 
@@ -120,9 +111,9 @@ StartOutcome Tracer::reloadFrom(const ImageRead& read, const std::string& path)
     const StartOutcome outcome = reloadFrom(read);
     // Shown over the white grid, which has no other way of saying why.
     if (read.notAnImage)
-        dialogs_.message(notAnImageMessage(path), Dialogs::Buttons::Ok);
+        dialogs_.message(Message::of(Message::Kind::NotAnImage).withPath(path), Dialogs::Buttons::Ok);
     else if (!read.opened && !read.missing)
-        dialogs_.message(unreadableMessage(path, read.error), Dialogs::Buttons::Ok);
+        dialogs_.message(Message::ofFailure(read.failure.doing(FailedAction::Open, path)), Dialogs::Buttons::Ok);
     return outcome;
 }
 
@@ -183,7 +174,7 @@ StartOutcome Tracer::placeAtStart()
             return StartOutcome::Placed;
         }
     }
-    dialogs_.message(noStartMessage, Dialogs::Buttons::Ok);
+    dialogs_.message(Message::of(Message::Kind::NoStart), Dialogs::Buttons::Ok);
     disc_.show();
     return StartOutcome::None;
 }

@@ -181,9 +181,6 @@ public:
     const RunStatus& runStatus() const { return runs_.status(); }
     void clearRunStatus() { runs_.clearStatus(); }
 
-    // The boxes and input boxes the model was given.
-    Dialogs& dialogs() { return dialogs_; }
-
 private:
     template <class Reload>
     NextResult startNextWith(Reload reload);
@@ -202,13 +199,5 @@ private:
     // Last: it holds the parts above.
     RunEngine runs_;
 };
-
-// The box for an image file that is there but can't be read.
-std::string unreadableMessage(const std::string& path, const std::string& reason);
-// The box for an image larger than the window opens.
-std::string tooLargeMessage(const std::string& path, GridSize size, int maxSide);
-
-inline constexpr const char* noStartMessage =
-    "You should have at least 2 blue edge pixels with a semi-continuous path between them.";
 
 } // namespace disctrace

@@ -4,9 +4,6 @@
 #include "grid/imagefolder.h"
 #include "grid/picturecodec.h"
 
-#include <QDir>
-#include <QString>
-
 #include <algorithm>
 
 namespace disctrace {
@@ -41,23 +38,19 @@ bool AbstractImageFolder::isListedName(const std::string& fileName)
            && !ImageFolder::isTemporaryName(fileName);
 }
 
-WriteResult AbstractImageFolder::writeFailure(const std::string& path, const std::string& reason)
+WriteResult AbstractImageFolder::writeFailure(const std::string& path, const Failure& reason)
 {
-    return {false, "Could not write the file \"" + QDir::toNativeSeparators(QString::fromStdString(path)).toStdString()
-                       + "\": " + reason,
-            reason};
+    return {false, reason.doing(FailedAction::Write, path)};
 }
 
-WriteResult AbstractImageFolder::removeFailure(const std::string& path, const std::string& reason)
+WriteResult AbstractImageFolder::removeFailure(const std::string& path, const Failure& reason)
 {
-    return {false, "Could not remove the file \"" + QDir::toNativeSeparators(QString::fromStdString(path)).toStdString()
-                       + "\": " + reason,
-            reason};
+    return {false, reason.doing(FailedAction::Remove, path)};
 }
 
 WriteResult AbstractImageFolder::notANameFailure(const std::string& path)
 {
-    return writeFailure(path, notANameReason);
+    return writeFailure(path, Failure::of(FailureReason::NotANameInFolder));
 }
 
 } // namespace disctrace

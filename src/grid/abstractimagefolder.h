@@ -1,4 +1,6 @@
 #pragma once
+#include "grid/failure.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -16,9 +18,9 @@ struct FileBytes;
 
 // What a file's first bytes decide before the rest of it is read.
 struct [[nodiscard]] HeadJudgement {
-    std::string refusal;        // not empty: the file is refused unread, for this reason
-    std::int64_t maxBytes = 0;  // else the most bytes it may hold
-    std::string tooLargeReason; // why a file of more is refused
+    Failure refusal;           // failed(): the file is refused unread, for this reason
+    std::int64_t maxBytes = 0; // else the most bytes it may hold
+    Failure tooLarge;          // why a file of more is refused
 };
 // Judges a file from its first bytes (up to AbstractImageFolder::headBytes)
 // and its size as it was opened.
@@ -77,13 +79,11 @@ public:
     // (isTextImageName) but the autosave picture and the writer's
     // temporaries, shown when its content is a picture's.
     static bool isListedName(const std::string& fileName);
-    // Why a name that leaves the folder, or names nothing, is refused.
-    static constexpr const char* notANameReason = "It is not a file name in the image folder";
-    // The writer's sentence for a file not written, and for a name refused.
-    static WriteResult writeFailure(const std::string& path, const std::string& reason);
+    // A file not written, for that reason, and a name refused.
+    static WriteResult writeFailure(const std::string& path, const Failure& reason);
     static WriteResult notANameFailure(const std::string& path);
-    // The sentence for a file not removed.
-    static WriteResult removeFailure(const std::string& path, const std::string& reason);
+    // A file not removed.
+    static WriteResult removeFailure(const std::string& path, const Failure& reason);
 };
 
 } // namespace disctrace

@@ -125,7 +125,7 @@ bool Document::isListedPicture(const std::string& fileName) const
     // Only the first bytes are read: the judge refuses the rest.
     (void)folder_->readBytes(fileName, [&](std::string_view head, std::int64_t) {
         picture = codec_->readHeader(head).isPicture();
-        return HeadJudgement{"judged", 0, {}};
+        return HeadJudgement{Failure::of(FailureReason::Unreadable), 0, {}}; // any refusal: the rest is not wanted
     });
     return picture;
 }
@@ -146,17 +146,19 @@ WriteResult Document::writeImage(const std::string& fileName, const CellGrid& gr
         // its indices would name other cells.
         if (!grid.size().isTextSize())
             return AbstractImageFolder::writeFailure(folder_->pathOf(fileName),
-                                                     "Text images are " + sizeText(GridSize{}) + " cells");
+                                                     Failure::of(FailureReason::TextImageSize));
         return folder_->write(fileName, encodeImage(grid));
     }
     const std::optional<PictureFormat> format = writableFormatOf(fileName);
     if (!format)
-        return AbstractImageFolder::writeFailure(folder_->pathOf(fileName), "Pictures of that kind can't be written");
+        return AbstractImageFolder::writeFailure(folder_->pathOf(fileName),
+                                                 Failure::of(FailureReason::PictureKindUnwritable));
     if (!codec_)
-        return AbstractImageFolder::writeFailure(folder_->pathOf(fileName), "Pictures can't be written here");
+        return AbstractImageFolder::writeFailure(folder_->pathOf(fileName),
+                                                 Failure::of(FailureReason::PicturesUnwritable));
     const std::string bytes = codec_->encode(edgeCellsOf(grid), *format);
     if (bytes.empty())
-        return AbstractImageFolder::writeFailure(folder_->pathOf(fileName), "The picture could not be made");
+        return AbstractImageFolder::writeFailure(folder_->pathOf(fileName), Failure::of(FailureReason::PictureNotMade));
     return folder_->write(fileName, bytes);
 }
 
@@ -175,7 +177,7 @@ bool Document::isOwnPicture(const std::string& fileName, std::optional<GridSize>
     if (!codec_)
         return false;
     const FileBytes file = readPictureBytes(fileName);
-    if (!file.opened || !file.error.empty())
+    if (!file.opened || file.failure.failed())
         return false;
     const PictureRead picture = codec_->decode(file.bytes);
     return picture.ok && picture.plainBlueOnWhite && (!size || picture.cells.size() == *size);

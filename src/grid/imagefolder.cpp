@@ -35,34 +35,34 @@ QString qpath(const std::string& path) { return QString::fromStdString(path); }
 
 // The system's own sentence for an error; strerror_r, as writes may run on
 // more than one thread.
-std::string reasonOf(int error)
+Failure reasonOf(int error)
 {
     char buffer[256];
-    return ::strerror_r(error, buffer, sizeof buffer);
+    return Failure::ofSystem(::strerror_r(error, buffer, sizeof buffer));
 }
 
 // A NUL in a path would end it early, naming another file.
 bool cutShort(const std::string& path) { return path.find('\0') != std::string::npos; }
 
-const char* const isFolder = "It is a folder";
-const char* const notRegular = "It is not a regular file";
-const char* const linkOutside = "It is a link to a file outside the image folder";
-const char* const linkToNothing = "It is a link to a file that does not exist";
-const char* const noReader = "It is a FIFO that no program is reading";
-const char* const tooLarge = "It is larger than 64 MB, far too large for an image";
-const char* const tooLargePicture = "It is larger than 128 MB, far too large for a picture";
-const char* const changed = "It changed while it was being written";
+const Failure isFolder = Failure::of(FailureReason::IsFolder);
+const Failure linkOutside = Failure::of(FailureReason::LinkOutsideFolder);
+const Failure linkToNothing = Failure::of(FailureReason::LinkToNothing);
+const Failure noReader = Failure::of(FailureReason::FifoWithoutReader);
+const Failure tooLarge = Failure::of(FailureReason::TooLargeForImage);
+const Failure tooLargePicture = Failure::of(FailureReason::TooLargeForPicture);
+const Failure changed = Failure::of(FailureReason::ChangedWhileWritten);
 
-WriteResult failure(const std::string& path, const std::string& reason)
+WriteResult failure(const std::string& path, const Failure& reason)
 {
     return AbstractImageFolder::writeFailure(path, reason);
 }
 
-const char* notRegularReason(const struct stat& st)
+// Why that is no regular file; none when it is one.
+Failure notRegularReason(const struct stat& st)
 {
     if (S_ISREG(st.st_mode))
-        return nullptr;
-    return S_ISDIR(st.st_mode) ? isFolder : notRegular;
+        return {};
+    return S_ISDIR(st.st_mode) ? isFolder : Failure::of(FailureReason::NotRegularFile);
 }
 
 // A descriptor, closed when it goes out of scope.
@@ -117,7 +117,7 @@ std::string realPath(const std::string& path, int& error)
 struct OpenedForReading {
     Fd fd;
     bool missing = false;
-    std::string error;
+    Failure failure;
     std::int64_t size = 0;
 };
 
@@ -130,7 +130,7 @@ OpenedForReading openRegular(const std::string& path)
     struct stat st {};
     auto refuse = [&](int error) {
         r.missing = error == ENOENT;
-        r.error = reasonOf(error);
+        r.failure = reasonOf(error);
         r.fd.reset();
         return std::move(r);
     };
@@ -138,16 +138,16 @@ OpenedForReading openRegular(const std::string& path)
         return refuse(EINVAL);
     if (::stat(path.c_str(), &st) != 0)
         return refuse(errno);
-    if (const char* why = notRegularReason(st)) {
-        r.error = why;
+    if (Failure why = notRegularReason(st); why.failed()) {
+        r.failure = std::move(why);
         return r;
     }
     r.fd.reset(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!r.fd || ::fstat(r.fd.get(), &st) != 0)
         return refuse(errno);
-    if (const char* why = notRegularReason(st)) {
+    if (Failure why = notRegularReason(st); why.failed()) {
         r.fd.reset();
-        r.error = why;
+        r.failure = std::move(why);
         return r;
     }
     r.size = std::int64_t(st.st_size);
@@ -424,24 +424,22 @@ WriteResult ImageFolder::writeDescriptor(int fd, const std::string& shownName, c
     struct stat st {};
     if (!error && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::fsync(fd) != 0)
         error = errno;
-    if (error) {
-        const std::string reason = reasonOf(error);
-        return {false, "Could not write " + shownName + ": " + reason, reason};
-    }
+    if (error)
+        return {false, reasonOf(error).doing(FailedAction::WriteTo, shownName)};
     return {};
 }
 
 namespace {
 
 // An image file opened for reading: a regular file within the size bound,
-// or none, with why in the file's missing and error.
+// or none, with why in the file's missing and failure.
 OpenedForReading openImageFile(const std::string& path, std::int64_t maxBytes = ImageFolder::maxImageFileBytes,
-                               const char* tooLargeReason = tooLarge)
+                               const Failure& tooLargeReason = tooLarge)
 {
     OpenedForReading file = openRegular(path);
     if (file.fd && file.size > maxBytes) {
         file.fd.reset();
-        file.error = tooLargeReason;
+        file.failure = tooLargeReason;
     }
     return file;
 }
@@ -478,7 +476,7 @@ ImageRead ImageFolder::readImage(const std::string& path)
     OpenedForReading file = openImageFile(path);
     if (!file.fd) {
         result.missing = file.missing;
-        result.error = file.error;
+        result.failure = std::move(file.failure);
         return result;
     }
     result.opened = true;
@@ -488,7 +486,7 @@ ImageRead ImageFolder::readImage(const std::string& path)
     switch (readBlocks(file.fd.get(), [&](std::string_view block) { return text.feed(block); })) {
     case BlockRead::TooLarge: {
         ImageRead refused;
-        refused.error = tooLarge;
+        refused.failure = tooLarge;
         return refused;
     }
     case BlockRead::Failed: result.failed = true; break; // end quietly with what was read
@@ -507,11 +505,11 @@ FileBytes ImageFolder::readFileBytes(const std::string& path, const HeadJudge& j
     OpenedForReading file = judge ? openImageFile(path, maxPictureFileBytes, tooLargePicture) : openImageFile(path);
     if (!file.fd) {
         result.missing = file.missing;
-        result.error = file.error;
+        result.failure = std::move(file.failure);
         return result;
     }
     std::int64_t maxBytes = maxImageFileBytes;
-    std::string tooLargeReason = tooLarge;
+    Failure tooLargeReason = tooLarge;
     if (judge) {
         // The head, then the judgement of the whole by it and the size.
         std::string head(std::size_t(std::min<std::int64_t>(file.size, std::int64_t(headBytes))), '\0');
@@ -524,14 +522,14 @@ FileBytes ImageFolder::readFileBytes(const std::string& path, const HeadJudge& j
         }
         head.resize(got);
         HeadJudgement judged = judge(head, file.size);
-        if (judged.refusal.empty() && file.size > judged.maxBytes)
-            judged.refusal = judged.tooLargeReason;
-        if (!judged.refusal.empty()) {
-            result.error = std::move(judged.refusal);
+        if (!judged.refusal.failed() && file.size > judged.maxBytes)
+            judged.refusal = judged.tooLarge;
+        if (judged.refusal.failed()) {
+            result.failure = std::move(judged.refusal);
             return result;
         }
         maxBytes = judged.maxBytes - std::int64_t(got);
-        tooLargeReason = std::move(judged.tooLargeReason);
+        tooLargeReason = std::move(judged.tooLarge);
         result.bytes = std::move(head);
     }
     result.opened = true;
@@ -545,11 +543,11 @@ FileBytes ImageFolder::readFileBytes(const std::string& path, const HeadJudge& j
         maxBytes)) {
     case BlockRead::TooLarge: {
         FileBytes refused;
-        refused.error = tooLargeReason;
+        refused.failure = tooLargeReason;
         return refused;
     }
     case BlockRead::Failed:
-        result.error = reasonOf(errno);
+        result.failure = reasonOf(errno);
         result.bytes.clear();
         break;
     case BlockRead::End:
@@ -581,14 +579,14 @@ WriteResult ImageFolder::remove(const std::string& fileName) const
 {
     const std::string shown = pathOf(fileName);
     if (!isNameInFolder(fileName) || cutShort(folder_))
-        return removeFailure(shown, notANameReason);
+        return removeFailure(shown, Failure::of(FailureReason::NotANameInFolder));
     Fd dir(::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!dir)
         return removeFailure(shown, reasonOf(errno));
     struct stat st {};
     if (::fstatat(dir.get(), fileName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return errno == ENOENT ? WriteResult{} : removeFailure(shown, reasonOf(errno));
-    if (const char* why = notRegularReason(st))
+    if (const Failure why = notRegularReason(st); why.failed())
         return removeFailure(shown, why);
     // Should the name change hands meanwhile, unlinkat still follows no
     // link and removes no folder.

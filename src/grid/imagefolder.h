@@ -11,12 +11,10 @@
 
 namespace disctrace {
 
-// The outcome of a write; on failure a sentence naming the file and the
-// reason, and the reason alone, for a message that names the file its own way.
+// The outcome of a write, and on failure what failed.
 struct [[nodiscard]] WriteResult {
     bool ok = true;
-    std::string error;
-    std::string reason;
+    Failure failure;
     explicit operator bool() const { return ok; }
 };
 
@@ -27,7 +25,7 @@ struct [[nodiscard]] ImageRead {
     GridSize size;               // a text file is always 20 x 20
     bool opened = false;
     bool missing = false;        // not opened because there is no such file
-    std::string error;           // why it was not opened
+    Failure failure;             // why it was not opened
     bool notAnImage = false;     // not opened because it is neither a text image nor a picture
     std::vector<int> cells;      // every cell read, each once, ascending
     bool stoppedOutOfRange = false; // a line outside the image ended the reading
@@ -39,7 +37,7 @@ struct [[nodiscard]] ImageRead {
 struct [[nodiscard]] FileBytes {
     bool opened = false;
     bool missing = false; // not opened because there is no such file
-    std::string error;    // why it was not opened or not read whole
+    Failure failure;      // why it was not opened or not read whole
     std::string bytes;
 };
 
@@ -75,14 +73,14 @@ public:
     // replaced, and a FIFO that no one reads is refused at once.
     static WriteResult writeFile(const std::string& path, const std::string& bytes);
     // Writes all the bytes to an open descriptor, such as standard output;
-    // shownName names it in the error.
+    // shownName names it in the failure.
     static WriteResult writeDescriptor(int fd, const std::string& shownName, const std::string& bytes);
 
     // Regular files only, up to maxImageFileBytes: anything else is a file
     // that can't be opened, and no FIFO or device is ever opened.
     static ImageRead readImage(const std::string& path);
     ImageRead read(const std::string& fileName) const override { return readImage(pathOf(fileName)); }
-    // The same refusals as readImage; a read error is said in error, with
+    // The same refusals as readImage; a read error is said in failure, with
     // opened set and no bytes. With a judge, as readBytes says: a file
     // larger than the judge allows is refused once it is opened, unread.
     static FileBytes readFileBytes(const std::string& path, const HeadJudge& judge = {});

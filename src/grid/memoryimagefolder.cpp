@@ -13,7 +13,7 @@ namespace disctrace {
 
 namespace {
 
-std::string reasonOf(int error) { return std::generic_category().message(error); }
+Failure reasonOf(int error) { return Failure::ofSystem(std::generic_category().message(error)); }
 
 // A read of a file that is not there, as the disk's reader gives it.
 template <class Read>
@@ -21,7 +21,7 @@ Read missingFile()
 {
     Read result;
     result.missing = true;
-    result.error = reasonOf(ENOENT);
+    result.failure = reasonOf(ENOENT);
     return result;
 }
 
@@ -70,8 +70,10 @@ FileBytes MemoryImageFolder::readBytes(const std::string& fileName, const HeadJu
     if (judge) {
         const std::int64_t size = std::int64_t(file->second.size());
         const HeadJudgement judged = judge(std::string_view(file->second).substr(0, headBytes), size);
-        result.error = !judged.refusal.empty() ? judged.refusal : size > judged.maxBytes ? judged.tooLargeReason : "";
-        if (!result.error.empty())
+        result.failure = judged.refusal.failed()  ? judged.refusal
+                         : size > judged.maxBytes ? judged.tooLarge
+                                                  : Failure{};
+        if (result.failure.failed())
             return result;
     }
     result.opened = true;
@@ -126,7 +128,7 @@ std::optional<std::string> MemoryImageFolder::bytes(const std::string& fileName)
 WriteResult MemoryImageFolder::remove(const std::string& fileName) const
 {
     if (!isNameInFolder(fileName))
-        return removeFailure(pathOf(fileName), notANameReason);
+        return removeFailure(pathOf(fileName), Failure::of(FailureReason::NotANameInFolder));
     files_->bytes.erase(fileName);
     return {};
 }

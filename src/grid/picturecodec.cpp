@@ -23,8 +23,6 @@ bool endsWithInAnyCase(std::string_view text, std::string_view suffix)
                          [](char s, char c) { return s == std::tolower(static_cast<unsigned char>(c)); });
 }
 
-std::string notAnImageMessage(const std::string& fileName) { return fileName + notAnImageText; }
-
 std::int64_t pictureFileLimit(std::optional<GridSize> size)
 {
     if (!size)
@@ -35,15 +33,16 @@ std::int64_t pictureFileLimit(std::optional<GridSize> size)
     return pixels > maxPictureFileBytes ? maxPictureFileBytes : std::min(4 * pixels + slack, maxPictureFileBytes);
 }
 
-std::string pictureFileSizeProblem(std::int64_t fileBytes, std::optional<GridSize> size)
+Failure pictureFileSizeProblem(std::int64_t fileBytes, std::optional<GridSize> size)
 {
     const std::int64_t limit = pictureFileLimit(size);
     if (fileBytes <= limit)
         return {};
     if (!size || limit == maxPictureFileBytes)
-        return "It is larger than 128 MB, far too large for a picture";
-    return "It is " + std::to_string(fileBytes) + " bytes, more than a picture of " + sizeText(*size)
-           + " pixels needs (at most " + std::to_string(limit) + ")";
+        return Failure::of(FailureReason::TooLargeForPicture);
+    Failure f = Failure::of(FailureReason::PictureBytes, fileBytes, limit);
+    f.size = *size;
+    return f;
 }
 
 bool isTextImageName(std::string_view fileName)
@@ -82,8 +81,8 @@ std::optional<PictureFormat> writableFormatOf(std::string_view fileName)
 
 namespace {
 
-const char* const noCodec = "Pictures can't be read here";
-const char* const emptyFile = "It is empty, not a picture";
+const Failure noCodec = Failure::of(FailureReason::PicturesUnreadable);
+const Failure notAnImage = Failure::of(FailureReason::NotAnImage);
 
 } // namespace
 
@@ -95,16 +94,16 @@ HeadJudgement judgePictureHead(const PictureCodec* codec, std::string_view head,
         return judged;
     }
     if (fileBytes == 0) {
-        judged.refusal = emptyFile;
+        judged.refusal = Failure::of(FailureReason::PictureEmpty);
         return judged;
     }
     const PictureHeader header = codec->readHeader(head);
     if (!header.isPicture()) {
-        judged.refusal = notAnImageText;
+        judged.refusal = notAnImage;
         return judged;
     }
     judged.maxBytes = pictureFileLimit(header.size);
-    judged.tooLargeReason = pictureFileSizeProblem(std::max(fileBytes, judged.maxBytes + 1), header.size);
+    judged.tooLarge = pictureFileSizeProblem(std::max(fileBytes, judged.maxBytes + 1), header.size);
     return judged;
 }
 
@@ -112,13 +111,13 @@ ImageRead readPicture(const FileBytes& file, const PictureCodec* codec, int maxS
 {
     ImageRead read;
     read.missing = file.missing;
-    read.notAnImage = file.error == notAnImageText;
-    if (!file.opened || !file.error.empty()) {
-        read.error = read.notAnImage ? "It" + std::string(notAnImageText) : file.error;
+    read.notAnImage = file.failure.reason == FailureReason::NotAnImage;
+    if (!file.opened || file.failure.failed()) {
+        read.failure = file.failure;
         return read;
     }
     if (!codec) {
-        read.error = noCodec;
+        read.failure = noCodec;
         return read;
     }
     PictureRead picture = codec->decode(file.bytes, maxSide);
@@ -131,7 +130,7 @@ ImageRead readPicture(const FileBytes& file, const PictureCodec* codec, int maxS
     }
     if (!picture.ok) {
         read.notAnImage = picture.notAPicture;
-        read.error = picture.notAPicture ? "It" + std::string(notAnImageText) : picture.error;
+        read.failure = picture.notAPicture ? notAnImage : picture.failure;
         return read;
     }
     read.opened = true;

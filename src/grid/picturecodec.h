@@ -1,5 +1,6 @@
 #pragma once
 #include "grid/edgecells.h"
+#include "grid/failure.h"
 
 #include <cstdint>
 #include <optional>
@@ -15,7 +16,7 @@ bool isInk(int red, int green, int blue, int alpha = 255);
 // A picture read as an image: one cell a pixel.
 struct [[nodiscard]] PictureRead {
     bool ok = false;
-    std::string error; // why it could not be read, when not ok
+    Failure failure;   // why it could not be read, when not ok
     EdgeCells cells;   // the path cells, at the picture's size
     // Every pixel exactly blue (0,0,255) or white, opaque: a picture such
     // as the program writes.
@@ -60,19 +61,14 @@ public:
     std::string encodePng(const EdgeCells& cells) const { return encode(cells, PictureFormat::Png); }
 };
 
-// Why a file is no image at all, after its name: "cup.gif is neither ...".
-inline constexpr const char* notAnImageText =
-    " is neither a text image (.txt) nor a picture (PNG, JPEG, BMP, GIF, PBM, PGM, PPM, XBM, TIFF, WebP)";
-std::string notAnImageMessage(const std::string& fileName);
-
 // The most bytes a picture file may hold: 4 a pixel of the size its header
 // claims and 1 MB more, never more than maxPictureFileBytes; a size not
 // known from the header allows that most.
 inline constexpr std::int64_t maxPictureFileBytes = std::int64_t(128) << 20;
 std::int64_t pictureFileLimit(std::optional<GridSize> size);
-// Why a file of fileBytes is refused for a picture of that size, or empty
+// Why a file of fileBytes is refused for a picture of that size, or none
 // when it is within pictureFileLimit.
-std::string pictureFileSizeProblem(std::int64_t fileBytes, std::optional<GridSize> size);
+Failure pictureFileSizeProblem(std::int64_t fileBytes, std::optional<GridSize> size);
 
 // A name ending ".txt" or ".dat" in any case: a text image, read as one
 // whatever it holds. Every other file is read by its content, as a picture.

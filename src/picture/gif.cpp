@@ -2,8 +2,10 @@
 
 #include "follower/tracer.h"
 #include "grid/imagefolder.h"
+#include "texts/messages.h"
 #include "picture/picture.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QPainter>
 
@@ -96,7 +98,7 @@ QString GifEncoder::addFrame(const QImage& frame, const QRect& changedArea)
             return fail(gifError(gif_->file->Error));
         indices_.assign(std::size_t(size_.width()) * std::size_t(size_.height()), 0);
     } else if (rgb.size() != size_) {
-        return fail(QStringLiteral("a frame of another size"));
+        return fail(QCoreApplication::translate("Messages", "a frame of another size"));
     }
 
     // Each pixel of the area as its palette index, compared with the last
@@ -120,7 +122,8 @@ QString GifEncoder::addFrame(const QImage& frame, const QRect& changedArea)
                 const auto found = std::find(palette_.begin(), palette_.end(), colour);
                 if (found == palette_.end()) {
                     if (palette_.size() == maxColours)
-                        return fail(QStringLiteral("the pictures have more than %1 colours").arg(maxColours));
+                        return fail(QCoreApplication::translate("Messages", "the pictures have more than %1 colours")
+                                        .arg(maxColours));
                     palette_.push_back(colour);
                 }
                 lastColour = colour;
@@ -175,7 +178,7 @@ QString GifEncoder::addFrame(const QImage& frame, const QRect& changedArea)
 QByteArray GifEncoder::finish(QString* problem)
 {
     if (problem_.isEmpty() && frames_ == 0)
-        problem_ = QStringLiteral("no frames");
+        problem_ = QCoreApplication::translate("Messages", "no frames");
     if (problem_.isEmpty()) {
         int error = 0;
         const int closed = EGifCloseFile(gif_->file, &error);
@@ -215,9 +218,11 @@ namespace {
 
 std::string encoderFailure(const std::string& path, const QString& why)
 {
-    return (path == "-" ? std::string("Could not write the standard output") : "Could not write the file \"" + path + "\"")
-           + ": the GIF encoder failed: " + why.toStdString();
+    return pictureWriteFailure(path, Failure::ofSystem(why.toStdString(), FailureReason::GifEncoderFailed));
 }
+
+// An empty text, or the failure's sentence.
+std::string written(const WriteResult& r) { return r ? std::string() : failureString(r.failure); }
 
 // An empty text or the reason naming the file.
 std::string writeGifBytes(GifEncoder& encoder, const std::string& path)
@@ -230,7 +235,7 @@ std::string writeGifBytes(GifEncoder& encoder, const std::string& path)
     const std::string data(bytes.constData(), std::size_t(bytes.size()));
     const WriteResult r = toStdout ? ImageFolder::writeDescriptor(STDOUT_FILENO, "the standard output", data)
                                    : ImageFolder::writeFile(path, data);
-    return r.error;
+    return written(r);
 }
 
 // A regular file (or a name with none yet) written as the animation is
@@ -327,7 +332,7 @@ private:
     StreamedFile(std::string path, std::string target) : path_(std::move(path)), target_(std::move(target)) {}
     static std::string failure(const std::string& path, int error)
     {
-        return AbstractImageFolder::writeFailure(path, std::strerror(error)).error;
+        return failureString(AbstractImageFolder::writeFailure(path, Failure::ofSystem(std::strerror(error))).failure);
     }
 
     std::string path_, target_, temporary_;
@@ -396,7 +401,7 @@ public:
         if (!why.isEmpty())
             return encoderFailure(path, why);
         if (toStdout())
-            return ImageFolder::writeDescriptor(STDOUT_FILENO, "the standard output", rest.toStdString()).error;
+            return written(ImageFolder::writeDescriptor(STDOUT_FILENO, "the standard output", rest.toStdString()));
         if (std::string problem = file_->write(rest); !problem.empty())
             return problem;
         if (std::string problem = file_->write(GifEncoder::paletteBytes(encoder_->palette()), GifEncoder::paletteOffset);
@@ -422,8 +427,10 @@ private:
         }
         passed_ = true;
         const QByteArray bytes = encoder_->takeBytes();
-        problem_ = toStdout() ? ImageFolder::writeDescriptor(STDOUT_FILENO, "the standard output", bytes.toStdString()).error
-                              : file_->write(bytes);
+        problem_ =
+            toStdout()
+                ? written(ImageFolder::writeDescriptor(STDOUT_FILENO, "the standard output", bytes.toStdString()))
+                : file_->write(bytes);
     }
 
     // Draws the area again as a whole picture would show it; returns the

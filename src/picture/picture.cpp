@@ -2,6 +2,7 @@
 
 #include "follower/tracer.h"
 #include "grid/imagefolder.h"
+#include "texts/messages.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -168,6 +169,12 @@ QImage renderRunPicture(const CellGrid& grid, const Disc& disc)
     return render(grid, disc, {}, PixelGeometry(grid, margin, cellPixels), pictureSize(grid.size(), margin, cellPixels));
 }
 
+std::string pictureWriteFailure(const std::string& path, const Failure& why)
+{
+    return failureString(path == "-" ? why.doing(FailedAction::WriteTo, "the standard output")
+                                     : why.doing(FailedAction::Write, path));
+}
+
 namespace {
 
 // The picture as PNG bytes, written to the file or to standard output ("-")
@@ -179,12 +186,11 @@ std::string writePngBytes(const QImage& image, const std::string& path)
     QByteArray bytes;
     QBuffer buffer(&bytes);
     if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
-        return toStdout ? "Could not write the standard output: the PNG encoder failed"
-                        : "Could not write the file \"" + path + "\": the PNG encoder failed";
+        return pictureWriteFailure(path, Failure::of(FailureReason::PngEncoderFailed));
     const std::string data(bytes.constData(), std::size_t(bytes.size()));
     const WriteResult r = toStdout ? ImageFolder::writeDescriptor(STDOUT_FILENO, "the standard output", data)
                                    : ImageFolder::writeFile(path, data);
-    return r.error;
+    return r ? std::string() : failureString(r.failure);
 }
 
 } // namespace

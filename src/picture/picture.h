@@ -1,6 +1,7 @@
 #pragma once
 #include "disc/disc.h"
 #include "grid/cellgrid.h"
+#include "grid/failure.h"
 #include "picture/displaycolours.h"
 #include "picture/pointer.h"
 
@@ -92,5 +93,8 @@ std::string writeTracePng(const Tracer& tracer, const std::string& path);
 // replaced whole or left as it was, a device or a FIFO is written in place.
 // Returns an empty text, or the reason it failed naming the file.
 QString writePng(const QImage& image, const QString& path);
+
+// The sentence of a picture not written to path, "-" being standard output.
+std::string pictureWriteFailure(const std::string& path, const Failure& why);
 
 } // namespace disctrace

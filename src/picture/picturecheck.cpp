@@ -34,23 +34,23 @@ private:
 
 constexpr std::string_view pngSignature = "\x89PNG\r\n\x1a\n";
 
-std::string cutShort(const char* what) { return std::string("It is cut short: ") + what; }
-
 // ---- PNG: a signature, then chunks of a length, a type, the data, a CRC.
 
-std::string pngProblem(const Bytes& b)
+Failure pngProblem(const Bytes& b)
 {
     std::size_t pos = pngSignature.size();
     while (b.has(pos, 8)) {
         const std::uint32_t length = b.bigEndian32(pos);
-        if (!b.has(pos + 8, std::size_t(length) + 4))
-            return "It is damaged or cut short: its PNG chunk \"" + std::string(b.text(pos + 4, 4)) + "\" claims "
-                   + std::to_string(length) + " bytes, more than the file holds";
+        if (!b.has(pos + 8, std::size_t(length) + 4)) {
+            Failure tooLong = Failure::of(FailureReason::PngChunkTooLong, length);
+            tooLong.part = std::string(b.text(pos + 4, 4));
+            return tooLong;
+        }
         if (b.text(pos + 4, 4) == "IEND")
             return {};
         pos += 12 + std::size_t(length);
     }
-    return cutShort("the PNG ends before its last chunk (IEND)");
+    return Failure::of(FailureReason::PngWithoutEnd);
 }
 
 // ---- JPEG: markers, most followed by a segment of a given length; after
@@ -66,7 +66,7 @@ bool isFrameHeader(unsigned marker)
 // Walks the segments; calls frame(pos) at each frame header's length. The
 // problem found, or empty once EOI is reached.
 template <class Frame>
-std::string walkJpeg(const Bytes& b, Frame frame)
+Failure walkJpeg(const Bytes& b, Frame frame)
 {
     std::size_t pos = 2;
     int scans = 0;
@@ -77,28 +77,28 @@ std::string walkJpeg(const Bytes& b, Frame frame)
         while (pos < b.size() && b.at(pos) == 0xff)
             ++pos;
         if (pos >= b.size())
-            return cutShort("the JPEG ends before its end marker");
+            return Failure::of(FailureReason::JpegWithoutEnd);
         const unsigned marker = b.at(pos++);
         if (marker == 0xd9)
             return {};
         if (isStandalone(marker))
             continue;
         if (!b.has(pos, 2) || !b.has(pos, b.bigEndian16(pos)))
-            return cutShort("a JPEG segment ends past the end of the file");
+            return Failure::of(FailureReason::JpegSegmentPastEnd);
         const unsigned length = b.bigEndian16(pos);
         if (length < 2)
-            return "It is damaged: a JPEG segment claims a length of " + std::to_string(length);
+            return Failure::of(FailureReason::JpegSegmentLength, length);
         if (isFrameHeader(marker) && !frame(pos))
             return {};
         pos += length;
         if (marker != 0xda)
             continue;
         if (++scans > maxJpegScans)
-            return "It is a JPEG of more than " + std::to_string(maxJpegScans) + " scans, too many to decode";
+            return Failure::of(FailureReason::JpegTooManyScans, 0, maxJpegScans);
         // The scan's data: a 0xff is a marker unless a 0 or a restart follows.
         for (;; ++pos) {
             if (!b.has(pos, 2))
-                return cutShort("the JPEG ends before its end marker");
+                return Failure::of(FailureReason::JpegWithoutEnd);
             const unsigned next = b.at(pos + 1);
             if (b.at(pos) == 0xff && next != 0 && next != 0xff && !isStandalone(next))
                 break;
@@ -109,7 +109,7 @@ std::string walkJpeg(const Bytes& b, Frame frame)
 std::optional<GridSize> jpegSize(const Bytes& b)
 {
     std::optional<GridSize> size;
-    walkJpeg(b, [&](std::size_t pos) {
+    (void)walkJpeg(b, [&](std::size_t pos) { // only the size is wanted here
         if (b.has(pos, 7))
             size = GridSize{int(b.bigEndian16(pos + 5)), int(b.bigEndian16(pos + 3))};
         return false; // the first frame header is the size
@@ -154,7 +154,7 @@ std::optional<BmpHeader> bmpHeader(const Bytes& b)
 enum BmpCompression : std::uint32_t { BmpRgb = 0, BmpRle8 = 1, BmpRle4 = 2, BmpBitFields = 3, BmpAlphaBitFields = 6 };
 
 // Run-length pixels end with the end-of-bitmap code, 0 then 1.
-std::string bmpRunsProblem(const Bytes& b, std::size_t pos, bool fourBits)
+Failure bmpRunsProblem(const Bytes& b, std::size_t pos, bool fourBits)
 {
     while (b.has(pos, 2)) {
         const unsigned count = b.at(pos), code = b.at(pos + 1);
@@ -166,16 +166,16 @@ std::string bmpRunsProblem(const Bytes& b, std::size_t pos, bool fourBits)
         const std::size_t skip = code == 2 ? 2 : fourBits ? (code + 1) / 2 : code; // a move, or pixels as they are
         pos += skip + (code == 2 ? 0 : skip & 1); // pixels as they are padded to 2 bytes
     }
-    return cutShort("the BMP ends before the end of its pixels");
+    return Failure::of(FailureReason::BmpInsidePixels);
 }
 
-std::string bmpProblem(const Bytes& b)
+Failure bmpProblem(const Bytes& b)
 {
     const std::optional<BmpHeader> h = bmpHeader(b);
     if (!h)
-        return cutShort("the BMP ends inside its header");
+        return Failure::of(FailureReason::BmpInsideHeader);
     if (h->dataOffset > b.size())
-        return cutShort("the BMP ends before its pixels");
+        return Failure::of(FailureReason::BmpBeforePixels);
     if (h->compression == BmpRle8 || h->compression == BmpRle4)
         return bmpRunsProblem(b, h->dataOffset, h->compression == BmpRle4);
     if (h->compression != BmpRgb && h->compression != BmpBitFields && h->compression != BmpAlphaBitFields)
@@ -187,8 +187,7 @@ std::string bmpProblem(const Bytes& b)
     const std::int64_t present = std::int64_t(b.size() - h->dataOffset);
     // Divided, not multiplied: a claimed size may be beyond any product.
     if (present / rowBytes < rows)
-        return "It is cut short: the BMP holds " + std::to_string(present / rowBytes) + " of the "
-               + std::to_string(rows) + " rows of pixels its header claims";
+        return Failure::of(FailureReason::BmpRows, present / rowBytes, rows);
     return {};
 }
 
@@ -218,7 +217,7 @@ std::optional<std::int64_t> xbmDefine(std::string_view text, std::string_view su
     return std::nullopt;
 }
 
-std::string xbmProblem(std::string_view text)
+Failure xbmProblem(std::string_view text)
 {
     const std::optional<std::int64_t> width = xbmDefine(text, "_width"), height = xbmDefine(text, "_height");
     const std::size_t open = text.find('{');
@@ -230,8 +229,7 @@ std::string xbmProblem(std::string_view text)
          at = text.find("0x", at + 2))
         ++values;
     if (values < wanted)
-        return "It is cut short: the XBM holds " + std::to_string(values) + " of the " + std::to_string(wanted)
-               + " bytes of pixels its header claims";
+        return Failure::of(FailureReason::XbmBytes, values, wanted);
     return {};
 }
 
@@ -282,9 +280,9 @@ std::int64_t gifPixels(const std::string& data, unsigned minimumCodeSize, std::i
     return pixels;
 }
 
-std::string gifProblem(const Bytes& b)
+Failure gifProblem(const Bytes& b)
 {
-    const std::string ends = cutShort("the GIF ends before its trailer");
+    const Failure ends = Failure::of(FailureReason::GifWithoutTrailer);
     if (!b.has(0, 13))
         return ends;
     std::size_t pos = 13 + colourTableBytes(b.at(10));
@@ -312,7 +310,7 @@ std::string gifProblem(const Bytes& b)
             minimumCodeSize = first ? b.at(pos) : minimumCodeSize;
             ++pos;
         } else {
-            return "It is damaged: the GIF holds a block of no known kind";
+            return Failure::of(FailureReason::GifUnknownBlock);
         }
         for (;;) {
             if (!b.has(pos, 1) || !b.has(pos + 1, b.at(pos)))
@@ -328,8 +326,7 @@ std::string gifProblem(const Bytes& b)
     if (firstPixels) {
         const std::int64_t made = gifPixels(data, minimumCodeSize, *firstPixels);
         if (made < *firstPixels)
-            return "It is cut short: the data of the GIF's picture makes " + std::to_string(made) + " of its "
-                   + std::to_string(*firstPixels) + " pixels";
+            return Failure::of(FailureReason::GifPixels, made, *firstPixels);
     }
     return {};
 }
@@ -397,7 +394,7 @@ std::optional<GridSize> headerSizeOf(std::string_view bytes, std::string_view fo
     return std::nullopt;
 }
 
-std::string structureProblem(std::string_view bytes, std::string_view format)
+Failure structureProblem(std::string_view bytes, std::string_view format)
 {
     const Bytes b(bytes);
     if (format == "png")

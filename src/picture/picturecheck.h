@@ -1,4 +1,5 @@
 #pragma once
+#include "grid/failure.h"
 #include "grid/gridsize.h"
 
 #include <optional>
@@ -21,14 +22,14 @@ inline constexpr int maxJpegScans = 100;
 // format. The sides may be beyond any limit, or 0.
 std::optional<GridSize> headerSizeOf(std::string_view bytes, std::string_view format);
 
-// Why the whole picture can't be decoded safely, as a sentence ("It is cut
-// short: ..."), or empty when the walk found nothing wrong (and for the
+// Why the whole picture can't be decoded safely, or none failed when the
+// walk found nothing wrong (and for the
 // formats without a walk, whose decoders refuse a picture cut short
 // themselves). PNG: every chunk inside the file, up to IEND. JPEG: every
 // segment and scan inside the file, up to EOI, at most maxJpegScans scans.
 // BMP: every byte of its pixels present. GIF: every block inside the file,
 // up to its trailer, and data for every pixel of its first picture (the
 // one decoded). XBM: a number for every byte of its pixels.
-std::string structureProblem(std::string_view bytes, std::string_view format);
+Failure structureProblem(std::string_view bytes, std::string_view format);
 
 } // namespace disctrace

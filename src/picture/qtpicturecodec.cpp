@@ -38,17 +38,20 @@ std::uint32_t reversedBits(std::uint32_t byte)
 
 bool tooLarge(GridSize size, int maxSide) { return size.width > maxSide || size.height > maxSide; }
 
-std::string tooLargeReason(GridSize size, int maxSide)
+Failure tooLargeReason(GridSize size, int maxSide)
 {
-    return "It is " + sizeText(size) + " pixels, larger than " + std::to_string(maxSide) + " a side";
+    Failure f = Failure::of(FailureReason::PictureSide, 0, maxSide);
+    f.size = size;
+    return f;
 }
 
-std::string unreadableReason(const QString& qtReason)
+// Qt's reason, begun in lower case to follow the words before it.
+Failure unreadableReason(const QString& qtReason)
 {
     QString reason = qtReason;
     if (!reason.isEmpty())
         reason[0] = reason[0].toLower();
-    return "It can't be read as a picture: " + reason.toStdString();
+    return Failure::ofSystem(reason.toStdString(), FailureReason::PictureUndecodable);
 }
 
 // Pictures of at most 256 colours (palettes, greys): each colour is judged
@@ -248,7 +251,7 @@ PictureRead QtPictureCodec::decode(const std::string& bytes, int maxSide) const
 {
     PictureRead read;
     if (bytes.empty()) {
-        read.error = "It is empty, not a picture";
+        read.failure = Failure::of(FailureReason::PictureEmpty);
         return read;
     }
     maxSide = std::min(maxSide, GridSize::maxSide);
@@ -257,22 +260,22 @@ PictureRead QtPictureCodec::decode(const std::string& bytes, int maxSide) const
     const PictureHeader header = readHeader(bytes);
     if (!header.isPicture()) {
         read.notAPicture = true;
-        read.error = "It" + std::string(notAnImageText);
+        read.failure = Failure::of(FailureReason::NotAnImage);
         return read;
     }
     const auto refuseTooLarge = [&](GridSize size) {
-        read.error = tooLargeReason(size, maxSide);
+        read.failure = tooLargeReason(size, maxSide);
         read.tooLargeSize = size;
         return read;
     };
     if (header.size && tooLarge(*header.size, maxSide))
         return refuseTooLarge(*header.size);
-    if (std::string problem = pictureFileSizeProblem(std::int64_t(bytes.size()), header.size); !problem.empty()) {
-        read.error = std::move(problem);
+    if (Failure problem = pictureFileSizeProblem(std::int64_t(bytes.size()), header.size); problem.failed()) {
+        read.failure = std::move(problem);
         return read;
     }
-    if (std::string problem = structureProblem(bytes, header.format); !problem.empty()) {
-        read.error = std::move(problem);
+    if (Failure problem = structureProblem(bytes, header.format); problem.failed()) {
+        read.failure = std::move(problem);
         return read;
     }
 
@@ -294,12 +297,12 @@ PictureRead QtPictureCodec::decode(const std::string& bytes, int maxSide) const
     }
     QImage image;
     if (!reader.read(&image)) {
-        read.error = unreadableReason(reader.errorString());
+        read.failure = unreadableReason(reader.errorString());
         return read;
     }
     // libjpeg fills what a scan lacks with grey and only warns.
     if (quiet.said(QLatin1StringView("premature end"))) {
-        read.error = "It is cut short: the data of its JPEG scans ends early";
+        read.failure = Failure::of(FailureReason::JpegScansEndEarly);
         return read;
     }
     if (tooLarge({image.width(), image.height()}, maxSide))

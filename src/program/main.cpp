@@ -46,21 +46,6 @@ bool asksForText(int argc, char** argv)
     return false;
 }
 
-// A translation is a file: disctrace_LANGUAGE.qm (Qt's compiled form of a
-// .ts file) in translations/ beside the program or in its installed data
-// folder, for the user's languages in their order. None found: English.
-void installTranslation(QCoreApplication& app, QTranslator& translator)
-{
-    QStringList folders{QCoreApplication::applicationDirPath() + QStringLiteral("/translations")};
-    folders += QStandardPaths::locateAll(QStandardPaths::AppDataLocation, QStringLiteral("translations"),
-                                         QStandardPaths::LocateDirectory);
-    for (const QString& folder : folders)
-        if (translator.load(QLocale(), QStringLiteral("disctrace"), QStringLiteral("_"), folder)) {
-            app.installTranslator(&translator);
-            return;
-        }
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -79,12 +64,20 @@ int main(int argc, char** argv)
     }
 
     QApplication app(argc, argv);
+    // The words in the user's language, when a translation is there for it:
+    // disctrace_LANG.qm in share/disctrace/translations of an installed
+    // program, or beside the program. None: the English source.
+    QTranslator translation;
+    const QString exeDir = QCoreApplication::applicationDirPath();
+    for (const QString& dir : {exeDir + QStringLiteral("/../share/disctrace/translations"), exeDir})
+        if (translation.load(QLocale(), QStringLiteral("disctrace"), QStringLiteral("_"), dir)) {
+            QCoreApplication::installTranslator(&translation);
+            break;
+        }
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/disctrace.png")));
     // Matches the installed share/applications/disctrace.desktop.
     QGuiApplication::setDesktopFileName(QStringLiteral("disctrace"));
     parser.process(app);
-    QTranslator translator;
-    installTranslation(app, translator);
     std::optional<QString> given;
     if (parser.isSet(folderOption)) {
         given = parser.value(folderOption);

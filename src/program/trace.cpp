@@ -5,6 +5,7 @@
 #include "grid/picturecodec.h"
 #include "picture/exporters.h"
 #include "picture/qtpicturecodec.h"
+#include "texts/messages.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -23,7 +24,13 @@ namespace disctrace {
 
 namespace {
 
-const char* const usage =
+// The command's own words, translated in the context "Trace".
+std::string say(const char* source, std::initializer_list<std::string> args = {})
+{
+    return translated("Trace", source, args);
+}
+
+const char* const usage = QT_TRANSLATE_NOOP("Trace",
     "Usage: disctrace trace [--runs N] [--png OUT.png] [--gif OUT.gif [--delay MS]] [--summary] IMAGE\n"
     "Reads IMAGE, a 20 x 20 image file (named .txt or .dat) or a picture of any\n"
     "size up to 4096 x 4096, known by its content (PNG, JPEG, BMP, GIF, PBM, PGM,\n"
@@ -40,7 +47,7 @@ const char* const usage =
     "step, MS milliseconds apart (default 100, rounded to hundredths of a\n"
     "second and kept between 20 ms and 655.35 s); with --gif -, it goes to\n"
     "standard output in place of the text. Writes no other file. N is at most\n"
-    "1000000.\n";
+    "1000000.\n");
 
 // More Start/Next commands than anyone waits for are a mistake.
 constexpr long maxRuns = 1000000;
@@ -49,12 +56,12 @@ constexpr long maxRuns = 1000000;
 class StderrDialogs : public Dialogs {
 public:
     explicit StderrDialogs(std::ostream& err) : err_(err) {}
-    Answer message(const std::string& text, Buttons) override
+    Answer message(const Message& said, Buttons) override
     {
-        err_ << text << '\n';
+        err_ << messageString(said) << '\n';
         return Answer::Ok;
     }
-    std::string input(const std::string&, const std::string&) override { return {}; }
+    std::string input(const Prompt&, const std::string&) override { return {}; }
 
 private:
     std::ostream& err_;
@@ -63,8 +70,8 @@ private:
 // The rehearsal of the runs says nothing: the runs say it once.
 class QuietDialogs : public Dialogs {
 public:
-    Answer message(const std::string&, Buttons) override { return Answer::Ok; }
-    std::string input(const std::string&, const std::string&) override { return {}; }
+    Answer message(const Message&, Buttons) override { return Answer::Ok; }
+    std::string input(const Prompt&, const std::string&) override { return {}; }
 };
 
 // A report cut short by a full disk or a closed pipe must not pass for a
@@ -74,8 +81,9 @@ bool written(std::ostream& out, std::ostream& err)
     if (out)
         return true;
     const int error = errno;
-    err << "disctrace trace: could not write the standard output: "
-        << (error != 0 ? std::generic_category().message(error) : std::string("write error")) << '\n';
+    err << say(QT_TRANSLATE_NOOP("Trace", "disctrace trace: could not write the standard output: %1"),
+               {error != 0 ? std::generic_category().message(error) : say(QT_TRANSLATE_NOOP("Trace", "write error"))})
+        << '\n';
     return false;
 }
 
@@ -159,7 +167,7 @@ TraceArguments refused(std::string reason, bool withUsage)
 
 TraceArguments unexpected(const std::string& argument)
 {
-    return refused("unexpected argument \"" + argument + "\"", true);
+    return refused(say(QT_TRANSLATE_NOOP("Trace", "unexpected argument \"%1\""), {argument}), true);
 }
 
 // Whether the argument is the option name, given with one dash or two and
@@ -252,7 +260,7 @@ TraceArguments parseTraceArguments(const std::vector<std::string>& args)
         }
         const std::string option = "--" + bytesOf(name);
         if (k > 0) {
-            wrong(at, refused(option + " is given twice", false));
+            wrong(at, refused(say(QT_TRANSLATE_NOOP("Trace", "%1 is given twice"), {option}), false));
             break;
         }
         const QStringList values = parser.values(name);
@@ -260,20 +268,24 @@ TraceArguments parseTraceArguments(const std::vector<std::string>& args)
         const std::string value = hasValue ? bytesOf(values.constFirst()) : std::string();
         if (name == runsName) {
             if (!hasValue)
-                wrong(at, refused("--runs needs a number", true));
+                wrong(at, refused(say(QT_TRANSLATE_NOOP("Trace", "--runs needs a number")), true));
             else if (!readCount(value, o.runs) || o.runs > maxRuns)
-                wrong(at, refused("--runs needs a whole number from 0 to " + std::to_string(maxRuns) + ", not \""
-                                      + value + "\"",
-                                  false));
+                wrong(at,
+                      refused(say(QT_TRANSLATE_NOOP("Trace", "--runs needs a whole number from 0 to %1, not \"%2\""),
+                                  {std::to_string(maxRuns), value}),
+                              false));
         } else if (name == pngName || name == gifName) {
             if (value.empty())
-                wrong(at, refused(option + " needs a file name", true));
+                wrong(at, refused(say(QT_TRANSLATE_NOOP("Trace", "%1 needs a file name"), {option}), true));
             (name == pngName ? o.pngPath : o.gifPath) = value;
         } else if (name == delayName) {
             if (!hasValue)
-                wrong(at, refused("--delay needs a number of milliseconds", true));
+                wrong(at, refused(say(QT_TRANSLATE_NOOP("Trace", "--delay needs a number of milliseconds")), true));
             else if (!readCount(value, o.delayMs))
-                wrong(at, refused("--delay needs a whole number of milliseconds, not \"" + value + "\"", false));
+                wrong(at,
+                      refused(say(QT_TRANSLATE_NOOP("Trace", "--delay needs a whole number of milliseconds, not \"%1\""),
+                                  {value}),
+                              false));
             o.delayGiven = true;
         } else if (name == summaryName) {
             o.summary = true;
@@ -353,12 +365,12 @@ TraceOutcome traceImage(const TraceOptions& options, const TraceTools& tools, Di
     const bool wantsPng = !pngPath.empty();
     const bool wantsGif = !gifPath.empty();
     if ((wantsPng && !tools.writePicture) || (wantsGif && !tools.makeAnimation))
-        return refusal("this build cannot draw pictures");
+        return refusal(say(QT_TRANSLATE_NOOP("Trace", "this build cannot draw pictures")));
     if (options.delayGiven && !wantsGif)
-        return refusal("--delay goes with --gif", true);
+        return refusal(say(QT_TRANSLATE_NOOP("Trace", "--delay goes with --gif")), true);
     // Two pictures in one stream could not be told apart.
     if (pngPath == "-" && gifPath == "-")
-        return refusal("only one of --png and --gif can be -");
+        return refusal(say(QT_TRANSLATE_NOOP("Trace", "only one of --png and --gif can be -")));
     // Standard output is no file, and a file that is not there is no image
     // to lose: neither is compared.
     const auto fileOf = [](const std::string& output) {
@@ -369,15 +381,14 @@ TraceOutcome traceImage(const TraceOptions& options, const TraceTools& tools, Di
     FileIdentity imageFile = identityOf(path);
     if (!imageFile.exists)
         imageFile = {};
-    const auto refuse = [&](const char* option, const std::string& output, const char* replaced) {
-        return refusal(std::string(option) + " would replace " + replaced + " (\"" + output + "\")");
-    };
+    const char* const replacesImage = QT_TRANSLATE_NOOP("Trace", "%1 would replace the image it reads (\"%2\")");
     if (wouldReplace(pngFile, imageFile))
-        return refuse("--png", pngPath, "the image it reads");
+        return refusal(say(replacesImage, {"--png", pngPath}));
     if (wouldReplace(gifFile, imageFile))
-        return refuse("--gif", gifPath, "the image it reads");
+        return refusal(say(replacesImage, {"--gif", gifPath}));
     if (wouldReplace(gifFile, pngFile))
-        return refuse("--gif", gifPath, "the --png picture");
+        return refusal(
+            say(QT_TRANSLATE_NOOP("Trace", "%1 would replace the --png picture (\"%2\")"), {"--gif", gifPath}));
     // Read once: every run starts again from what was read. A text image by
     // its name, any other file by its content.
     const PictureCodec* codec = tools.codec;
@@ -387,9 +398,9 @@ TraceOutcome traceImage(const TraceOptions& options, const TraceTools& tools, Di
     const ImageRead image = isTextImageName(path) ? ImageFolder::readImage(path)
                                                   : readPicture(ImageFolder::readFileBytes(path, judge), codec);
     if (image.notAnImage)
-        return refusal(notAnImageMessage(path));
+        return refusal(messageString(Message::of(Message::Kind::NotAnImage).withPath(path)));
     if (!image.opened)
-        return refusal("cannot open \"" + path + "\": " + image.error);
+        return refusal(say(QT_TRANSLATE_NOOP("Trace", "cannot open \"%1\": %2"), {path, reasonString(image.failure)}));
 
     StillClock clock;
     NoEvents pump;
@@ -457,9 +468,9 @@ namespace {
 void tell(std::ostream& err, const TraceRefusal& refusal)
 {
     if (!refusal.reason.empty())
-        err << "disctrace trace: " << refusal.reason << '\n';
+        err << say(QT_TRANSLATE_NOOP("Trace", "disctrace trace: %1"), {refusal.reason}) << '\n';
     if (refusal.withUsage)
-        err << usage;
+        err << say(usage);
 }
 
 } // namespace
@@ -470,7 +481,7 @@ int traceCommand(const std::vector<std::string>& args, std::ostream& out, std::o
     const TraceArguments read = parseTraceArguments(args);
     if (read.kind == TraceArguments::Kind::Help) {
         errno = 0;
-        out << usage << std::flush;
+        out << say(usage) << std::flush;
         return written(out, err) ? 0 : 1;
     }
     if (read.kind == TraceArguments::Kind::Refused) {

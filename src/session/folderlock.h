@@ -44,8 +44,8 @@ public:
     bool endedUnsaved() const { return !restoreFile_.empty(); }
     const std::string& restoreFile() const { return restoreFile_; }
     // After acquire(): why the lock's own files could not be used, naming
-    // the file; empty when there was no such problem.
-    const std::string& problem() const { return problem_; }
+    // the file; none failed when there was no such problem.
+    const Failure& problem() const { return problem_; }
 
     // Keeps on disk whether the window's image is unsaved, and in which
     // autosave file; nothing without the lock. A failed write is tried again
@@ -62,8 +62,8 @@ public:
     void retry();
     // What the window must be told since it last asked, once each: that a
     // write failure keeps the lock from the folder, that another window took
-    // the folder meanwhile. Empty when there is nothing new.
-    std::string takeMessage();
+    // the folder meanwhile. None when there is nothing new.
+    std::optional<Message> takeMessage();
     // The window closed: nothing to restore at the next start, and the lock
     // is given up.
     void release();
@@ -75,26 +75,19 @@ private:
     // folder that can't be written, or a write failure, as a probe finds;
     // none when the probe could write.
     std::optional<Outcome> whyNotLocked();
-    void writeFailed(const std::string& reason);
+    void writeFailed(const Failure& reason);
 
     ImageFolder folder_;
     QLockFile lock_;
     long long holderPid_ = 0;
     std::string restoreFile_; // empty: nothing to restore
-    std::string problem_;
+    Failure problem_;
     std::string recorded_; // what the state file holds, as this process wrote it
     std::string wanted_;   // what it should hold; empty: nothing recorded yet
     bool retryDue_ = false;
     bool failureTold_ = false; // a write failure is told once, however often retried
-    std::string message_;
+    std::optional<Message> message_;
 };
-
-// "Another disctrace (process N) is using the image folder FOLDER."
-std::string folderInUseMessage(long long pid, const std::string& folder);
-// The same, and how to start anyway: the box of a start that must end.
-std::string anotherWindowMessage(long long pid, const std::string& folder);
-// "disctrace could not lock the image folder FOLDER: REASON. ..."
-std::string lockNotWrittenMessage(const std::string& folder, const std::string& reason);
 
 // A window's start on its folder: takes the lock. false when another window
 // has the folder: the box saying so has been shown and the program must end,

@@ -12,22 +12,22 @@
 
 namespace disctrace {
 
-bool canCreateFilesIn(const QString& folder, QString* reason)
+bool canCreateFilesIn(const QString& folder, Failure* reason)
 {
-    auto refuse = [reason](const QString& why) {
+    auto refuse = [reason](Failure why) {
         if (reason)
-            *reason = why;
+            *reason = std::move(why);
         return false;
     };
     const QFileInfo info(folder);
     if (!info.isDir())
-        return refuse(info.exists() ? QStringLiteral("it is not a folder") : QStringLiteral("it does not exist"));
+        return refuse(Failure::of(info.exists() ? FailureReason::NotAFolder : FailureReason::NoSuchFolder));
     if (!info.isWritable())
-        return refuse(QStringLiteral("its permissions do not allow it"));
+        return refuse(Failure::of(FailureReason::FolderPermissions));
     // Removed again when the probe goes out of scope.
     QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".disctrace-probe-XXXXXX")));
     if (!probe.open())
-        return refuse(QStringLiteral("no file can be made in it (%1)").arg(probe.errorString()));
+        return refuse(Failure::ofSystem(probe.errorString().toStdString(), FailureReason::NoFileInFolder));
     return true;
 }
 
@@ -62,14 +62,13 @@ QStringList placeMissingSamples(const QString& samples, const QString& folder)
 
 namespace {
 
-QString shown(const QString& folder) { return QDir::toNativeSeparators(folder); }
-
-// Makes the folder and its missing parents; empty when it worked, else why not.
-QString makeFolder(const QString& folder)
+// Makes the folder and its missing parents; none failed when it worked,
+// else why not.
+Failure makeFolder(const QString& folder)
 {
     std::error_code error;
     std::filesystem::create_directories(std::filesystem::path(QFile::encodeName(folder).toStdString()), error);
-    return error ? QStringLiteral("it cannot be made (%1)").arg(QString::fromStdString(error.message())) : QString();
+    return error ? Failure::ofSystem(error.message(), FailureReason::FolderNotMade) : Failure{};
 }
 
 } // namespace
@@ -96,34 +95,33 @@ ImageHome chooseImageHome(const QString& exeDir, const std::optional<QString>& f
     // An installed program: its folder belongs to root, the images to the user.
     const QString data = dataDir.isEmpty() ? QString() : QDir(dataDir).absolutePath();
     const bool existed = !data.isEmpty() && QFileInfo::exists(data);
-    QString why;
+    Failure why;
     if (data.isEmpty())
-        why = QStringLiteral("no such folder is known for this user");
+        why = Failure::of(FailureReason::NoDataFolder);
     else if (!existed)
         why = makeFolder(data);
-    if (why.isEmpty())
+    if (!why.failed())
         canCreateFilesIn(data, &why);
-    if (!why.isEmpty()) {
+    if (why.failed()) {
         // The window still opens; each save then reports its own failure.
-        return {own, QStringLiteral("disctrace cannot keep its images in %1: %2.\n"
-                                    "It opens its own folder %3 instead, where it cannot save them.")
-                         .arg(data.isEmpty() ? QStringLiteral("a per-user data folder") : shown(data), why, shown(own))};
+        return {own, Message::of(Message::Kind::HomeUnusable)
+                         .withPath(data.toStdString())
+                         .withFailure(std::move(why))
+                         .withName(own.toStdString())};
     }
 
     placeMissingSamples(samples, data);
     if (existed)
         return {data, {}};
-    if (installed && canCreateFilesIn(own))
-        return {data, QStringLiteral("disctrace keeps its images in %1, not beside the installed program in %2.")
-                          .arg(shown(data), shown(own))};
-    return {data, QStringLiteral("disctrace keeps its images in %1, because its own folder %2 cannot be written.")
-                      .arg(shown(data), shown(own))};
+    const Message::Kind told =
+        installed && canCreateFilesIn(own) ? Message::Kind::HomeNotBesideProgram : Message::Kind::HomeOwnUnwritable;
+    return {data, Message::of(told).withPath(data.toStdString()).withName(own.toStdString())};
 }
 
 void tellImageHome(const ImageHome& home, Dialogs& dialogs)
 {
-    if (!home.notice.isEmpty())
-        dialogs.message(home.notice.toStdString(), Dialogs::Buttons::Ok);
+    if (home.notice)
+        dialogs.message(*home.notice, Dialogs::Buttons::Ok);
 }
 
 } // namespace disctrace

@@ -9,8 +9,8 @@ namespace disctrace {
 
 // Where the images are kept, and what the user must be told about it.
 struct ImageHome {
-    QString folder; // absolute
-    QString notice; // for one OK box; empty when there is nothing to tell
+    QString folder;                // absolute
+    std::optional<Message> notice; // for one OK box; none when there is nothing to tell
 };
 
 // The samples built into the program: the repository's examples, its .txt
@@ -20,7 +20,7 @@ inline const QString builtInSamples = QStringLiteral(":/samples");
 // Whether this process can create files in the folder. The permission bits
 // alone don't tell: root writes read-only folders, nobody writes a read-only
 // mount, so a file is made and removed. reason, when given, gets why not.
-bool canCreateFilesIn(const QString& folder, QString* reason = nullptr);
+bool canCreateFilesIn(const QString& folder, Failure* reason = nullptr);
 
 // Copies each image of samples (the text images and the pictures, as the
 // folder's list shows them) into folder unless that name is there already:

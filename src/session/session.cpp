@@ -235,12 +235,6 @@ void Session::imageChanged(AutosaveWhen when, StartAfterChange start, const std:
 
 void Session::clearImage() { newImage(tracer_.grid().size()); }
 
-std::string Session::tooLargeForWindowMessage(GridSize size)
-{
-    return "The window opens images up to " + sizeText({maxWindowSide, maxWindowSide}) + "; " + sizeText(size)
-           + " is too large.";
-}
-
 void Session::newImage(GridSize size)
 {
     if (!size.isValid())
@@ -258,14 +252,16 @@ void Session::newImage(GridSize size)
 void Session::askNewImage()
 {
     const std::string answer =
-        tracer_.dialogs().input("Size of the new image (columns x rows)?", sizeText(tracer_.grid().size()));
+        strokeEndingDialogs_.input(Prompt::of(Prompt::Kind::NewImageSize), sizeText(tracer_.grid().size()));
     // As the pause question does with an answer out of its range, this one
     // leaves the image alone when the answer is no size.
     const std::optional<GridSize> size = sizeAnswerValue(answer);
     if (!size)
         return;
     if (size->width > maxWindowSide || size->height > maxWindowSide) {
-        tracer_.dialogs().message(tooLargeForWindowMessage(*size), Dialogs::Buttons::Ok);
+        strokeEndingDialogs_.message(
+            Message::of(Message::Kind::TooLargeForWindow).withSize(*size).withNumber(maxWindowSide),
+            Dialogs::Buttons::Ok);
         return;
     }
     newImage(*size);
@@ -351,7 +347,7 @@ NextResult Session::startNext()
 
 void Session::askPause()
 {
-    const std::string answer = tracer_.dialogs().input("Seconds to pause after each move?", tracer_.pauseCaption());
+    const std::string answer = strokeEndingDialogs_.input(Prompt::of(Prompt::Kind::Pause), tracer_.pauseCaption());
     const double value = pauseAnswerValue(answer);
     // A number beyond single precision can't be a pause: the old one stays.
     if (!(std::abs(value) <= double(std::numeric_limits<float>::max())))
@@ -391,7 +387,7 @@ void Session::autosave()
 void Session::report(const WriteResult& r)
 {
     if (!r)
-        tracer_.dialogs().message(r.error, Dialogs::Buttons::Ok);
+        strokeEndingDialogs_.message(Message::ofFailure(r.failure), Dialogs::Buttons::Ok);
 }
 
 void Session::setFileListVisible(bool visible)

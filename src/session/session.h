@@ -52,23 +52,6 @@ public:
     virtual void autosaveFailed() {}
 };
 
-// The boxes of Save As and Save.
-inline constexpr const char* refusedCharactersMessage =
-    "A name may not hold / ? < > \\ : * | \" or control characters.";
-inline constexpr const char* autosaveNameMessage =
-    "unsaved.png is where the unsaved drawing is kept; choose another name.";
-// A name typed with ".txt" for an image of another size than a text image's.
-std::string textSizeMessage(GridSize size, const std::string& name);
-// Save of a picture that the program did not write.
-std::string foreignPictureMessage(const std::string& file);
-
-// The box for a restore whose autosave can't be opened; kept: the file is
-// there, and stays.
-std::string unopenedDrawingMessage(const std::string& path, const std::string& reason, bool kept);
-
-inline constexpr const char* restoreQuestion =
-    "disctrace ended without closing last time, and its image was not saved. Restore it?";
-
 // The window's handlers without the window: what each control's event does
 // to the model. The Qt window turns its events into these calls and draws
 // the model.
@@ -82,8 +65,8 @@ class Session {
     class StrokeEndingDialogs : public Dialogs {
     public:
         StrokeEndingDialogs(Session& session, Dialogs& dialogs) : session_(session), dialogs_(dialogs) {}
-        Answer message(const std::string& text, Buttons buttons) override;
-        std::string input(const std::string& prompt, const std::string& defaultAnswer) override;
+        Answer message(const Message& said, Buttons buttons) override;
+        std::string input(const Prompt& prompt, const std::string& defaultAnswer) override;
         std::string saveFileName(const std::string& title, const std::string& suggestedPath,
                                  const std::string& filter, const std::string& defaultSuffix) override;
         std::unique_ptr<ProgressBox> progress(const std::string& text, int total) override;
@@ -117,7 +100,7 @@ public:
     void setMaxOpenSide(int side) { tracer_.setMaxOpenSide(side); }
     void setRunObserver(RunObserver* run) { tracer_.setRunObserver(run); }
     // The boxes and input boxes, which end the stroke under way first.
-    Dialogs& dialogs() { return tracer_.dialogs(); }
+    Dialogs& dialogs() { return strokeEndingDialogs_; }
 
     // Start-up: the model's start-up, then the image folder's list.
     // restoring: as Tracer::startUp.
@@ -152,8 +135,6 @@ public:
     void reduceBlueToGreen();
     // The window shows images up to this many cells a side.
     static constexpr int maxWindowSide = 128;
-    // The box that refuses a size beyond maxWindowSide.
-    static std::string tooLargeForWindowMessage(GridSize size);
     // Clears to a new unnamed image of that size, as Clear does: a step of
     // the history, unsaved, autosaved, a new start due, the disc hidden. A
     // size that is not valid changes nothing.

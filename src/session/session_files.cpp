@@ -11,36 +11,40 @@ namespace {
 struct TypedName {
     std::string name;
     std::string file;
-    // The box that says why, when the name is refused; an empty text asks
-    // again without one.
-    std::optional<std::string> refusal;
+    bool refused = false;
+    // The box that says why, when the name is refused; none asks again
+    // without one.
+    std::optional<Message> refusal;
 
-    static TypedName accepted(std::string name, std::string file) { return {std::move(name), std::move(file), {}}; }
-    static TypedName refused(std::string box) { return {{}, {}, std::move(box)}; }
+    static TypedName accepted(std::string name, std::string file)
+    {
+        return {std::move(name), std::move(file), false, {}};
+    }
+    static TypedName refusedWith(std::optional<Message> box) { return {{}, {}, true, std::move(box)}; }
 };
 
 TypedName typedName(const std::string& answer, GridSize size)
 {
     constexpr std::size_t suffixLength = 4; // ".txt", ".png" and every picture suffix
     if (!isValidName(answer))
-        return TypedName::refused(refusedCharactersMessage);
+        return TypedName::refusedWith(Message::of(Message::Kind::RefusedCharacters));
     const std::string stem = answer.substr(0, answer.size() - std::min(answer.size(), suffixLength));
     if (endsWithInAnyCase(answer, ".txt")) {
         if (stem.empty())
-            return TypedName::refused("");
+            return TypedName::refusedWith(std::nullopt);
         if (!size.isTextSize())
-            return TypedName::refused(textSizeMessage(size, stem));
+            return TypedName::refusedWith(Message::of(Message::Kind::TextImageSize).withSize(size).withName(stem));
         return TypedName::accepted(stem, textFileOf(stem));
     }
     if (endsWithInAnyCase(answer, ".png")) {
         if (stem.empty())
-            return TypedName::refused("");
+            return TypedName::refusedWith(std::nullopt);
         if (answer == autosavePictureName)
-            return TypedName::refused(autosaveNameMessage);
+            return TypedName::refusedWith(Message::of(Message::Kind::AutosaveName));
         return TypedName::accepted(answer, answer);
     }
     if (isPictureFileName(answer))
-        return TypedName::refused("Save As writes PNG pictures (" + stem + ".png) and text images (" + stem + ".txt).");
+        return TypedName::refusedWith(Message::of(Message::Kind::PictureSuffix).withName(stem));
     if (size.isTextSize())
         return TypedName::accepted(answer, textFileOf(answer));
     // Only a picture holds an image of another size.
@@ -49,22 +53,11 @@ TypedName typedName(const std::string& answer, GridSize size)
 
 } // namespace
 
-std::string textSizeMessage(GridSize size, const std::string& name)
-{
-    return "Text images are " + sizeText(GridSize{}) + "; this image is " + sizeText(size) + ". Save it as " + name
-           + ".png.";
-}
-
-std::string foreignPictureMessage(const std::string& file)
-{
-    return file + " was not made by disctrace. Saving it replaces its colours with blue on white. Replace it?";
-}
-
 bool Session::maybeSave()
 {
     bool saved = true;
     if (tracer_.document().isUnsaved()) {
-        switch (tracer_.dialogs().message("This image is not saved, save it now", Dialogs::Buttons::YesNoCancel)) {
+        switch (strokeEndingDialogs_.message(Message::of(Message::Kind::SaveFirst), Dialogs::Buttons::YesNoCancel)) {
         case Dialogs::Answer::Yes: saved = askNameAndSave(""); break;
         case Dialogs::Answer::Cancel: saved = false; break;
         default: break;
@@ -88,19 +81,20 @@ bool Session::saveAs(const std::string& defaultAnswer)
 bool Session::askNameAndSave(const std::string& defaultAnswer)
 {
     for (;;) {
-        const std::string answer = tracer_.dialogs().input("What filename to save it as?", defaultAnswer);
+        const std::string answer = strokeEndingDialogs_.input(Prompt::of(Prompt::Kind::SaveName), defaultAnswer);
         if (answer.empty())
             return false;
         const TypedName typed = typedName(answer, tracer_.grid().size());
-        if (typed.refusal) {
-            if (!typed.refusal->empty())
-                tracer_.dialogs().message(*typed.refusal, Dialogs::Buttons::Ok);
+        if (typed.refused) {
+            if (typed.refusal)
+                strokeEndingDialogs_.message(*typed.refusal, Dialogs::Buttons::Ok);
             continue;
         }
         // The name is the image's only once its file is written: a name
         // refused here, or a save that fails, leaves the old one.
         if (exists(typed.file)
-            && tracer_.dialogs().message("File " + typed.name + " exists, OverWrite?", Dialogs::Buttons::YesNo)
+            && strokeEndingDialogs_.message(Message::of(Message::Kind::FileExists).withName(typed.name),
+                                         Dialogs::Buttons::YesNo)
                    == Dialogs::Answer::No)
             continue;
         const WriteResult r = tracer_.saveUnder(typed.name, typed.file);
@@ -112,15 +106,10 @@ bool Session::askNameAndSave(const std::string& defaultAnswer)
     }
 }
 
-std::string unopenedDrawingMessage(const std::string& path, const std::string& reason, bool kept)
-{
-    const std::string said = "The unsaved drawing in " + path + " could not be opened: " + reason + ".";
-    return kept ? said + " It stays in " + path + "." : said;
-}
-
 void Session::startUpOfferingRestore(const std::string& autosaveFile)
 {
-    if (tracer_.dialogs().message(restoreQuestion, Dialogs::Buttons::YesNoDefaultYes) != Dialogs::Answer::Yes) {
+    if (strokeEndingDialogs_.message(Message::of(Message::Kind::RestoreQuestion), Dialogs::Buttons::YesNoDefaultYes)
+        != Dialogs::Answer::Yes) {
         startUp();
         return;
     }
@@ -130,14 +119,19 @@ void Session::startUpOfferingRestore(const std::string& autosaveFile)
     const Document& document = tracer_.document();
     const int side = tracer_.maxOpenSide();
     const ImageRead read = document.read(autosaveFile, side);
-    std::string reason = read.opened ? std::string() : read.error.empty() ? "it could not be read" : read.error;
-    if (read.opened && (read.size.width > side || read.size.height > side))
-        reason = "it is " + sizeText(read.size) + " cells, and the window opens images up to " + sizeText({side, side});
-    if (!reason.empty()) {
+    const bool tooLarge = read.opened && (read.size.width > side || read.size.height > side);
+    if (!read.opened || tooLarge) {
         keptAutosave_ = autosaveFile;
-        tracer_.dialogs().message(
-            unopenedDrawingMessage(document.folder().pathOf(autosaveFile), reason, !read.missing),
-            Dialogs::Buttons::Ok);
+        // Why: the size, beside the longest side, or the reading's failure.
+        Message unopened = Message::of(Message::Kind::UnopenedDrawing)
+                               .withPath(document.folder().pathOf(autosaveFile))
+                               .withKept(!read.missing);
+        if (tooLarge)
+            unopened = std::move(unopened).withSize(read.size).withNumber(side);
+        else
+            unopened = std::move(unopened).withFailure(read.failure.failed() ? read.failure
+                                                                             : Failure::of(FailureReason::Unreadable));
+        strokeEndingDialogs_.message(unopened, Dialogs::Buttons::Ok);
         startUp();
         return;
     }
@@ -154,7 +148,7 @@ void Session::load()
     if (!listedFiles().empty())
         setFileListVisible(true);
     else
-        tracer_.dialogs().message("No saved files yet!", Dialogs::Buttons::Ok);
+        strokeEndingDialogs_.message(Message::of(Message::Kind::NoSavedFiles), Dialogs::Buttons::Ok);
 }
 
 void Session::openListedFile(const std::string& listedName)
@@ -200,7 +194,9 @@ void Session::save()
         }
         // A picture of the user's loses its colours: asked first.
         if (exists(file) && !document.isOwnPicture(file, size)
-            && tracer_.dialogs().message(foreignPictureMessage(file), Dialogs::Buttons::YesNo) != Dialogs::Answer::Yes)
+            && strokeEndingDialogs_.message(Message::of(Message::Kind::ForeignPicture).withName(file),
+                                         Dialogs::Buttons::YesNo)
+                   != Dialogs::Answer::Yes)
             return;
     }
     report(tracer_.save());

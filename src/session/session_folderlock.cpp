@@ -28,8 +28,6 @@ const std::string closedLine = "closed"; // the window closed: nothing to restor
 
 QString qpath(const std::string& path) { return QString::fromStdString(path); }
 
-std::string shown(const std::string& path) { return QDir::toNativeSeparators(qpath(path)).toStdString(); }
-
 // QLockFile reads what stands under its names and may remove it: only a
 // plain file, or nothing, may be there. A FIFO would block the read, and a
 // link or a folder is nothing this program made.
@@ -99,11 +97,11 @@ FolderLock::Outcome FolderLock::acquire()
 {
     if (held())
         return Outcome::Held;
-    problem_.clear();
+    problem_ = {};
     const std::string lockPath = folder_.pathOf(folderLockFileName);
     for (const std::string& path : {lockPath, lockPath + ".rmlock"}) {
         if (!plainFileOrNone(path)) {
-            problem_ = "Could not lock the image folder with the file \"" + shown(path) + "\": it is not a regular file.";
+            problem_ = Failure::of(FailureReason::NotRegularFile).doing(FailedAction::Lock, path);
             return Outcome::Unavailable;
         }
     }
@@ -160,16 +158,16 @@ std::optional<FolderLock::Outcome> FolderLock::whyNotLocked()
         return std::nullopt;
     if (cannotWrite(error))
         return Outcome::Unavailable;
-    writeFailed(std::generic_category().message(error));
+    writeFailed(Failure::ofSystem(std::generic_category().message(error)));
     return Outcome::NotWritten;
 }
 
-void FolderLock::writeFailed(const std::string& reason)
+void FolderLock::writeFailed(const Failure& reason)
 {
     retryDue_ = true;
     if (!failureTold_) {
         failureTold_ = true;
-        message_ = lockNotWrittenMessage(folder(), reason);
+        message_ = Message::of(Message::Kind::LockNotWritten).withPath(folder()).withFailure(reason);
     }
 }
 
@@ -180,7 +178,7 @@ void FolderLock::retry()
     if (!held()) {
         const Outcome o = acquire();
         if (o == Outcome::HeldElsewhere)
-            message_ = folderInUseMessage(holderPid_, folder());
+            message_ = Message::of(Message::Kind::FolderInUse).withNumber(holderPid_).withPath(folder());
         if (o != Outcome::Held) {
             retryDue_ = o == Outcome::NotWritten;
             return;
@@ -192,7 +190,7 @@ void FolderLock::retry()
         (void)record(wanted_); // a failure keeps the retry due
 }
 
-std::string FolderLock::takeMessage() { return std::exchange(message_, std::string()); }
+std::optional<Message> FolderLock::takeMessage() { return std::exchange(message_, std::nullopt); }
 
 std::string FolderLock::readState() const
 {
@@ -210,7 +208,7 @@ WriteResult FolderLock::record(const std::string& line)
         recorded_ = line;
         retryDue_ = false; // the lock is held and the state in place
     } else {
-        writeFailed(r.reason);
+        writeFailed(r.failure);
     }
     return r;
 }
@@ -232,33 +230,18 @@ void FolderLock::release()
     lock_.unlock();
 }
 
-std::string folderInUseMessage(long long pid, const std::string& folder)
-{
-    return "Another disctrace (process " + std::to_string(pid) + ") is using the image folder " + shown(folder) + ".";
-}
-
-std::string anotherWindowMessage(long long pid, const std::string& folder)
-{
-    return folderInUseMessage(pid, folder) + " Use --folder to work in another folder.";
-}
-
-std::string lockNotWrittenMessage(const std::string& folder, const std::string& reason)
-{
-    return "disctrace could not lock the image folder " + shown(folder) + ": " + reason
-           + ". Another window could use it too, and a crash could not be recovered.";
-}
-
 bool openFolder(FolderLock& lock, Dialogs& dialogs)
 {
     switch (lock.acquire()) {
     case FolderLock::Outcome::Held:
         return true;
     case FolderLock::Outcome::HeldElsewhere:
-        dialogs.message(anotherWindowMessage(lock.holderPid(), lock.folder()), Dialogs::Buttons::Ok);
+        dialogs.message(Message::of(Message::Kind::AnotherWindow).withNumber(lock.holderPid()).withPath(lock.folder()),
+                        Dialogs::Buttons::Ok);
         return false;
     case FolderLock::Outcome::Unavailable:
-        if (!lock.problem().empty())
-            dialogs.message(lock.problem(), Dialogs::Buttons::Ok);
+        if (lock.problem().failed())
+            dialogs.message(Message::ofFailure(lock.problem()), Dialogs::Buttons::Ok);
         return true;
     case FolderLock::Outcome::NotWritten:
         tellFolderLockNews(lock, dialogs);
@@ -275,8 +258,8 @@ void retryFolderLock(FolderLock& lock, Dialogs& dialogs)
 
 void tellFolderLockNews(FolderLock& lock, Dialogs& dialogs)
 {
-    if (const std::string message = lock.takeMessage(); !message.empty())
-        dialogs.message(message, Dialogs::Buttons::Ok);
+    if (const std::optional<Message> message = lock.takeMessage())
+        dialogs.message(*message, Dialogs::Buttons::Ok);
 }
 
 } // namespace disctrace

@@ -47,14 +47,14 @@ WriteResult Session::writeAutosave()
     return doc.writeImage(file, tracer_.grid());
 }
 
-Dialogs::Answer Session::StrokeEndingDialogs::message(const std::string& text, Buttons buttons)
+Dialogs::Answer Session::StrokeEndingDialogs::message(const Message& said, Buttons buttons)
 {
     if (session_.pen_)
         session_.penUp();
-    return dialogs_.message(text, buttons);
+    return dialogs_.message(said, buttons);
 }
 
-std::string Session::StrokeEndingDialogs::input(const std::string& prompt, const std::string& defaultAnswer)
+std::string Session::StrokeEndingDialogs::input(const Prompt& prompt, const std::string& defaultAnswer)
 {
     if (session_.pen_)
         session_.penUp();

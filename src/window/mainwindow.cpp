@@ -1,7 +1,6 @@
 #include "window/mainwindow.h"
 
 #include "follower/runrecord.h"
-#include "follower/runstatus.h"
 #include "grid/picturecodec.h"
 #include "session/folderlock.h"
 #include "window/canvas.h"
@@ -9,6 +8,7 @@
 #include "picture/qtpicturecodec.h"
 #include "picture/exporters.h"
 #include "picture/picture.h"
+#include "texts/runstatus.h"
 #include "window/wrapbutton.h"
 
 #include <QAction>
@@ -311,7 +311,7 @@ QString MainWindow::askExportPath(const Exporter& exporter)
 void MainWindow::tellExportProblem(const QString& problem)
 {
     if (!problem.isEmpty())
-        session_.dialogs().message(problem.toStdString(), Dialogs::Buttons::Ok);
+        session_.dialogs().message(Message::ofText(problem.toStdString()), Dialogs::Buttons::Ok);
 }
 
 void MainWindow::exportAs(const Exporter& exporter)
@@ -324,8 +324,9 @@ void MainWindow::exportAs(const Exporter& exporter)
     }
     const RunRecord& record = tracer().record();
     if (record.frameCount() == 0) {
-        session_.dialogs().message("There is no run to animate yet: Start/Next traces the image first.",
-                                   Dialogs::Buttons::Ok);
+        session_.dialogs().message(
+            Message::ofText(tr("There is no run to animate yet: Start/Next traces the image first.").toStdString()),
+            Dialogs::Buttons::Ok);
         return;
     }
     const QString chosen = askExportPath(exporter);

@@ -1,5 +1,7 @@
 #include "window/qtplatform.h"
 
+#include "texts/messages.h"
+
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -16,14 +18,14 @@
 
 namespace disctrace {
 
-Dialogs::Answer QtDialogs::message(const std::string& text, Buttons buttons)
+Dialogs::Answer QtDialogs::message(const Message& said, Buttons buttons)
 {
     QMessageBox box(parent_);
     box.setWindowTitle(QString());
     box.setIcon(QMessageBox::NoIcon);
     // The sentences carry file names, shown as they are spelt.
     box.setTextFormat(Qt::PlainText);
-    box.setText(QString::fromStdString(text));
+    box.setText(messageText(said));
     switch (buttons) {
     case Buttons::Ok:
         box.setStandardButtons(QMessageBox::Ok);
@@ -106,12 +108,12 @@ std::unique_ptr<ProgressBox> QtDialogs::progress(const std::string& text, int to
     return std::make_unique<QtProgressBox>(parent_, QString::fromStdString(text), total);
 }
 
-std::string QtDialogs::input(const std::string& prompt, const std::string& defaultAnswer)
+std::string QtDialogs::input(const Prompt& prompt, const std::string& defaultAnswer)
 {
     QInputDialog dialog(parent_);
     dialog.setWindowTitle(QString());
     dialog.setInputMode(QInputDialog::TextInput);
-    dialog.setLabelText(QString::fromStdString(prompt));
+    dialog.setLabelText(promptText(prompt));
     for (QLabel* label : dialog.findChildren<QLabel*>())
         label->setTextFormat(Qt::PlainText);
     dialog.setTextValue(QString::fromStdString(defaultAnswer));

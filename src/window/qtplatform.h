@@ -13,8 +13,9 @@ class QtDialogs : public Dialogs {
 public:
     void setParentWidget(QWidget* parent) { parent_ = parent; }
 
-    Answer message(const std::string& text, Buttons buttons) override;
-    std::string input(const std::string& prompt, const std::string& defaultAnswer) override;
+    // The words are the texts layer's.
+    Answer message(const Message& said, Buttons buttons) override;
+    std::string input(const Prompt& prompt, const std::string& defaultAnswer) override;
     std::string saveFileName(const std::string& title, const std::string& suggestedPath, const std::string& filter,
                              const std::string& defaultSuffix) override;
     // A QProgressDialog, modal, shown after half a second.

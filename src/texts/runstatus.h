@@ -5,15 +5,18 @@
 
 namespace disctrace {
 
-// The status line's texts, in UTF-8.
+// The status line's texts, in UTF-8, translated in the context "RunStatus".
 // "Step 12 · heading east · centre (23, 9)"
 std::string stepStatusText(int step, const Heading& heading, Cell centre);
 // "Ended at the outer limit after 19 steps, 18 pauses", and the other ends.
 std::string endStatusText(RunEnd end, int steps, int pauses);
 // "Step 5 of 47 · playback · End returns"
 std::string playbackStatusText(int frame, int lastFrame);
-// What the line says of the model's runs: nothing, the step of the run in
-// progress, or how the last one ended; and when the record stopped at its cap.
+// What the line says of the runs: nothing, the step of the run in progress
+// (where the disc stands), or how the last one ended; and when the record
+// stopped at its cap.
+std::string runStatusText(const RunStatus& status, const Disc& disc, const RunRecord& record);
+// The same of the model's runs.
 std::string runStatusText(const Tracer& tracer);
 
 } // namespace disctrace
