@@ -40,7 +40,9 @@ const char* const usage =
     "step, MS milliseconds apart (default 100, rounded to hundredths of a\n"
     "second and kept between 20 ms and 655.35 s); with --gif -, it goes to\n"
     "standard output in place of the text. Writes no other file. N is at most\n"
-    "1000000.\n";
+    "1000000.\n"
+    "Also takes --radius R: the disc's contact radius is R cells, a whole\n"
+    "number from 1 to 64 (default 4); it closes the gaps of up to 2R - 2 cells.\n";
 
 // More Start/Next commands than anyone waits for are a mistake.
 constexpr long maxRuns = 1000000;
@@ -142,6 +144,7 @@ bool wouldReplace(const FileIdentity& output, const FileIdentity& file)
 // Latin-1, a character a byte, so that any file name comes back as it was.
 const QString helpName = QStringLiteral("help");
 const QString runsName = QStringLiteral("runs");
+const QString radiusName = QStringLiteral("radius");
 const QString pngName = QStringLiteral("png");
 const QString gifName = QStringLiteral("gif");
 const QString delayName = QStringLiteral("delay");
@@ -182,6 +185,7 @@ TraceArguments parseTraceArguments(const std::vector<std::string>& args)
     parser.addOptions({
         QCommandLineOption(QStringList{QStringLiteral("h"), helpName}),
         QCommandLineOption(runsName, QString(), QStringLiteral("N")),
+        QCommandLineOption(radiusName, QString(), QStringLiteral("R")),
         QCommandLineOption(pngName, QString(), QStringLiteral("OUT.png")),
         QCommandLineOption(gifName, QString(), QStringLiteral("OUT.gif")),
         QCommandLineOption(delayName, QString(), QStringLiteral("MS")),
@@ -205,7 +209,7 @@ TraceArguments parseTraceArguments(const std::vector<std::string>& args)
             optionsEnd = i;
         } else if (a.size() > 1 && a[0] == '-') {
             roles[i] = Role::Option;
-            const bool takesValue = namesOption(a, runsName) || namesOption(a, pngName) || namesOption(a, gifName)
+            const bool takesValue = namesOption(a, runsName) || namesOption(a, radiusName) || namesOption(a, pngName) || namesOption(a, gifName)
                                     || namesOption(a, delayName);
             if (takesValue && a.find('=') == std::string::npos && i + 1 < args.size())
                 roles[i + 1] = Role::Value;
@@ -265,6 +269,16 @@ TraceArguments parseTraceArguments(const std::vector<std::string>& args)
                 wrong(at, refused("--runs needs a whole number from 0 to " + std::to_string(maxRuns) + ", not \""
                                       + value + "\"",
                                   false));
+        } else if (name == radiusName) {
+            long radius = 0;
+            if (!hasValue)
+                wrong(at, refused("--radius needs a number", true));
+            else if (!readCount(value, radius) || radius < DiscShape::minRadius || radius > DiscShape::maxRadius)
+                wrong(at, refused("--radius needs a whole number from " + std::to_string(DiscShape::minRadius)
+                                      + " to " + std::to_string(DiscShape::maxRadius) + ", not \"" + value + "\"",
+                                  false));
+            else
+                o.radius = int(radius);
         } else if (name == pngName || name == gifName) {
             if (value.empty())
                 wrong(at, refused(option + " needs a file name", true));
@@ -405,6 +419,7 @@ TraceOutcome traceImage(const TraceOptions& options, const TraceTools& tools, Di
     // made as they would be, saying nothing.
     const auto makeRuns = [&](Tracer& runner, bool report) {
         runner.setUpRings();
+        (void)runner.setRadius(options.radius); // in range: the arguments were read
         runner.setPauseCaption("0");
         // Nothing here plays a run back.
         runner.setRecording(false);

@@ -41,6 +41,9 @@ class SessionObserver {
 public:
     virtual ~SessionObserver() = default;
     virtual void pauseChanged() {}
+    // The disc took another radius: the canvas's layout and the status line
+    // follow it.
+    virtual void radiusChanged() {}
     // The pointer moved over the canvas: pointerCell() and pointerText().
     virtual void pointerChanged() {}
     // The file list over the canvas was shown or hidden.
@@ -65,6 +68,14 @@ std::string foreignPictureMessage(const std::string& file);
 // The box for a restore whose autosave can't be opened; kept: the file is
 // there, and stays.
 std::string unopenedDrawingMessage(const std::string& path, const std::string& reason, bool kept);
+
+// The radius question and its boxes.
+inline constexpr const char* radiusPrompt = "Radius of the disc (1 to 64 cells)?";
+inline constexpr const char* radiusAnswerMessage = "The radius is a whole number from 1 to 64.";
+inline constexpr const char* radiusDuringRunMessage = "The radius can change when no run is under way.";
+// A radius as answered: a whole number of digits, blanks around; none for
+// anything else. The range is the caller's to check.
+std::optional<long long> radiusAnswerValue(const std::string& answer);
 
 inline constexpr const char* restoreQuestion =
     "disctrace ended without closing last time, and its image was not saved. Restore it?";
@@ -175,6 +186,13 @@ public:
     void reload();
     // Asks for the pause after each move.
     void askPause();
+    // The disc's contact radius, as Tracer::setRadius; the window hears of it.
+    bool setRadius(int radius);
+    // Disc Radius: asks for the radius, the current one offered. A cancelled
+    // box or an empty answer does nothing; an answer that is no radius from
+    // 1 to 64 gets a box that says so, as does the command while a run is
+    // under way, and changes nothing.
+    void askRadius();
     NextResult startNext();
     void endPause() { tracer_.endPause(); }
     // The window closes: every run under way ends at its next pause test.
