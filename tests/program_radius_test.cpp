@@ -2,6 +2,8 @@
 // fixtures: their run lines and the rows that show the gap.
 #include "program/trace.h"
 
+#include <QImage>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -71,6 +73,30 @@ TEST(TraceRadius, TheWorkedImagesCloseTheGapsTheirRadiusCloses)
             for (std::size_t row = 1; row < lines.size(); ++row)
                 EXPECT_EQ(lines[row].find('g'), std::string::npos) << lines[row];
         }
+    }
+}
+
+// --png draws a margin of 2R cells at min(24, max(1, 4096 / (max(W, H) +
+// 4R))) pixels a cell: 865 pixels a side at radius 4 as always, the disc
+// standing anywhere on its margin inside the picture.
+TEST(TraceRadius, ThePictureHasAMarginOfTwiceTheRadius)
+{
+    QTemporaryDir dir;
+    const std::string out = dir.filePath(QStringLiteral("out.png")).toStdString();
+    struct Case {
+        int radius;
+        int side; // (20 + 4R) cells and a pixel for the last border
+    };
+    const Case table[] = {{4, 36 * 24 + 1}, {1, 24 * 24 + 1}, {6, 44 * 24 + 1}, {64, 276 * 14 + 1}};
+    for (const Case& c : table) {
+        SCOPED_TRACE(c.radius);
+        std::ostringstream text, err;
+        ASSERT_EQ(traceProgram({"--radius", std::to_string(c.radius), "--png", out, fixture("square-gap4.txt")},
+                               text, err),
+                  0)
+            << err.str();
+        const QImage picture(QString::fromStdString(out));
+        EXPECT_EQ(picture.size(), QSize(c.side, c.side));
     }
 }
 
