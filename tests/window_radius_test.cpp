@@ -1,5 +1,6 @@
 // Disc Radius in the window: the question, the canvas's margin of twice the
 // radius, the status line, and the command refused during a run.
+#include "gif_reader.h"
 #include "window_fixture.h"
 
 #include <QAction>
@@ -116,10 +117,24 @@ TEST_F(Radius, PlaybackShowsTheRunsOwnDisc)
     EXPECT_EQ(canvas()->shownDisc().radius(), 6);
     EXPECT_EQ(cellRect(0, 0), QRect(228, 228, 19, 19));
     EXPECT_TRUE(status().endsWith(dot + "radius 6")) << status().toStdString();
+    const QImage home = canvas()->picture().convertToFormat(QImage::Format_RGB32);
     askRadius("2");
     EXPECT_FALSE(canvas()->showsFrame()) << "a new radius ends the playback";
     EXPECT_EQ(status(), QStringLiteral("Radius 2"));
     EXPECT_EQ(tracer().record().discAt(0).radius(), 6);
+
+    // The animation of the run is drawn with its own disc, as its frames
+    // showed on the canvas.
+    const QString out = dir.filePath(QStringLiteral("run.gif"));
+    dialogs.fileNames = {out.toStdString()};
+    window->findChild<QAction*>(QStringLiteral("exportAnimationAction"))->trigger();
+    ASSERT_TRUE(dialogs.messages.empty()) << dialogs.messages[0];
+    QFile written(out);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const GifRead gif = readGif(written.readAll());
+    ASSERT_TRUE(gif.ok);
+    ASSERT_EQ(int(gif.frames.size()), 31);
+    EXPECT_EQ(gif.frames.front().shown.convertToFormat(QImage::Format_RGB32), home);
 }
 
 } // namespace
