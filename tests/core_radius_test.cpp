@@ -142,6 +142,29 @@ TEST_F(RadiusFixture, ANewRadiusMakesAStartDueAndKeepsTheImage)
     EXPECT_EQ(tracer.disc().radius(), 6);
 }
 
+// A horizontal edge across the image with a gap of g cells: the disc
+// rolling along its top bridges the gap, and reaches the cells beyond it,
+// exactly when g <= 2R - 2; a wider gap lets it through, under the edge.
+TEST_F(RadiusFixture, AGapClosesExactlyWhenItIsAtMostTwiceTheRadiusLessTwo)
+{
+    const GridSize size{60, 20};
+    for (int radius = 1; radius <= 10; ++radius)
+        for (int gap = 1; gap <= 2 * radius + 2; ++gap) {
+            SCOPED_TRACE("radius " + std::to_string(radius) + ", gap " + std::to_string(gap));
+            ASSERT_TRUE(tracer.setRadius(radius));
+            Cells edge;
+            for (int col = 0; col < size.width; ++col)
+                if (col < 30 || col >= 30 + gap)
+                    edge.push_back({10, col});
+            image(size, edge);
+            ASSERT_EQ(tracer.placeAtStart(), StartOutcome::Placed);
+            ASSERT_EQ(tracer.disc().heading().forward, North) << "from the right border, onto the top";
+            (void)tracer.run();
+            const bool closed = tracer.grid().state(10 * size.width + 5) == DarkGreen;
+            EXPECT_EQ(closed, gap <= 2 * radius - 2);
+        }
+}
+
 // Many pictures and radii: after every step no edge cell stands strictly
 // inside the contact ring (on the disc and off its rim).
 TEST_F(RadiusFixture, NoEdgeCellIsEverInsideTheContactRing)
@@ -149,7 +172,7 @@ TEST_F(RadiusFixture, NoEdgeCellIsEverInsideTheContactRing)
     SeededRandom random(22);
     int checkedSteps = 0;
     for (int k = 0; k < 400; ++k) {
-        const int radius = k < 8 ? k + 1 : random.between(1, 12);
+        const int radius = k < 8 ? k + 1 : k % 40 == 0 ? 64 : k % 40 == 20 ? 32 : random.between(1, 16);
         const GridSize size{random.between(3, 24), random.between(3, 24)};
         const int density = random.between(1, 45);
         ASSERT_TRUE(tracer.setRadius(radius));
