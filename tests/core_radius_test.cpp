@@ -1,7 +1,8 @@
 // The rules that follow the disc's contact radius R: the start R cells
 // outside the border cell, the outer limit R cells outside the image, the
-// step bound growing with the radius, the radius set only between runs, and
-// that no edge cell is ever left inside the disc.
+// step bound growing with the radius, the gaps that close, the radius set
+// only between runs and asked for, and that no edge cell is ever left
+// inside the disc.
 #include "seeded_random.h"
 #include "session_fixture.h"
 #include "tracer_fixture.h"

@@ -209,8 +209,8 @@ TraceArguments parseTraceArguments(const std::vector<std::string>& args)
             optionsEnd = i;
         } else if (a.size() > 1 && a[0] == '-') {
             roles[i] = Role::Option;
-            const bool takesValue = namesOption(a, runsName) || namesOption(a, radiusName) || namesOption(a, pngName) || namesOption(a, gifName)
-                                    || namesOption(a, delayName);
+            const bool takesValue = namesOption(a, runsName) || namesOption(a, radiusName) || namesOption(a, pngName)
+                                    || namesOption(a, gifName) || namesOption(a, delayName);
             if (takesValue && a.find('=') == std::string::npos && i + 1 < args.size())
                 roles[i + 1] = Role::Value;
         }
