@@ -15,7 +15,7 @@ using namespace disctrace;
 namespace {
 
 const std::string usageStart =
-    "Usage: disctrace trace [--runs N] [--png OUT.png] [--gif OUT.gif [--delay MS]] [--summary] IMAGE\n";
+    "Usage: disctrace trace [--runs N] [--radius R] [--png OUT.png] [--gif OUT.gif [--delay MS]] [--summary]\n";
 
 struct TraceArgumentsTable : ::testing::Test {
     QTemporaryDir dir;
@@ -59,6 +59,15 @@ TEST_F(TraceArgumentsTable, EachRefusalIsWordForWordWithItsStatus)
         {{"--runs", "2", "--runs", "3", "IMAGE"}, 2, "--runs is given twice", false},
         {{"--runs=2", "--runs", "3", "IMAGE"}, 2, "--runs is given twice", false},
         {{"--summary", "--summary", "IMAGE"}, 2, "--summary is given twice", false},
+        {{"--radius"}, 2, "--radius needs a number", true},
+        {{"--radius", "0", "IMAGE"}, 2, "--radius needs a whole number from 1 to 64, not \"0\"", false},
+        {{"--radius=65", "IMAGE"}, 2, "--radius needs a whole number from 1 to 64, not \"65\"", false},
+        {{"--radius", "-3", "IMAGE"}, 2, "--radius needs a whole number from 1 to 64, not \"-3\"", false},
+        {{"--radius", "2.5", "IMAGE"}, 2, "--radius needs a whole number from 1 to 64, not \"2.5\"", false},
+        {{"--radius=", "IMAGE"}, 2, "--radius needs a whole number from 1 to 64, not \"\"", false},
+        {{"--radius", "99999999999999999999", "IMAGE"}, 2,
+         "--radius needs a whole number from 1 to 64, not \"99999999999999999999\"", false},
+        {{"--radius", "2", "--radius", "3", "IMAGE"}, 2, "--radius is given twice", false},
         {{"--png=OUT", "--png", "OUT", "IMAGE"}, 2, "--png is given twice", false},
         {{"--gif", "OUT", "--gif", "OUT", "IMAGE"}, 2, "--gif is given twice", false},
         {{"--gif", "OUT", "--delay", "5", "--delay", "5", "IMAGE"}, 2, "--delay is given twice", false},
@@ -130,6 +139,9 @@ TEST_F(TraceArgumentsTable, HelpAndTheNewSpellingsTrace)
         {{"--runs=2", "--summary", "IMAGE"}, 0, run1 + run2},
         {{"--summary", "IMAGE", "--runs", "2"}, 0, run1 + run2},
         {{"--summary", "--", "IMAGE"}, 0, run1},
+        // The default radius, given.
+        {{"--radius", "4", "--runs", "2", "--summary", "IMAGE"}, 0, run1 + run2},
+        {{"--radius=04", "--summary", "IMAGE"}, 0, run1},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args;

@@ -294,7 +294,7 @@ TEST_F(Trace, HelpPrintsTheUsage)
     for (const char* flag : {"--help", "-h"}) {
         out.str("");
         EXPECT_EQ(trace({flag}), 0);
-        EXPECT_EQ(out.str().rfind("Usage: disctrace trace [--runs N] [--png OUT.png] [--gif OUT.gif [--delay MS]] [--summary] IMAGE\n", 0), 0u) << out.str();
+        EXPECT_EQ(out.str().rfind("Usage: disctrace trace [--runs N] [--radius R] [--png OUT.png] [--gif OUT.gif [--delay MS]] [--summary]\n", 0), 0u) << out.str();
     }
     EXPECT_EQ(err.str(), "");
 }

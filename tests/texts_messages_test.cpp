@@ -16,8 +16,8 @@ using Kind = Message::Kind;
 // The last of each enumeration: a kind added after it needs its words and
 // this line moved.
 constexpr int lastReason = int(FailureReason::GifPixels);
-constexpr int lastKind = int(Kind::HomeOwnUnwritable);
-constexpr int lastPrompt = int(Prompt::Kind::Pause);
+constexpr int lastKind = int(Kind::RadiusDuringRun);
+constexpr int lastPrompt = int(Prompt::Kind::Radius);
 
 Failure because(FailureReason reason)
 {

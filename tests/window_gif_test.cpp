@@ -68,6 +68,20 @@ struct Worked {
     int steps;
 };
 
+// At another radius the frames have its margin of 2R cells: 44 cells of 24
+// pixels at radius 6, and the run its own steps.
+TEST_F(TraceGif, TheFramesOfAnotherRadiusHaveItsMargin)
+{
+    const std::string img = image(singleCell());
+    ASSERT_EQ(trace({"--radius", "6", "--gif", path("run.gif"), "--png", path("run.png"), img}), 0) << err.str();
+    EXPECT_EQ(out.str().rfind("run 1: start=placed end=limit steps=30 pauses=29 centre=25,8 ", 0), 0u);
+    const GifRead read = gif(path("run.gif"));
+    ASSERT_TRUE(read.ok);
+    ASSERT_EQ(read.frames.size(), 31u);
+    EXPECT_EQ(read.frames.front().rect, QRect(0, 0, 44 * 24 + 1, 44 * 24 + 1));
+    EXPECT_EQ(read.frames.back().shown, png(path("run.png")));
+}
+
 TEST_F(TraceGif, AFrameBeforeTheFirstStepAndAfterEachTheLastEqualToThePng)
 {
     const Worked table[] = {{"single", singleCell(), 19}, {"dotted", dottedLine(), 39}, {"gapped", gappedSquare(), 47}};

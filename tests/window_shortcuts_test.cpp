@@ -185,6 +185,7 @@ TEST_F(Shortcuts, EveryCommandHasTheKeysOfTheTableAndItsControlsTriggerIt)
         {"newImageAction", {"Ctrl+Shift+N"}},
         {"reduceBlueToGreenAction", {"Ctrl+G"}},
         {"pauseAction", {"Ctrl+P"}},
+        {"radiusAction", {"Ctrl+D"}},
         {"exportPictureAction", {"Ctrl+E"}},
         {"exportAnimationAction", {"Ctrl+Shift+E"}},
         {"closeAction", {"Ctrl+Q"}},

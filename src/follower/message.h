@@ -31,7 +31,9 @@ struct Message {
         LockNotWritten,       // path (the folder), failure: the lock could not be written
         HomeUnusable,         // path (the data folder, empty when none is known), failure, name (its own folder)
         HomeNotBesideProgram, // path (the data folder), name (the installed program's folder)
-        HomeOwnUnwritable     // path (the data folder), name (the program's folder)
+        HomeOwnUnwritable,    // path (the data folder), name (the program's folder)
+        RadiusAnswer,         // the radius answered is no whole number in range
+        RadiusDuringRun       // the radius asked for while a run is under way
     };
     Kind kind = Kind::Text;
     std::string text;
@@ -62,7 +64,8 @@ struct Prompt {
         Text,         // text: words the caller composed itself
         SaveName,     // the name to save the image under
         NewImageSize, // the columns and rows of a new image
-        Pause         // the seconds to pause after each move
+        Pause,        // the seconds to pause after each move
+        Radius        // the disc's contact radius
     };
     Kind kind = Kind::Text;
     std::string text;

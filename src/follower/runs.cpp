@@ -114,7 +114,7 @@ RunResult RunEngine::follow()
     RunResult result;
     beenInside_ = false;
     for (;;) {
-        if (result.steps >= maxSteps(grid_.size())) {
+        if (result.steps >= maxSteps(grid_.size(), disc_.radius())) {
             result.end = RunEnd::Steps;
             return result;
         }

@@ -28,8 +28,8 @@ const char* runEndName(RunEnd end);
 
 struct [[nodiscard]] RunResult {
     RunEnd end = RunEnd::Start;
-    int steps = 0;  // steps begun
-    int pauses = 0; // pauses made
+    std::int64_t steps = 0;  // steps begun
+    std::int64_t pauses = 0; // pauses made
 };
 
 // What the status line tells of the runs: the one in progress, innermost,
@@ -42,8 +42,8 @@ struct RunStatus {
     };
     Phase phase = Phase::None;
     RunEnd end = RunEnd::Start;
-    int steps = 0;
-    int pauses = 0;
+    std::int64_t steps = 0;
+    std::int64_t pauses = 0;
     friend bool operator==(const RunStatus&, const RunStatus&) = default;
 };
 
@@ -63,9 +63,16 @@ public:
 class RunEngine {
 public:
     // Bounds of a run. A run that meets one ends as at the outer limit.
-    // Steps: 25 a cell, 10000 at 20 x 20. A run around any path of the image
-    // takes far fewer; only a disc circling a path drawn during the run goes on.
-    static int maxSteps(GridSize size) { return 25 * size.cellCount(); }
+    // Steps: 25 a cell up to radius 4, 10000 at 20 x 20, and the square of
+    // the radius in quarters (rounded up) times that beyond, for a larger
+    // disc turns more between its moves. A run around any path of the image
+    // takes far fewer; only a disc circling a path drawn during the run goes
+    // on. At 4096 x 4096 it passes 2^31 from radius 9.
+    static std::int64_t maxSteps(GridSize size, int radius = DiscShape::defaultRadius)
+    {
+        const std::int64_t quarters = (std::int64_t(radius) + 3) / 4;
+        return 25 * std::int64_t(size.cellCount()) * quarters * quarters;
+    }
     // Turns in place: four turns bring the disc back to the heading it had,
     // and the contact tests then repeat, so eight can only be a loop.
     static constexpr int maxTurnsInPlace = 8;

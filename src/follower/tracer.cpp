@@ -55,6 +55,16 @@ void Tracer::placeDisc(Cell centre, const Heading& heading)
     disc_.setHeading(heading);
 }
 
+bool Tracer::setRadius(int radius)
+{
+    if (runs_.depth() > 0 || radius < DiscShape::minRadius || radius > DiscShape::maxRadius)
+        return false;
+    disc_.setRadius(radius);
+    requireStart();
+    runs_.clearStatus();
+    return true;
+}
+
 WriteResult Tracer::openListed(const std::string& listedName)
 {
     document_.open(listedName);

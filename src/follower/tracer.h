@@ -48,7 +48,10 @@ struct [[nodiscard]] NextResult {
 class Tracer : private ImageObserver {
 public:
     // The bounds of a run, as the runs keep them.
-    static int maxSteps(GridSize size) { return RunEngine::maxSteps(size); }
+    static std::int64_t maxSteps(GridSize size, int radius = DiscShape::defaultRadius)
+    {
+        return RunEngine::maxSteps(size, radius);
+    }
     static constexpr int maxTurnsInPlace = RunEngine::maxTurnsInPlace;
     static constexpr int maxNesting = RunEngine::maxNesting;
     static constexpr std::int64_t stopLookMs = RunEngine::stopLookMs;
@@ -90,6 +93,12 @@ public:
     void placeDisc(Cell centre, const Heading& heading);
     void showDisc() { disc_.show(); }
     void hideDisc() { disc_.hide(); }
+    // The disc takes another contact radius, minRadius..maxRadius: its rings
+    // hidden, the run's status cleared and a start due, for a disc of another
+    // size can't carry on where the last one stopped. The image and its save
+    // state stay. False, with nothing changed, while a run is under way or
+    // for a radius out of range.
+    bool setRadius(int radius);
 
     // The document. A name as the last-name record holds it, with the file
     // it names; an empty one unnames the image. The save state stays.

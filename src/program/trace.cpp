@@ -31,7 +31,8 @@ std::string say(const char* source, std::initializer_list<std::string> args = {}
 }
 
 const char* const usage = QT_TRANSLATE_NOOP("Trace",
-    "Usage: disctrace trace [--runs N] [--png OUT.png] [--gif OUT.gif [--delay MS]] [--summary] IMAGE\n"
+    "Usage: disctrace trace [--runs N] [--radius R] [--png OUT.png] [--gif OUT.gif [--delay MS]] [--summary]\n"
+    "       IMAGE\n"
     "Reads IMAGE, a 20 x 20 image file (named .txt or .dat) or a picture of any\n"
     "size up to 4096 x 4096, known by its content (PNG, JPEG, BMP, GIF, PBM, PGM,\n"
     "PPM, XBM, TIFF, WebP; a pixel that is dark laid over white is a blue cell;\n"
@@ -47,7 +48,8 @@ const char* const usage = QT_TRANSLATE_NOOP("Trace",
     "step, MS milliseconds apart (default 100, rounded to hundredths of a\n"
     "second and kept between 20 ms and 655.35 s); with --gif -, it goes to\n"
     "standard output in place of the text. Writes no other file. N is at most\n"
-    "1000000.\n");
+    "1000000. With --radius R, the disc's contact radius is R cells, a whole\n"
+    "number from 1 to 64 (default 4): it closes gaps of up to 2R - 2 cells.\n");
 
 // More Start/Next commands than anyone waits for are a mistake.
 constexpr long maxRuns = 1000000;
@@ -150,6 +152,7 @@ bool wouldReplace(const FileIdentity& output, const FileIdentity& file)
 // Latin-1, a character a byte, so that any file name comes back as it was.
 const QString helpName = QStringLiteral("help");
 const QString runsName = QStringLiteral("runs");
+const QString radiusName = QStringLiteral("radius");
 const QString pngName = QStringLiteral("png");
 const QString gifName = QStringLiteral("gif");
 const QString delayName = QStringLiteral("delay");
@@ -190,6 +193,7 @@ TraceArguments parseTraceArguments(const std::vector<std::string>& args)
     parser.addOptions({
         QCommandLineOption(QStringList{QStringLiteral("h"), helpName}),
         QCommandLineOption(runsName, QString(), QStringLiteral("N")),
+        QCommandLineOption(radiusName, QString(), QStringLiteral("R")),
         QCommandLineOption(pngName, QString(), QStringLiteral("OUT.png")),
         QCommandLineOption(gifName, QString(), QStringLiteral("OUT.gif")),
         QCommandLineOption(delayName, QString(), QStringLiteral("MS")),
@@ -213,8 +217,8 @@ TraceArguments parseTraceArguments(const std::vector<std::string>& args)
             optionsEnd = i;
         } else if (a.size() > 1 && a[0] == '-') {
             roles[i] = Role::Option;
-            const bool takesValue = namesOption(a, runsName) || namesOption(a, pngName) || namesOption(a, gifName)
-                                    || namesOption(a, delayName);
+            const bool takesValue = namesOption(a, runsName) || namesOption(a, radiusName) || namesOption(a, pngName)
+                                    || namesOption(a, gifName) || namesOption(a, delayName);
             if (takesValue && a.find('=') == std::string::npos && i + 1 < args.size())
                 roles[i + 1] = Role::Value;
         }
@@ -274,6 +278,16 @@ TraceArguments parseTraceArguments(const std::vector<std::string>& args)
                       refused(say(QT_TRANSLATE_NOOP("Trace", "--runs needs a whole number from 0 to %1, not \"%2\""),
                                   {std::to_string(maxRuns), value}),
                               false));
+        } else if (name == radiusName) {
+            long radius = 0;
+            if (!hasValue)
+                wrong(at, refused(say(QT_TRANSLATE_NOOP("Trace", "--radius needs a number")), true));
+            else if (!readCount(value, radius) || radius < DiscShape::minRadius || radius > DiscShape::maxRadius)
+                wrong(at, refused(say(QT_TRANSLATE_NOOP("Trace", "--radius needs a whole number from %1 to %2, not \"%3\""),
+                                  {std::to_string(DiscShape::minRadius), std::to_string(DiscShape::maxRadius), value}),
+                              false));
+            else
+                o.radius = int(radius);
         } else if (name == pngName || name == gifName) {
             if (value.empty())
                 wrong(at, refused(say(QT_TRANSLATE_NOOP("Trace", "%1 needs a file name"), {option}), true));
@@ -416,6 +430,7 @@ TraceOutcome traceImage(const TraceOptions& options, const TraceTools& tools, Di
     // made as they would be, saying nothing.
     const auto makeRuns = [&](Tracer& runner, bool report) {
         runner.setUpRings();
+        (void)runner.setRadius(options.radius); // in range: the arguments were read
         runner.setPauseCaption("0");
         // Nothing here plays a run back.
         runner.setRecording(false);

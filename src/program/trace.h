@@ -16,6 +16,7 @@ class PictureCodec;
 struct TraceOptions {
     std::string image;
     long runs = 1;
+    int radius = DiscShape::defaultRadius; // the disc's contact radius
     std::string pngPath; // empty: no picture
     std::string gifPath; // empty: no animation
     long long delayMs = 100;

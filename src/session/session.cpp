@@ -357,6 +357,51 @@ void Session::askPause()
         observer_->pauseChanged();
 }
 
+std::optional<long long> radiusAnswerValue(const std::string& answer)
+{
+    const std::size_t first = answer.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return std::nullopt;
+    const std::size_t last = answer.find_last_not_of(" \t");
+    long long value = 0;
+    const char* begin = answer.data() + first;
+    const char* end = answer.data() + last + 1;
+    if (*begin < '0' || *begin > '9')
+        return std::nullopt; // no sign, no point: a whole number of cells
+    const auto [stop, ec] = std::from_chars(begin, end, value);
+    if (ec != std::errc() || stop != end)
+        return std::nullopt;
+    return value;
+}
+
+bool Session::setRadius(int radius)
+{
+    if (!tracer_.setRadius(radius))
+        return false;
+    if (observer_)
+        observer_->radiusChanged();
+    return true;
+}
+
+void Session::askRadius()
+{
+    // Asked before the question: the answer could not be used.
+    if (tracer_.runDepth() > 0) {
+        strokeEndingDialogs_.message(Message::of(Message::Kind::RadiusDuringRun), Dialogs::Buttons::Ok);
+        return;
+    }
+    const std::string answer =
+        strokeEndingDialogs_.input(Prompt::of(Prompt::Kind::Radius), std::to_string(tracer_.disc().radius()));
+    if (answer.find_first_not_of(" \t") == std::string::npos)
+        return; // cancelled, or nothing answered
+    const std::optional<long long> value = radiusAnswerValue(answer);
+    if (!value || *value < DiscShape::minRadius || *value > DiscShape::maxRadius) {
+        strokeEndingDialogs_.message(Message::of(Message::Kind::RadiusAnswer), Dialogs::Buttons::Ok);
+        return;
+    }
+    (void)setRadius(int(*value));
+}
+
 void Session::autosave()
 {
     pendingSinceMs_.reset();

@@ -41,6 +41,9 @@ class SessionObserver {
 public:
     virtual ~SessionObserver() = default;
     virtual void pauseChanged() {}
+    // The disc took another radius: the canvas's layout and the status line
+    // follow it.
+    virtual void radiusChanged() {}
     // The pointer moved over the canvas: pointerCell() and pointerText().
     virtual void pointerChanged() {}
     // The file list over the canvas was shown or hidden.
@@ -51,6 +54,10 @@ public:
     // shown already for the stroke or command under way.
     virtual void autosaveFailed() {}
 };
+
+// A radius as answered: a whole number of digits, blanks around; none for
+// anything else. The range is the caller's to check.
+std::optional<long long> radiusAnswerValue(const std::string& answer);
 
 // The window's handlers without the window: what each control's event does
 // to the model. The Qt window turns its events into these calls and draws
@@ -156,6 +163,13 @@ public:
     void reload();
     // Asks for the pause after each move.
     void askPause();
+    // The disc's contact radius, as Tracer::setRadius; the window hears of it.
+    bool setRadius(int radius);
+    // Disc Radius: asks for the radius, the current one offered. A cancelled
+    // box or an empty answer does nothing; an answer that is no radius from
+    // 1 to 64 gets a box that says so, as does the command while a run is
+    // under way, and changes nothing.
+    void askRadius();
     NextResult startNext();
     void endPause() { tracer_.endPause(); }
     // The window closes: every run under way ends at its next pause test.

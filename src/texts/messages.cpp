@@ -1,5 +1,7 @@
 #include "texts/messages.h"
 
+#include "disc/discshape.h"
+
 #include <QCoreApplication>
 #include <QDir>
 
@@ -230,6 +232,11 @@ std::string messageString(const Message& m)
         return say(QT_TRANSLATE_NOOP("Messages", "The unsaved drawing in %1 could not be opened: %2."), {m.path, why});
     }
     case Kind::NoSavedFiles: return say(QT_TRANSLATE_NOOP("Messages", "No saved files yet!"));
+    case Kind::RadiusAnswer:
+        return say(QT_TRANSLATE_NOOP("Messages", "The radius is a whole number from %1 to %2."),
+                   {std::to_string(DiscShape::minRadius), std::to_string(DiscShape::maxRadius)});
+    case Kind::RadiusDuringRun:
+        return say(QT_TRANSLATE_NOOP("Messages", "The radius can change when no run is under way."));
     case Kind::TooLargeForWindow:
         return say(QT_TRANSLATE_NOOP("Messages", "The window opens images up to %1; %2 is too large."),
                    {square(m.number), sizeText(m.size)});
@@ -271,6 +278,9 @@ std::string promptString(const Prompt& prompt)
     case Prompt::Kind::NewImageSize:
         return say(QT_TRANSLATE_NOOP("Messages", "Size of the new image (columns x rows)?"));
     case Prompt::Kind::Pause: return say(QT_TRANSLATE_NOOP("Messages", "Seconds to pause after each move?"));
+    case Prompt::Kind::Radius:
+        return say(QT_TRANSLATE_NOOP("Messages", "Radius of the disc (%1 to %2 cells)?"),
+                   {std::to_string(DiscShape::minRadius), std::to_string(DiscShape::maxRadius)});
     }
     return {};
 }

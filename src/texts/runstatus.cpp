@@ -26,18 +26,18 @@ std::string headingName(Offset forward)
     return say(QT_TRANSLATE_NOOP("RunStatus", "nowhere"));
 }
 
-std::string counted(int n, const char* one, const char* many) { return say(n == 1 ? one : many, {std::to_string(n)}); }
+std::string counted(std::int64_t n, const char* one, const char* many) { return say(n == 1 ? one : many, {std::to_string(n)}); }
 
 } // namespace
 
-std::string stepStatusText(int step, const Heading& heading, Cell centre)
+std::string stepStatusText(std::int64_t step, const Heading& heading, Cell centre)
 {
     return say(
         QT_TRANSLATE_NOOP("RunStatus", "Step %1 \u00b7 heading %2 \u00b7 centre (%3, %4)"),
         {std::to_string(step), headingName(heading.forward), std::to_string(centre.row), std::to_string(centre.col)});
 }
 
-std::string endStatusText(RunEnd end, int steps, int pauses)
+std::string endStatusText(RunEnd end, std::int64_t steps, std::int64_t pauses)
 {
     const std::string after = say(
         QT_TRANSLATE_NOOP("RunStatus", " after %1, %2"),

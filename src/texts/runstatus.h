@@ -1,15 +1,16 @@
 #pragma once
 #include "follower/tracer.h"
 
+#include <cstdint>
 #include <string>
 
 namespace disctrace {
 
 // The status line's texts, in UTF-8, translated in the context "RunStatus".
 // "Step 12 · heading east · centre (23, 9)"
-std::string stepStatusText(int step, const Heading& heading, Cell centre);
+std::string stepStatusText(std::int64_t step, const Heading& heading, Cell centre);
 // "Ended at the outer limit after 19 steps, 18 pauses", and the other ends.
-std::string endStatusText(RunEnd end, int steps, int pauses);
+std::string endStatusText(RunEnd end, std::int64_t steps, std::int64_t pauses);
 // "Step 5 of 47 · playback · End returns"
 std::string playbackStatusText(int frame, int lastFrame);
 // What the line says of the runs: nothing, the step of the run in progress

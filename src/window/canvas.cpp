@@ -39,15 +39,18 @@ QRect Canvas::onScreen(const QRect& fullSize) const
     return scaled.toAlignedRect();
 }
 
+const CellGrid& Canvas::shownGrid() const { return frame_ ? frame_->grid : shown(session_).grid(); }
+
+// A frame's disc may be of another radius than the model's, and its margin
+// places the cells.
+const Disc& Canvas::shownDisc() const { return frame_ ? frame_->disc : shown(session_).disc(); }
+
 QRect Canvas::ringCellRect(Cell at) const
 {
-    return onScreen(PixelGeometry(shown(session_).grid(), shown(session_).disc()).ringCellRect(at));
+    return onScreen(PixelGeometry(shownGrid(), shownDisc()).ringCellRect(at));
 }
 
-QRect Canvas::cellRect(int index) const
-{
-    return onScreen(PixelGeometry(shown(session_).grid(), shown(session_).disc()).cellRect(index));
-}
+QRect Canvas::cellRect(int index) const { return onScreen(PixelGeometry(shownGrid(), shownDisc()).cellRect(index)); }
 
 void Canvas::cellChanged(int index) { update(cellRect(index)); }
 
@@ -67,16 +70,14 @@ void Canvas::paintEvent(QPaintEvent* event)
         painter.scale(scale_, scale_);
         dirty = painter.transform().inverted().mapRect(QRectF(dirty)).toAlignedRect().adjusted(-1, -1, 1, 1);
     }
-    const CellGrid& grid = frame_ ? frame_->grid : shown(session_).grid();
-    const Disc& disc = frame_ ? frame_->disc : shown(session_).disc();
+    const CellGrid& grid = shownGrid();
+    const Disc& disc = shownDisc();
     paintModel(painter, grid, disc, dirty, palette().color(QPalette::Text), PixelGeometry(grid, disc));
 }
 
 QImage Canvas::picture() const
 {
-    const CellGrid& grid = frame_ ? frame_->grid : shown(session_).grid();
-    const Disc& disc = frame_ ? frame_->disc : shown(session_).disc();
-    return renderPicture(grid, disc, pictureColours());
+    return renderPicture(shownGrid(), shownDisc(), pictureColours());
 }
 
 void Canvas::showFrame(std::optional<RunFrame> frame)

@@ -36,6 +36,9 @@ public:
     // it is given none again.
     void showFrame(std::optional<RunFrame> frame);
     bool showsFrame() const { return frame_.has_value(); }
+    // What the canvas shows: the frame played back, or the model.
+    const CellGrid& shownGrid() const;
+    const Disc& shownDisc() const;
 
     // The whole canvas as it shows now, at full size, for the picture export:
     // the frame played back, if one is.

@@ -229,6 +229,10 @@ void MainWindow::addCommands()
         {.name = "pauseAction", .text = tr("Pause"), .keys = Keys{QKeySequence(Qt::CTRL | Qt::Key_P)},
          .toolTip = tr("Seconds to pause after each move. Click to change them"),
          .run = [this] { session_.askPause(); }, .label = pauseSeconds_},
+        {.name = "radiusAction", .text = tr("Disc Radius"), .keys = Keys{QKeySequence(Qt::CTRL | Qt::Key_D)},
+         .toolTip = tr("Set the disc's contact radius, 1 to 64 cells; a disc of radius R closes the gaps "
+                       "of up to 2R - 2 cells"),
+         .run = [this] { session_.askRadius(); }},
         {.name = "startNextAction", .text = tr("Start/Next"), .keys = Keys{QKeySequence(Qt::Key_Space)},
          .toolTip = tr("Place the disc and roll it along the path, or carry the run on; "
                                    "Esc ends a pause early, Shift+Esc stops the run"),
@@ -523,6 +527,14 @@ void MainWindow::fileNameChanged()
 
 void MainWindow::pauseChanged() { pauseSeconds_->setText(text(tracer().pauseCaption())); }
 
+void MainWindow::radiusChanged()
+{
+    // The margin follows the radius, and with it every cell's place.
+    returnToLastFrame();
+    canvas_->update();
+    showRunStatus();
+}
+
 void MainWindow::pointerChanged() { pointerCell_->setText(text(session_.pointerText())); }
 
 void MainWindow::fileListChanged()
@@ -606,9 +618,11 @@ void MainWindow::runStatusChanged()
 
 void MainWindow::showRunStatus()
 {
-    const std::string status = playbackFrame_
-                                   ? playbackStatusText(*playbackFrame_, tracer().record().frameCount() - 1)
-                                   : runStatusText(tracer());
+    std::string status = playbackFrame_ ? playbackStatusText(*playbackFrame_, tracer().record().frameCount() - 1)
+                                        : runStatusText(tracer());
+    // Only a disc of another size than the usual one is named.
+    if (const int radius = canvas_->shownDisc().radius(); radius != DiscShape::defaultRadius)
+        status += status.empty() ? "Radius " + std::to_string(radius) : " \u00b7 radius " + std::to_string(radius);
     runStatus_->setText(text(status));
 }
 

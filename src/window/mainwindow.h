@@ -146,6 +146,7 @@ private:
     void saveStateChanged() override;
     void fileNameChanged() override;
     void pauseChanged() override;
+    void radiusChanged() override;
     void pointerChanged() override;
 
     // Load, Save As and the file list show or hide the list over the canvas.

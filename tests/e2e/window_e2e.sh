@@ -11,6 +11,9 @@
 #      run's end again;
 #   4. Ctrl+E exports the canvas through the file dialog: the picture is the
 #      canvas on the screen, and what "disctrace trace --png" draws;
+#   4b. Ctrl+D sets the disc's radius to 6 and Space traces with it: the
+#      screen, with the image 12 cells in at 19 pixels a cell, shows what
+#      "disctrace trace --radius 6" gives; radius 4 again and Redraw;
 #   5. Save As under a new name writes the image file and the last-name record;
 #      Load by keyboard: Ctrl+O shows the list, opaque over the buttons it
 #      covers; End and Return open the last file, Esc leaves the list without
@@ -89,8 +92,13 @@ win_y=$Y
 echo "window $win at $win_x,$win_y"
 
 # Screen position of the centre of cell (row, col), and of a client point.
-cell_x() { echo $((win_x + 8 + 192 + 24 * $1 + 12)); }
-cell_y() { echo $((win_y + 72 + 192 + 24 * $1 + 12)); }
+# A cell's centre on the screen: the canvas at client (8, 72), the image a
+# margin of twice the disc's radius in, cell_px pixels a cell (24 and 8 cells
+# at radius 4).
+cell_px=24
+cell_origin=192
+cell_x() { echo $((win_x + 8 + cell_origin + cell_px * $1 + cell_px / 2)); }
+cell_y() { echo $((win_y + 72 + cell_origin + cell_px * $1 + cell_px / 2)); }
 click_client() { xdotool mousemove $((win_x + $1)) $((win_y + $2)) click 1; }
 
 # The image file format: one line " <index> \r\n" per cell, ascending.
@@ -278,6 +286,45 @@ differing=$(compare -metric AE "$picture" "$work/canvas.png" null: 2>&1)
 differing=$(compare -metric AE "$picture" "$work/traced.png" null: 2>&1)
 [ "$differing" = 0 ] || fail "disctrace trace --png differs from the exported picture in $differing pixels"
 echo "exported: the picture is the canvas, and what trace --png draws"
+
+# ---- 4b. Ctrl+D: a disc of radius 6 -----------------------------------------
+step=radius
+"$app" trace --radius 6 "$work/drawn-copy.txt" >"$work/trace6.out" 2>&1 ||
+  fail "disctrace trace --radius 6 failed: $(cat "$work/trace6.out")"
+grep -E '^[.BgD]{20}$' "$work/trace6.out" | head -n 20 >"$work/expected6.grid"
+[ "$(wc -l <"$work/expected6.grid")" = 20 ] || fail "disctrace trace --radius 6 printed no grid"
+! cmp -s "$work/expected6.grid" "$work/expected.grid" || fail "the path traces alike at radius 4 and 6"
+set_radius() { # R: through the radius prompt
+  focus_main
+  xdotool key ctrl+d
+  wait_dialog "radius-prompt-$1"
+  xdotool key ctrl+a
+  xdotool type "$1"
+  xdotool key Return
+  wait_no_dialog "radius-prompt-$1"
+  focus_main
+}
+set_radius 6
+# 865 / (20 + 4 x 6) = 19 pixels a cell, 12 cells of margin.
+cell_px=19
+cell_origin=228
+xdotool mousemove "$(cell_x 0)" "$(cell_y 0)"
+xdotool key space
+wait_until 30 screen_shows "$work/expected6.grid" || {
+  cp "$work/now.png" "$shots/radius6.png" 2>/dev/null
+  echo "expected (from disctrace trace --radius 6):" >&2
+  cat "$work/expected6.grid" >&2
+  echo "on the screen:" >&2
+  cat "$work/screen.grid" >&2
+  fail "within 30 s the screen did not show the trace at radius 6"
+}
+cp "$work/now.png" "$shots/radius6.png"
+set_radius 4
+cell_px=24
+cell_origin=192
+xdotool key ctrl+r
+wait_until 10 screen_shows "$work/before-run.grid" || fail "Redraw at radius 4 did not show the drawn image again"
+echo "radius 6: the screen showed what trace --radius 6 gives; radius 4 again"
 
 # ---- 5. Save As ------------------------------------------------------------
 step=save-as
