@@ -47,7 +47,10 @@ const char* const usage = QT_TRANSLATE_NOOP("Trace",
     "step, MS milliseconds apart (default 100, rounded to hundredths of a\n"
     "second and kept between 20 ms and 655.35 s); with --gif -, it goes to\n"
     "standard output in place of the text. Writes no other file. N is at most\n"
-    "1000000.\n");
+    "1000000.\n"
+    "With --start anywhere, an image whose border holds no blue cell is searched\n"
+    "from the bottom row up for one inside it, and the shape there is traced;\n"
+    "--start border, the default, searches the border only.\n");
 
 // More Start/Next commands than anyone waits for are a mistake.
 constexpr long maxRuns = 1000000;
@@ -154,6 +157,7 @@ const QString pngName = QStringLiteral("png");
 const QString gifName = QStringLiteral("gif");
 const QString delayName = QStringLiteral("delay");
 const QString summaryName = QStringLiteral("summary");
+const QString startName = QStringLiteral("start");
 
 std::string bytesOf(const QString& text) { return text.toLatin1().toStdString(); }
 
@@ -194,6 +198,7 @@ TraceArguments parseTraceArguments(const std::vector<std::string>& args)
         QCommandLineOption(gifName, QString(), QStringLiteral("OUT.gif")),
         QCommandLineOption(delayName, QString(), QStringLiteral("MS")),
         QCommandLineOption(summaryName),
+        QCommandLineOption(startName, QString(), QStringLiteral("WHERE")),
     });
     QStringList arguments{QStringLiteral("trace")};
     for (const std::string& a : args)
@@ -214,7 +219,7 @@ TraceArguments parseTraceArguments(const std::vector<std::string>& args)
         } else if (a.size() > 1 && a[0] == '-') {
             roles[i] = Role::Option;
             const bool takesValue = namesOption(a, runsName) || namesOption(a, pngName) || namesOption(a, gifName)
-                                    || namesOption(a, delayName);
+                                    || namesOption(a, delayName) || namesOption(a, startName);
             if (takesValue && a.find('=') == std::string::npos && i + 1 < args.size())
                 roles[i + 1] = Role::Value;
         }
@@ -289,6 +294,15 @@ TraceArguments parseTraceArguments(const std::vector<std::string>& args)
             o.delayGiven = true;
         } else if (name == summaryName) {
             o.summary = true;
+        } else if (name == startName) {
+            if (!hasValue)
+                wrong(at, refused(say(QT_TRANSLATE_NOOP("Trace", "--start needs anywhere or border")), true));
+            else if (value == "anywhere" || value == "border")
+                o.startAnywhere = value == "anywhere";
+            else
+                wrong(at, refused(say(QT_TRANSLATE_NOOP("Trace", "--start takes anywhere or border, not \"%1\""),
+                                      {value}),
+                                  false));
         }
         if (faultAt <= args.size())
             break;
@@ -417,6 +431,7 @@ TraceOutcome traceImage(const TraceOptions& options, const TraceTools& tools, Di
     const auto makeRuns = [&](Tracer& runner, bool report) {
         runner.setUpRings();
         runner.setPauseCaption("0");
+        runner.setStartsAnywhere(options.startAnywhere);
         // Nothing here plays a run back.
         runner.setRecording(false);
         for (long k = 1; k <= runs; ++k) {
