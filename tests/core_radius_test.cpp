@@ -69,8 +69,9 @@ TEST_F(RadiusFixture, TheStartAndTheLimitStandRCellsOutside)
     }
 }
 
-// An empty image and a disc circling outside it: only the step bound ends
-// the run, 25 x W x H times the square of the radius in quarters, rounded up.
+// An empty image and a disc circling outside it, while each pause changes a
+// cell out of its reach, so that its state never comes back: only the step
+// bound ends the run, 25 x W x H times the square of the radius in quarters, rounded up.
 TEST_F(RadiusFixture, TheStepBoundGrowsWithTheSquareOfTheRadiusInQuarters)
 {
     struct Case {
@@ -90,6 +91,7 @@ TEST_F(RadiusFixture, TheStepBoundGrowsWithTheSquareOfTheRadiusInQuarters)
         image(c.size, {});
         tracer.placeDisc({std::int16_t(c.size.height + 2 * c.radius + 4), 0}, Heading::facing(East));
         tracer.setStart(0, {-1000, -1000});
+        changeCellInEveryPause(0);
         const RunResult r = tracer.run();
         EXPECT_EQ(r.end, RunEnd::Steps);
         EXPECT_EQ(r.steps, c.bound);

@@ -124,10 +124,12 @@ TEST(FreshTracer, StartNextWithoutABlueBorderCellShowsTheMessageAndEndsAtOnce)
 // ---- Bounds -----------------------------------------------------------------
 
 // The circling disc of an empty image (see the left-move test above) never
-// ends a run by itself: its forward moves never land on (9, 11).
+// ends a run by itself: its forward moves never land on (9, 11). While each
+// pause changes a cell far from it, its state never repeats unchanged.
 TEST_F(RunEnds, StepBoundEndsADiscCirclingForEver)
 {
     placeDisc(10, 10, East, {9, 11}, 7);
+    changeCellInEveryPause(0);
     const RunResult r = tracer.run();
     EXPECT_EQ(r.end, RunEnd::Steps);
     EXPECT_EQ(r.steps, Tracer::maxSteps(GridSize{}));
@@ -137,13 +139,16 @@ TEST_F(RunEnds, StepBoundEndsADiscCirclingForEver)
 }
 
 // The same circling, brought about by a user who clears the image during a
-// pause while the disc is inside it, away from its start centre.
+// pause while the disc is inside it, away from its start centre, and then
+// goes on changing a cell far from the disc.
 TEST_F(RunEnds, StepBoundEndsARunWhoseImageWasClearedInAPause)
 {
     draw(gappedSquare());
     tracer.setPauseCaption("0.05");
     bool cleared = false;
     pump.onEvents = [&](int) {
+        if (cleared)
+            toggle(0);
         if (!cleared && tracer.disc().centre().row == 10) {
             tracer.clearImage();
             cleared = true;

@@ -138,6 +138,7 @@ TEST_F(SizeFixture, TheStepBoundIs25StepsACell)
         image(c.size, {});
         tracer.placeDisc({std::int16_t(c.size.height + 6), 0}, Heading::facing(East));
         tracer.setStart(0, {-100, -100});
+        changeCellInEveryPause(0); // out of the circling disc's reach
         const RunResult r = tracer.run();
         EXPECT_EQ(r.end, RunEnd::Steps);
         EXPECT_EQ(r.steps, c.bound);

@@ -78,6 +78,10 @@ TEST_F(TraceArgumentsTable, EachRefusalIsWordForWordWithItsStatus)
         {{"--delay", "x", "--gif", "OUT", "IMAGE"}, 2, "--delay needs a whole number of milliseconds, not \"x\"",
          false},
         {{"--delay", "5", "IMAGE"}, 2, "--delay goes with --gif", true},
+        {{"--start"}, 2, "--start needs anywhere or border", true},
+        {{"--start", "inside", "IMAGE"}, 2, "--start takes anywhere or border, not \"inside\"", false},
+        {{"--start=", "IMAGE"}, 2, "--start takes anywhere or border, not \"\"", false},
+        {{"--start", "border", "--start", "anywhere", "IMAGE"}, 2, "--start is given twice", false},
         {{"--what", "IMAGE"}, 2, "unexpected argument \"--what\"", true},
         {{"-x", "IMAGE"}, 2, "unexpected argument \"-x\"", true},
         {{"--summary=yes", "IMAGE"}, 2, "unexpected argument \"--summary=yes\"", true},
@@ -142,6 +146,9 @@ TEST_F(TraceArgumentsTable, HelpAndTheNewSpellingsTrace)
         // The default radius, given.
         {{"--radius", "4", "--runs", "2", "--summary", "IMAGE"}, 0, run1 + run2},
         {{"--radius=04", "--summary", "IMAGE"}, 0, run1},
+        // The image's start is on its border: both starts find it there.
+        {{"--start", "border", "--summary", "IMAGE"}, 0, run1},
+        {{"--start=anywhere", "--summary", "IMAGE"}, 0, run1},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args;

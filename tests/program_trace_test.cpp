@@ -495,6 +495,66 @@ TEST_F(Trace, APicturesPathThatTouchesNoBorderGivesTheNoStartMessage)
     EXPECT_EQ(err.str(), messageString(Message::of(Message::Kind::NoStart)) + "\n");
 }
 
+// The same shapes with --start anywhere: the inner scan's start, a run once
+// round the shape back to it, and the next run the same again.
+TEST_F(Trace, StartAnywhereTracesAShapeThatTouchesNoBorderRoundItsOutside)
+{
+    struct Case {
+        const char* name;
+        InnerShape shape;
+        const char* runs;
+        std::string lines; // the runs' lines
+        Cells darkGreen;   // after the last run
+        Cells blue;        // after the last run; every other cell is white or green
+    };
+    const Case cases[] = {
+        {"one dot", innerDot(), "2",
+         "run 1: start=interior end=start steps=20 pauses=19 centre=8,4 heading=0,1 startRow=-1\n"
+         "run 2: start=interior end=start steps=20 pauses=19 centre=8,4 heading=0,1 startRow=-1\n",
+         innerDot().cells, {}},
+        {"dotted circle", dottedCircle(), "1",
+         "run 1: start=interior end=start steps=48 pauses=47 centre=18,9 heading=0,1 startRow=-1\n",
+         dottedCircle().cells, {}},
+        {"frame and dots", frameAndDots(), "1",
+         "run 1: start=interior end=start steps=48 pauses=47 centre=20,2 heading=0,1 startRow=-1\n",
+         frameOuterRing(), [] {
+             Cells blue = frameInnerRing();
+             for (auto dot : frameDots())
+                 blue.push_back(dot);
+             return blue;
+         }()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const GridSize size{c.shape.width, c.shape.height};
+        const std::string path = image(pictureBytes(size, c.shape.cells), "inner.bmp");
+        ASSERT_EQ(tracePictures({"--start", "anywhere", "--runs", c.runs, path}), 0) << err.str();
+        EXPECT_EQ(err.str(), "");
+        std::istringstream report(out.str());
+        std::string lines, grid;
+        for (std::string line; std::getline(report, line);) {
+            if (line.starts_with("run ")) {
+                lines += line + "\n";
+                grid.clear(); // the last run's grid is the one to look at
+            } else {
+                grid += line + "\n";
+            }
+        }
+        EXPECT_EQ(lines, c.lines);
+        Marks marks;
+        for (auto cell : c.darkGreen)
+            marks.push_back({cell, 'D'});
+        for (auto cell : c.blue)
+            marks.push_back({cell, 'B'});
+        std::string expected = rows(size, marks);
+        // Green may stand wherever a cell is white: between the dots, round the shape.
+        for (std::size_t k = 0; k < expected.size() && k < grid.size(); ++k)
+            if (expected[k] == '.' && grid[k] == 'g')
+                expected[k] = 'g';
+        EXPECT_EQ(grid, expected);
+    }
+}
+
 TEST_F(Trace, SummaryPrintsTheHeaderLinesOnly)
 {
     const std::string text = image(imageBytes(singleCell()));

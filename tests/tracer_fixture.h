@@ -45,6 +45,17 @@ struct TracerFixture : ::testing::Test {
         tracer.requireStart();
         ASSERT_TRUE(tracer.saveTo(autosaveFileName));
     }
+
+    // The cell at index turns blue or back to white.
+    void toggle(int index) { tracer.setCell(index, tracer.grid().state(index) == Blue ? White : Blue); }
+    // Every pause changes the cell at index, out of the disc's reach: no
+    // state of the run repeats without a change between, so that only a
+    // bound can end a disc that circles.
+    void changeCellInEveryPause(int index)
+    {
+        tracer.setPauseCaption("0.05"); // one pass of the pump a pause
+        pump.onEvents = [this, index](int) { toggle(index); };
+    }
 };
 
 // The same model over a folder in memory, for tests of runs, which need the

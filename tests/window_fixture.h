@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -35,7 +36,12 @@ protected:
     std::unique_ptr<MainWindow> window;
 
     // One pass of the pump outlasts a pause of a second: a pass per pause.
-    WindowTest() { pump.stepMs = 1001; }
+    // Every window begins with the settings of a first start.
+    WindowTest()
+    {
+        pump.stepMs = 1001;
+        QSettings(QStringLiteral("disctrace"), QStringLiteral("disctrace")).clear();
+    }
 
     void writeFile(const QString& name, const QByteArray& bytes)
     {

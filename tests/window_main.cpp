@@ -3,9 +3,11 @@
 // enough for the window at full size (its own is 800 x 800): a test that
 // wants a smaller one gives the window its screen area. Numbers are shown
 // with "." whatever the machine's settings, so the captions tested are the
-// same.
+// same. The user's settings are kept in Qt's test folders, never the user's
+// own.
 #include <QApplication>
 #include <QLocale>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +17,7 @@ int main(int argc, char** argv)
     if (platform.isEmpty() || platform == "offscreen")
         qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" DISCTRACE_OFFSCREEN_SCREEN);
     ::testing::InitGoogleTest(&argc, argv);
+    QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale::c());
     return RUN_ALL_TESTS();

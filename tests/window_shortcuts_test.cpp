@@ -191,6 +191,7 @@ TEST_F(Shortcuts, EveryCommandHasTheKeysOfTheTableAndItsControlsTriggerIt)
         {"closeAction", {"Ctrl+Q"}},
         {"startNextAction", {"Space"}},
         {"stopAction", {"Shift+Esc"}},
+        {"startAnywhereAction", {"Ctrl+I"}},
     };
     std::set<std::string> seen;
     const Command* closing = nullptr;

@@ -23,4 +23,53 @@ inline Cells gappedSquare()
     return ring;
 }
 
+// Shapes that touch no border, traced from the inner scan's start: a size
+// (columns, rows) and its blue cells.
+struct InnerShape {
+    int width;
+    int height;
+    Cells cells;
+};
+
+// One cell in the middle of a 9 x 9 image.
+inline InnerShape innerDot() { return {9, 9, {{4, 4}}}; }
+
+// A dotted circle of radius 5 round (9, 9), with gaps of 2 between its 13 dots.
+inline InnerShape dottedCircle()
+{
+    InnerShape circle{20, 20, {}};
+    for (int index : {87, 90, 105, 112, 144, 154, 194, 204, 233, 245, 267, 271, 289})
+        circle.cells.push_back({index / 20, index % 20});
+    return circle;
+}
+
+// 24 x 18: a square frame two cells thick, rows 9 to 16 and columns 2 to 9
+// round a hole of 4 x 4, and three dots on row 2.
+inline Cells frameOuterRing()
+{
+    Cells ring;
+    for (int r = 9; r <= 16; ++r)
+        for (int c = 2; c <= 9; ++c)
+            if (r == 9 || r == 16 || c == 2 || c == 9)
+                ring.push_back({r, c});
+    return ring;
+}
+inline Cells frameInnerRing()
+{
+    Cells ring;
+    for (int r = 10; r <= 15; ++r)
+        for (int c = 3; c <= 8; ++c)
+            if (r == 10 || r == 15 || c == 3 || c == 8)
+                ring.push_back({r, c});
+    return ring;
+}
+inline Cells frameDots() { return {{2, 15}, {2, 17}, {2, 19}}; }
+inline InnerShape frameAndDots()
+{
+    InnerShape image{24, 18, frameOuterRing()};
+    for (const Cells& more : {frameInnerRing(), frameDots()})
+        image.cells.insert(image.cells.end(), more.begin(), more.end());
+    return image;
+}
+
 } // namespace disctrace::testing

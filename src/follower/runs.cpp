@@ -12,6 +12,7 @@ const char* runEndName(RunEnd end)
     case RunEnd::Nesting: return "nesting";
     case RunEnd::Closed: return "closed";
     case RunEnd::Stopped: return "stopped";
+    case RunEnd::Loop: return "loop";
     }
     return "?";
 }
@@ -26,6 +27,22 @@ void RunEngine::noteCell(int index)
 {
     if (recording_)
         record_.noteCell(grid_, index);
+    ++gridChanges_;
+    if (depth_ > 0)
+        gridHash_.noteCell(index, grid_.state(index));
+}
+
+void RunEngine::noteResize()
+{
+    record_.finish();
+    ++gridChanges_;
+    if (depth_ > 0)
+        gridHash_.rebuild(grid_);
+}
+
+RunEngine::PauseMark RunEngine::pauseMark() const
+{
+    return {gridChanges_, runsBegun_, discState(), start_.centre(), start_.due()};
 }
 
 void RunEngine::setRecording(bool on)
@@ -81,8 +98,10 @@ RunResult RunEngine::run()
         lastLookMs_ = clock_.tickMs();
         if (recording_)
             record_.begin(grid_, disc_);
+        gridHash_.rebuild(grid_);
     }
     ++depth_;
+    ++runsBegun_;
     setStatus({RunStatus::Phase::Running, RunEnd::Start, 0, 0});
     const RunResult result = follow();
     --depth_;
@@ -113,6 +132,8 @@ RunResult RunEngine::follow()
 {
     RunResult result;
     beenInside_ = false;
+    LoopWatch loop;
+    loop.begin(discState(), gridHash_);
     for (;;) {
         if (result.steps >= maxSteps(grid_.size(), disc_.radius())) {
             result.end = RunEnd::Steps;
@@ -127,10 +148,17 @@ RunResult RunEngine::follow()
             result.end = *end;
             return result;
         }
+        if (loop.looped(discState(), gridHash_, grid_)) {
+            result.end = RunEnd::Loop;
+            return result;
+        }
 
-        // 4. Pause.
+        // 4. Pause. What its events change is a new beginning for the watch.
+        const PauseMark before = pauseMark();
         pause(pause_.secs());
         ++result.pauses;
+        if (pauseMark() != before)
+            loop.begin(discState(), gridHash_);
         if (closing_) {
             result.end = RunEnd::Closed;
             return result;

@@ -2,6 +2,7 @@
 #include "disc/contact.h"
 #include "disc/disc.h"
 #include "follower/pausesetting.h"
+#include "follower/loopwatch.h"
 #include "follower/platform.h"
 #include "follower/runrecord.h"
 #include "follower/runstart.h"
@@ -21,7 +22,8 @@ enum class RunEnd {
     Turns,   // the bound on turns in place without a move
     Nesting, // the bound on runs started inside the pause of another run
     Closed,  // the window closed during a pause
-    Stopped  // the user stopped every run under way
+    Stopped, // the user stopped every run under way
+    Loop     // the state after a step came back: the run could only repeat
 };
 
 const char* runEndName(RunEnd end);
@@ -128,7 +130,7 @@ public:
     // A cell of the grid changed: into the record's frame, while recording.
     void noteCell(int index);
     // The grid changed its size: the frames so far are of the old one.
-    void noteResize() { record_.finish(); }
+    void noteResize();
 
     const RunStatus& status() const { return status_; }
     // The image has changed: the status line has nothing more to say.
@@ -144,6 +146,17 @@ private:
     // A step of the run under way has ended: a frame, and the status.
     void stepEnded(const RunResult& result);
     void setStatus(const RunStatus& status);
+    // What a pause's events may have changed that the run depends on.
+    struct PauseMark {
+        std::uint64_t changes;
+        int runsBegun;
+        DiscState disc;
+        Cell startCentre;
+        bool startDue;
+        friend bool operator==(const PauseMark&, const PauseMark&) = default;
+    };
+    PauseMark pauseMark() const;
+    DiscState discState() const { return {disc_.centre(), disc_.heading(), beenInside_}; }
 
     CellGrid& grid_;
     Disc& disc_;
@@ -163,6 +176,10 @@ private:
     RunRecord record_;
     bool recording_ = true;
     RunStatus status_;
+    // The colours the loop watch compares, kept while a run is under way.
+    GridHash gridHash_;
+    std::uint64_t gridChanges_ = 0;
+    int runsBegun_ = 0;
 };
 
 } // namespace disctrace

@@ -1,5 +1,6 @@
 #include "follower/tracer.h"
 
+#include "follower/innerstart.h"
 #include "grid/picturecodec.h"
 
 namespace disctrace {
@@ -8,6 +9,7 @@ const char* startOutcomeName(StartOutcome start)
 {
     switch (start) {
     case StartOutcome::Placed: return "placed";
+    case StartOutcome::Interior: return "interior";
     case StartOutcome::Kept: return "kept";
     case StartOutcome::None: return "none";
     case StartOutcome::Skipped: return "skipped";
@@ -174,19 +176,48 @@ StartOutcome Tracer::placeAtStart()
             // Only blue starts: a DarkGreen cell is an edge cell but no start.
             if (grid_.state(grid_.index(cell)) != Blue)
                 continue;
-            const Heading heading = Heading::facing(scan.forward);
-            const int radius = disc_.contactRadius();
-            setStart(cell.row, {std::int16_t(cell.row - heading.left.dRow * radius),
-                                std::int16_t(cell.col - heading.left.dCol * radius)});
-            disc_.moveTo(start_.centre());
-            disc_.setHeading(heading);
-            disc_.show();
+            placeBeside(cell, scan.forward);
             return StartOutcome::Placed;
         }
     }
+    if (startsAnywhere_) {
+        if (const std::optional<Cell> inner = innerStartCell(grid_)) {
+            placeBeside(*inner, East); // as the bottom scan would
+            return StartOutcome::Interior;
+        }
+    }
     dialogs_.message(Message::of(Message::Kind::NoStart), Dialogs::Buttons::Ok);
+    setStartHint(startsAnywhere_ ? StartHint::None : StartHint::StartAnywhere);
     disc_.show();
     return StartOutcome::None;
+}
+
+void Tracer::placeBeside(Cell cell, Offset forward)
+{
+    const Heading heading = Heading::facing(forward);
+    const int radius = disc_.contactRadius();
+    setStart(cell.row, {std::int16_t(cell.row - heading.left.dRow * radius),
+                        std::int16_t(cell.col - heading.left.dCol * radius)});
+    disc_.moveTo(start_.centre());
+    disc_.setHeading(heading);
+    disc_.show();
+    setStartHint(StartHint::None);
+}
+
+void Tracer::setStartsAnywhere(bool on)
+{
+    startsAnywhere_ = on;
+    if (on)
+        setStartHint(StartHint::None);
+}
+
+void Tracer::setStartHint(StartHint hint)
+{
+    if (hint == startHint_)
+        return;
+    startHint_ = hint;
+    if (runObserver_)
+        runObserver_->runStatusChanged();
 }
 
 NextResult Tracer::startNext()

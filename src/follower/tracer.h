@@ -24,6 +24,8 @@ class ImageObserver;
 // What a reload did about the start.
 enum class [[nodiscard]] StartOutcome {
     Placed,   // a start was due and found
+    Interior, // a start was due, none on the border, and the inner scan
+              // found one (Start Anywhere)
     Kept,     // no start was due; the disc stays where it was
     None,     // a start was due, no blue border cell: the message was shown
     Skipped,  // the reading stopped at a value outside the image or at a read
@@ -34,6 +36,12 @@ enum class [[nodiscard]] StartOutcome {
 };
 
 const char* startOutcomeName(StartOutcome start);
+
+// What the status line adds about the last search for a start.
+enum class StartHint {
+    None,
+    StartAnywhere // no blue cell on the border while the inner scan is off
+};
 
 struct [[nodiscard]] NextResult {
     StartOutcome start = StartOutcome::Kept;
@@ -121,6 +129,11 @@ public:
     // A start as if placed there, without a search.
     void setStart(std::int16_t row, Cell centre) { start_.set(row, centre); }
     bool hasBeenInside() const { return runs_.hasBeenInside(); }
+    // Start Anywhere: where the border holds no blue cell, the search goes
+    // on through the inner rows, and a shape inside the image is traced.
+    bool startsAnywhere() const { return startsAnywhere_; }
+    void setStartsAnywhere(bool on);
+    StartHint startHint() const { return startHint_; }
 
     // The largest side of an image that a reload of a file opens, at most
     // GridSize::maxSide: the window takes a limit of its own.
@@ -155,7 +168,8 @@ public:
     // The reload from what was read before, as the headless trace repeats it.
     StartOutcome reloadFrom(const ImageRead& read);
     // When a start is due: the disc beside the first blue cell met walking
-    // the border, or the message that there is none.
+    // the border, or, starting anywhere, the first the inner scan meets, set
+    // as below a cell of the bottom row; else the message that there is none.
     StartOutcome placeAtStart();
 
     // The runs, as the RunEngine makes them.
@@ -181,14 +195,22 @@ public:
     }
 
     void setObservers(ImageObserver* image, DiscObserver* disc);
-    void setRunObserver(RunObserver* run) { runs_.setObserver(run); }
+    void setRunObserver(RunObserver* run)
+    {
+        runObserver_ = run;
+        runs_.setObserver(run);
+    }
 
     const RunRecord& record() const { return runs_.record(); }
     void setRecording(bool on) { runs_.setRecording(on); }
     bool recording() const { return runs_.recording(); }
     void setRecordCap(std::size_t bytes) { runs_.setRecordCap(bytes); }
     const RunStatus& runStatus() const { return runs_.status(); }
-    void clearRunStatus() { runs_.clearStatus(); }
+    void clearRunStatus()
+    {
+        setStartHint(StartHint::None);
+        runs_.clearStatus();
+    }
 
 private:
     template <class Reload>
@@ -196,6 +218,10 @@ private:
     // The grid's changes pass through to the record on their way to the view.
     void cellChanged(int index) final;
     void sizeChanged() final;
+    // The start at that cell, heading forward: the centre R cells from it
+    // on the side away from the disc's left, shown.
+    void placeBeside(Cell cell, Offset forward);
+    void setStartHint(StartHint hint);
 
     CellGrid grid_;
     Disc disc_;
@@ -205,6 +231,9 @@ private:
     PauseSetting pause_;
     int maxOpenSide_ = GridSize::maxSide;
     ImageObserver* imageObserver_ = nullptr;
+    RunObserver* runObserver_ = nullptr;
+    bool startsAnywhere_ = false;
+    StartHint startHint_ = StartHint::None;
     // Last: it holds the parts above.
     RunEngine runs_;
 };

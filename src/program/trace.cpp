@@ -32,7 +32,7 @@ std::string say(const char* source, std::initializer_list<std::string> args = {}
 
 const char* const usage = QT_TRANSLATE_NOOP("Trace",
     "Usage: disctrace trace [--runs N] [--radius R] [--png OUT.png] [--gif OUT.gif [--delay MS]] [--summary]\n"
-    "       IMAGE\n"
+    "       [--start anywhere|border] IMAGE\n"
     "Reads IMAGE, a 20 x 20 image file (named .txt or .dat) or a picture of any\n"
     "size up to 4096 x 4096, known by its content (PNG, JPEG, BMP, GIF, PBM, PGM,\n"
     "PPM, XBM, TIFF, WebP; a pixel that is dark laid over white is a blue cell;\n"
@@ -49,7 +49,10 @@ const char* const usage = QT_TRANSLATE_NOOP("Trace",
     "second and kept between 20 ms and 655.35 s); with --gif -, it goes to\n"
     "standard output in place of the text. Writes no other file. N is at most\n"
     "1000000. With --radius R, the disc's contact radius is R cells, a whole\n"
-    "number from 1 to 64 (default 4): it closes gaps of up to 2R - 2 cells.\n");
+    "number from 1 to 64 (default 4): it closes gaps of up to 2R - 2 cells.\n"
+    "With --start anywhere, an image whose border holds no blue cell is searched\n"
+    "from the bottom row up for one inside it, and the shape there is traced;\n"
+    "--start border, the default, searches the border only.\n");
 
 // More Start/Next commands than anyone waits for are a mistake.
 constexpr long maxRuns = 1000000;
@@ -157,6 +160,7 @@ const QString pngName = QStringLiteral("png");
 const QString gifName = QStringLiteral("gif");
 const QString delayName = QStringLiteral("delay");
 const QString summaryName = QStringLiteral("summary");
+const QString startName = QStringLiteral("start");
 
 std::string bytesOf(const QString& text) { return text.toLatin1().toStdString(); }
 
@@ -198,6 +202,7 @@ TraceArguments parseTraceArguments(const std::vector<std::string>& args)
         QCommandLineOption(gifName, QString(), QStringLiteral("OUT.gif")),
         QCommandLineOption(delayName, QString(), QStringLiteral("MS")),
         QCommandLineOption(summaryName),
+        QCommandLineOption(startName, QString(), QStringLiteral("WHERE")),
     });
     QStringList arguments{QStringLiteral("trace")};
     for (const std::string& a : args)
@@ -218,7 +223,8 @@ TraceArguments parseTraceArguments(const std::vector<std::string>& args)
         } else if (a.size() > 1 && a[0] == '-') {
             roles[i] = Role::Option;
             const bool takesValue = namesOption(a, runsName) || namesOption(a, radiusName) || namesOption(a, pngName)
-                                    || namesOption(a, gifName) || namesOption(a, delayName);
+                                    || namesOption(a, gifName) || namesOption(a, delayName)
+                                    || namesOption(a, startName);
             if (takesValue && a.find('=') == std::string::npos && i + 1 < args.size())
                 roles[i + 1] = Role::Value;
         }
@@ -303,6 +309,15 @@ TraceArguments parseTraceArguments(const std::vector<std::string>& args)
             o.delayGiven = true;
         } else if (name == summaryName) {
             o.summary = true;
+        } else if (name == startName) {
+            if (!hasValue)
+                wrong(at, refused(say(QT_TRANSLATE_NOOP("Trace", "--start needs anywhere or border")), true));
+            else if (value == "anywhere" || value == "border")
+                o.startAnywhere = value == "anywhere";
+            else
+                wrong(at, refused(say(QT_TRANSLATE_NOOP("Trace", "--start takes anywhere or border, not \"%1\""),
+                                      {value}),
+                                  false));
         }
         if (faultAt <= args.size())
             break;
@@ -432,6 +447,7 @@ TraceOutcome traceImage(const TraceOptions& options, const TraceTools& tools, Di
         runner.setUpRings();
         (void)runner.setRadius(options.radius); // in range: the arguments were read
         runner.setPauseCaption("0");
+        runner.setStartsAnywhere(options.startAnywhere);
         // Nothing here plays a run back.
         runner.setRecording(false);
         for (long k = 1; k <= runs; ++k) {

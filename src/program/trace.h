@@ -22,6 +22,7 @@ struct TraceOptions {
     long long delayMs = 100;
     bool delayGiven = false;
     bool summary = false; // the lines about the runs only
+    bool startAnywhere = false; // --start anywhere: the inner rows too
 };
 
 // A refusal of "trace": the reason, said after "disctrace trace: ", and

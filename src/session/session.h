@@ -106,6 +106,8 @@ public:
     void setCodec(const PictureCodec* codec) { tracer_.setCodec(codec); }
     void setMaxOpenSide(int side) { tracer_.setMaxOpenSide(side); }
     void setRunObserver(RunObserver* run) { tracer_.setRunObserver(run); }
+    // Start Anywhere, the user's choice: applies from the next start search.
+    void setStartsAnywhere(bool on) { tracer_.setStartsAnywhere(on); }
     // The boxes and input boxes, which end the stroke under way first.
     Dialogs& dialogs() { return strokeEndingDialogs_; }
 

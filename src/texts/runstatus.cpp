@@ -50,6 +50,7 @@ std::string endStatusText(RunEnd end, std::int64_t steps, std::int64_t pauses)
     case RunEnd::Turns: return say(QT_TRANSLATE_NOOP("RunStatus", "Ended at the turn bound%1"), {after});
     case RunEnd::Stopped: return say(QT_TRANSLATE_NOOP("RunStatus", "Stopped%1"), {after});
     case RunEnd::Closed: return say(QT_TRANSLATE_NOOP("RunStatus", "Closed%1"), {after});
+    case RunEnd::Loop: return say(QT_TRANSLATE_NOOP("RunStatus", "Ended in a loop%1"), {after});
     case RunEnd::Nesting:
         return say(QT_TRANSLATE_NOOP("RunStatus", "Not started: %1 runs are already in progress"),
                    {std::to_string(Tracer::maxNesting)});
@@ -77,9 +78,25 @@ std::string runStatusText(const RunStatus& status, const Disc& disc, const RunRe
     return text;
 }
 
-std::string runStatusText(const Tracer& tracer)
+std::string startHintText(StartHint hint, const std::string& key)
 {
-    return runStatusText(tracer.runStatus(), tracer.disc(), tracer.record());
+    switch (hint) {
+    case StartHint::None: return {};
+    case StartHint::StartAnywhere:
+        return say(QT_TRANSLATE_NOOP("RunStatus", "Not started: no blue cell on the border. Start Anywhere (%1) "
+                                                  "traces shapes inside the image."),
+                   {key});
+    }
+    return {};
+}
+
+std::string runStatusText(const Tracer& tracer, const std::string& startAnywhereKey)
+{
+    const std::string hint = startHintText(tracer.startHint(), startAnywhereKey);
+    const std::string runs = runStatusText(tracer.runStatus(), tracer.disc(), tracer.record());
+    if (hint.empty() || runs.empty())
+        return hint + runs;
+    return hint + " \u00b7 " + runs;
 }
 
 } // namespace disctrace

@@ -17,7 +17,10 @@ std::string playbackStatusText(int frame, int lastFrame);
 // (where the disc stands), or how the last one ended; and when the record
 // stopped at its cap.
 std::string runStatusText(const RunStatus& status, const Disc& disc, const RunRecord& record);
-// The same of the model's runs.
-std::string runStatusText(const Tracer& tracer);
+// What the line adds about the last search for a start; key: the keys of
+// Start Anywhere, as the window names them.
+std::string startHintText(StartHint hint, const std::string& key);
+// The same of the model's runs, after the hint of its last start search.
+std::string runStatusText(const Tracer& tracer, const std::string& startAnywhereKey = "Ctrl+I");
 
 } // namespace disctrace

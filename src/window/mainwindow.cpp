@@ -23,6 +23,7 @@
 #include <QListWidget>
 #include <QSessionManager>
 #include <QScreen>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -42,6 +43,19 @@ QFont labelFont()
 }
 
 QString text(const std::string& s) { return QString::fromStdString(s); }
+
+// Start Anywhere as the user left it, in the user's configuration folder.
+const QString startAnywhereKey = QStringLiteral("startAnywhere");
+bool rememberedStartAnywhere()
+{
+    const QSettings settings(QStringLiteral("disctrace"), QStringLiteral("disctrace"));
+    return settings.value(startAnywhereKey, false).toBool();
+}
+void rememberStartAnywhere(bool on)
+{
+    QSettings settings(QStringLiteral("disctrace"), QStringLiteral("disctrace"));
+    settings.setValue(startAnywhereKey, on);
+}
 
 template <class W>
 W* place(W* widget, const char* name, const QRect& where)
@@ -240,6 +254,10 @@ void MainWindow::addCommands()
         {.name = "stopAction", .text = tr("Stop"), .keys = Keys{QKeySequence(Qt::SHIFT | Qt::Key_Escape)},
          .toolTip = tr("Stop the run in progress, and every run started in its pauses, where the disc stands"),
          .run = [this] { session_.stopRuns(); }, .keysInEventFilter = true},
+        {.name = "startAnywhereAction", .text = tr("Start Anywhere"), .keys = Keys{QKeySequence(Qt::CTRL | Qt::Key_I)},
+         .toolTip = tr("Where the border holds no blue cell, start at the lowest blue cell inside the image, "
+                       "so that shapes that touch no border are traced too"),
+         .run = [this] { setStartsAnywhere(startAnywhereAction_->isChecked()); }, .checkable = true},
     };
     commands_.insert(commands_.end(), rest.begin(), rest.end());
 
@@ -249,6 +267,7 @@ void MainWindow::addCommands()
         const QString key = command.keys.constFirst().toString(QKeySequence::NativeText);
         const QString tip = QStringLiteral("%1 (%2)").arg(command.toolTip, key);
         action->setToolTip(tip);
+        action->setCheckable(command.checkable);
         connect(action, &QAction::triggered, this, [this, run = command.run, keeps = command.keepsPlayback] {
             if (!keeps)
                 returnToLastFrame();
@@ -272,7 +291,13 @@ void MainWindow::addCommands()
             startNextAction_ = action;
         if (QLatin1String(command.name) == QLatin1String("stopAction"))
             stopAction_ = action;
+        if (QLatin1String(command.name) == QLatin1String("startAnywhereAction"))
+            startAnywhereAction_ = action;
     }
+    // As the user left it last time.
+    const bool anywhere = rememberedStartAnywhere();
+    startAnywhereAction_->setChecked(anywhere);
+    session_.setStartsAnywhere(anywhere);
 }
 
 void MainWindow::connectControls()
@@ -616,10 +641,24 @@ void MainWindow::runStatusChanged()
     showRunStatus();
 }
 
+std::string MainWindow::startAnywhereKeyText() const
+{
+    if (!startAnywhereAction_)
+        return {};
+    return startAnywhereAction_->shortcut().toString(QKeySequence::NativeText).toStdString();
+}
+
+void MainWindow::setStartsAnywhere(bool on)
+{
+    session_.setStartsAnywhere(on);
+    rememberStartAnywhere(on);
+    showRunStatus();
+}
+
 void MainWindow::showRunStatus()
 {
     std::string status = playbackFrame_ ? playbackStatusText(*playbackFrame_, tracer().record().frameCount() - 1)
-                                        : runStatusText(tracer());
+                                        : runStatusText(tracer(), startAnywhereKeyText());
     // Only a disc of another size than the usual one is named.
     if (const int radius = canvas_->shownDisc().radius(); radius != DiscShape::defaultRadius)
         status += status.empty() ? "Radius " + std::to_string(radius) : " \u00b7 radius " + std::to_string(radius);

@@ -46,6 +46,7 @@ struct Command {
     // Run in playback without first returning to the last frame: it acts
     // on the frame shown.
     bool keepsPlayback = false;
+    bool checkable = false; // a setting, on or off; run reads the action's state
     QAction* action = nullptr;
 };
 
@@ -139,6 +140,9 @@ private:
     void returnToLastFrame();
     void runStatusChanged() override;
     void showRunStatus();
+    // Start Anywhere on or off, kept in the user's settings.
+    void setStartsAnywhere(bool on);
+    std::string startAnywhereKeyText() const;
 
     void cellChanged(int index) override;
     void sizeChanged() override;
@@ -178,6 +182,7 @@ private:
     std::vector<Command> commands_;
     QAction* startNextAction_ = nullptr;
     QAction* stopAction_ = nullptr;
+    QAction* startAnywhereAction_ = nullptr;
     Canvas* canvas_ = nullptr;
     ClickLabel* imageName_ = nullptr;
     ClickLabel* pauseSeconds_ = nullptr;

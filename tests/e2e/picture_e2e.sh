@@ -9,7 +9,11 @@
 #      40 x 30, blue on white;
 #   3. with pause 0, Space traces it: the screen shows the contour and the disc
 #      where "disctrace trace" of the autosave picture leaves them,
-#   4. Ctrl+Q and No close the window; the program ends with status 0.
+#   4. Ctrl+Q and No close the window; the program ends with status 0;
+#   5. started again on a picture of a dotted circle in its middle, with Start
+#      Anywhere on in the user's settings, Space traces the circle as
+#      "disctrace trace --start anywhere" does, and Ctrl+I turns the mode off
+#      in the settings. The settings are kept in the test's own folder.
 #
 # Usage: picture_e2e.sh DISCTRACE
 #   DISCTRACE  the built program
@@ -50,7 +54,9 @@ W=40
 H=30
 stem="26,20 27,20 28,20 29,20"
 arm="26,21 26,22"
-python3 - "$images/zz-picture.png" $W $H $stem <<'EOF' || fail "could not write the picture"
+# write_png PATH CELLS...: a W x H PNG, black on the cells, white elsewhere.
+write_png() {
+  python3 - "$1" $W $H "${@:2}" <<'EOF'
 import struct, sys, zlib
 path, w, h = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
 ink = {tuple(map(int, cell.split(","))) for cell in sys.argv[4:]}
@@ -61,6 +67,8 @@ with open(path, "wb") as f:
     f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0))
             + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
 EOF
+}
+write_png "$images/zz-picture.png" $stem || fail "could not write the picture"
 printf ' 0 \r\n' >"$images/a-first.txt"
 
 # letters IMAGE POINTS: one letter per point "x,y" of the file POINTS, in
@@ -110,29 +118,34 @@ shape_grid() {
 # ---- Xvfb and the program ----------------------------------------------------
 step=startup
 start_xvfb
-rm -f "$work/app.pid" "$work/app.status"
-(
-  env -u WAYLAND_DISPLAY -u SESSION_MANAGER QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work/runtime" \
-    "$app" --folder "$images" >"$work/app.log" 2>&1 &
-  echo $! >"$work/app.pid"
-  wait $!
-  echo $? >"$work/app.status"
-) &
-runner_pid=$!
-wait_until 10 test -s "$work/app.pid" || fail "the program did not start"
-app_pid=$(cat "$work/app.pid")
-win=$(timeout 30 xdotool search --sync --onlyvisible --name "^Draw Blue with" | head -n 1)
-[ -n "$win" ] || fail "no window 'Draw Blue with ...' appeared within 30 s"
-eval "$(xdotool getwindowgeometry --shell "$win")"
-[ "$WIDTH" = 879 ] && [ "$HEIGHT" = 964 ] || fail "the window is ${WIDTH}x${HEIGHT}, not 879x964"
-# No window manager: the client area starts at the window's origin. The
-# canvas stands at client (8, 72); the image 8 cells of 15 pixels in.
-win_x=$X
-win_y=$Y
+# start_app: the program on the folder, its window in win, the image's top
+# left in image_x and image_y.
+start_app() {
+  rm -f "$work/app.pid" "$work/app.status"
+  (
+    env -u WAYLAND_DISPLAY -u SESSION_MANAGER QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work/runtime" \
+      XDG_CONFIG_HOME="$work/config" "$app" --folder "$images" >>"$work/app.log" 2>&1 &
+    echo $! >"$work/app.pid"
+    wait $!
+    echo $? >"$work/app.status"
+  ) &
+  runner_pid=$!
+  wait_until 10 test -s "$work/app.pid" || fail "the program did not start"
+  app_pid=$(cat "$work/app.pid")
+  win=$(timeout 30 xdotool search --sync --onlyvisible --name "^Draw Blue with" | head -n 1)
+  [ -n "$win" ] || fail "no window 'Draw Blue with ...' appeared within 30 s"
+  eval "$(xdotool getwindowgeometry --shell "$win")"
+  [ "$WIDTH" = 879 ] && [ "$HEIGHT" = 964 ] || fail "the window is ${WIDTH}x${HEIGHT}, not 879x964"
+  # No window manager: the client area starts at the window's origin. The
+  # canvas stands at client (8, 72); the image 8 cells of 15 pixels in.
+  win_x=$X
+  win_y=$Y
+  image_x=$((win_x + 8 + 8 * px))
+  image_y=$((win_y + 72 + 8 * px))
+  cell_points $image_x $image_y $px >"$work/screen.points"
+}
 px=15
-image_x=$((win_x + 8 + 8 * px))
-image_y=$((win_y + 72 + 8 * px))
-cell_points $image_x $image_y $px >"$work/screen.points"
+start_app
 cell_x() { echo $((image_x + px * $2 + px / 2)); } # ROW COL
 cell_y() { echo $((image_y + px * $1 + px / 2)); }
 screen_shows() { # GRID: the cells on the screen are that grid
@@ -214,12 +227,15 @@ echo "drawn: the arm painted and autosaved in unsaved.png"
 # ---- 3. pause 0 and Space ------------------------------------------------------
 step=pause
 # The pause label: client (152, 40), 65 x 25.
-xdotool mousemove $((win_x + 152 + 32)) $((win_y + 40 + 12)) click 1
-wait_dialog pause-prompt
-xdotool key ctrl+a
-xdotool type 0
-xdotool key Return
-wait_no_dialog pause-prompt
+pause_zero() {
+  xdotool mousemove $((win_x + 152 + 32)) $((win_y + 40 + 12)) click 1
+  wait_dialog pause-prompt
+  xdotool key ctrl+a
+  xdotool type 0
+  xdotool key Return
+  wait_no_dialog pause-prompt
+}
+pause_zero
 
 step=trace
 # What this run must leave: the headless trace of the autosave, the picture
@@ -270,4 +286,47 @@ status=$(cat "$work/app.status")
 app_pid=
 [ "$status" = 0 ] || fail "the program ended with status $status"
 echo "Ctrl+Q and No closed the window; the program ended with status 0"
+
+# ---- 5. a dotted circle in the middle, Start Anywhere ------------------------
+step=anywhere
+# Radius 8 round (14, 20), every third of its 64 points: no cell on the border.
+circle=$(python3 -c '
+import math
+print(" ".join(sorted({"%d,%d" % (14 + round(8 * math.sin(2 * math.pi * k / 64)), 20 + round(8 * math.cos(2 * math.pi * k / 64)))
+                      for k in range(0, 64, 3)})))')
+write_png "$images/circle.png" $circle || fail "could not write the circle"
+printf 'circle.png\r\n' >"$images/lastopened.dat"
+mkdir -p "$work/config/disctrace"
+printf '[General]\nstartAnywhere=true\n' >"$work/config/disctrace/disctrace.conf"
+"$app" trace --start anywhere "$images/circle.png" >"$work/anywhere.out" 2>&1 ||
+  fail "disctrace trace --start anywhere failed: $(cat "$work/anywhere.out")"
+grep -q '^run 1: start=interior end=start ' "$work/anywhere.out" ||
+  fail "the headless trace does not go round the circle from the inner start: $(head -n 1 "$work/anywhere.out")"
+grep -E "^[.BgD]{$W}\$" "$work/anywhere.out" | head -n "$H" >"$work/anywhere.grid"
+grep -q B "$work/anywhere.grid" && fail "the headless trace leaves blue cells of the circle"
+start_app
+shape_grid $circle >"$work/circle.grid"
+wait_until 10 screen_shows "$work/circle.grid" || fail "the screen does not show the circle"
+pause_zero
+focus_main
+xdotool mousemove "$(cell_x 0 0)" "$(cell_y 0 0)"
+xdotool key space
+if ! wait_until 30 screen_shows "$work/anywhere.grid"; then
+  echo "expected (disctrace trace --start anywhere):" >&2
+  cat "$work/anywhere.grid" >&2
+  echo "on the screen:" >&2
+  cat "$work/screen.grid" >&2
+  fail "within 30 s the screen did not show the circle traced from the inner start"
+fi
+cp "$work/now.png" "$shots/anywhere.png"
+echo "traced the dotted circle from the inner start: $(grep -o D "$work/anywhere.grid" | wc -l) DarkGreen cells"
+xdotool key ctrl+i
+mode_off() { grep -qx 'startAnywhere=false' "$work/config/disctrace/disctrace.conf"; }
+wait_until 10 mode_off || fail "Ctrl+I did not turn Start Anywhere off in the settings: $(cat "$work/config/disctrace/disctrace.conf")"
+xdotool key ctrl+q
+wait_until 30 test -s "$work/app.status" || fail "the program did not end within 30 s after Ctrl+Q"
+status=$(cat "$work/app.status")
+app_pid=
+[ "$status" = 0 ] || fail "the program ended with status $status"
+echo "Ctrl+I turned the mode off in the settings; Ctrl+Q closed the window"
 echo "PASS"
