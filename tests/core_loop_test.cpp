@@ -1,6 +1,7 @@
 // The loop end: a run whose state after a step comes back, with nothing
 // changed by a pause between, ends there; one that can still end at its
 // start or its limit never does.
+#include "follower/loopwatch.h"
 #include "seeded_random.h"
 #include "session_fixture.h"
 #include "texts/runstatus.h"
@@ -112,6 +113,45 @@ TEST_F(LoopEnd, EachChangingPauseBeginsTheWatchAgain)
     const NextResult r = session.startNext();
     EXPECT_EQ(r.run.end, RunEnd::Loop);
     EXPECT_GT(r.run.steps, 30);
+}
+
+// ---- The hash and the checkpoint's colours -------------------------------------
+
+// Colours that change and come back match the checkpoint again, by the log
+// of changes and, past its limit, by the checkpoint's whole copy alike.
+TEST(GridHash, CellsMatchTheCheckpointOnlyWhenEveryChangedCellCameBack)
+{
+    for (const std::size_t limit : {std::size_t(0), std::size_t(2)}) {
+        SCOPED_TRACE("log limit " + std::to_string(limit));
+        CellGrid grid;
+        grid.resize({4, 3});
+        grid.setState(5, Blue);
+        GridHash hash;
+        hash.setLogLimit(limit);
+        hash.rebuild(grid);
+        const std::uint64_t atCheckpoint = hash.hash();
+        const auto set = [&](int i, CellState s) {
+            grid.setState(i, s);
+            hash.noteCell(i, s);
+        };
+        set(5, Green);
+        set(5, DarkGreen);
+        set(7, Blue);
+        EXPECT_FALSE(hash.cellsAsAtCheckpoint(grid));
+        EXPECT_NE(hash.hash(), atCheckpoint);
+        set(5, Blue); // back, after two changes
+        EXPECT_FALSE(hash.cellsAsAtCheckpoint(grid)) << "7 is still changed";
+        set(7, White);
+        EXPECT_TRUE(hash.cellsAsAtCheckpoint(grid));
+        EXPECT_EQ(hash.hash(), atCheckpoint);
+
+        // A new checkpoint counts from the colours of its own time.
+        set(0, Green);
+        hash.checkpoint();
+        EXPECT_TRUE(hash.cellsAsAtCheckpoint(grid));
+        set(0, White);
+        EXPECT_FALSE(hash.cellsAsAtCheckpoint(grid));
+    }
 }
 
 // ---- The property: only a run that truly repeats is ended -------------------

@@ -1,5 +1,7 @@
 #include "follower/loopwatch.h"
 
+#include <algorithm>
+
 namespace disctrace {
 
 std::uint64_t GridHash::word(int index, CellState state)
@@ -13,13 +15,10 @@ std::uint64_t GridHash::word(int index, CellState state)
 
 void GridHash::rebuild(const CellGrid& grid)
 {
-    const int n = grid.cellCount();
-    cells_.resize(std::size_t(n));
+    const std::span<const CellState> states = grid.states();
+    cells_.assign(states.begin(), states.end());
     hash_ = 0;
-    for (int i = 0; i < n; ++i) {
-        cells_[std::size_t(i)] = grid.state(i);
-        hash_ ^= word(i, grid.state(i));
-    }
+    checkpoint();
 }
 
 void GridHash::noteCell(int index, CellState now)
@@ -27,35 +26,69 @@ void GridHash::noteCell(int index, CellState now)
     if (index < 0 || std::size_t(index) >= cells_.size())
         return;
     CellState& was = cells_[std::size_t(index)];
+    if (was == now)
+        return;
     hash_ ^= word(index, was) ^ word(index, now);
+    if (!wholeCopy_) {
+        sinceCheckpoint_.push_back({index, was});
+        if (sinceCheckpoint_.size() > (logLimit_ ? logLimit_ : cells_.size())) {
+            // The checkpoint's colours: today's with the changes undone.
+            atCheckpoint_ = cells_;
+            for (auto c = sinceCheckpoint_.rbegin(); c != sinceCheckpoint_.rend(); ++c)
+                atCheckpoint_[std::size_t(c->index)] = c->was;
+            sinceCheckpoint_.clear();
+            wholeCopy_ = true;
+        }
+    }
     was = now;
 }
 
-bool LoopWatch::matches(const Checkpoint& at, const DiscState& disc, const GridHash& hash,
-                        const CellGrid& grid) const
+void GridHash::checkpoint()
 {
-    if (at.disc != disc || at.hash != hash.hash() || std::size_t(grid.cellCount()) != at.cells.size())
+    sinceCheckpoint_.clear();
+    atCheckpoint_.clear();
+    wholeCopy_ = false;
+}
+
+bool GridHash::cellsAsAtCheckpoint(const CellGrid& grid) const
+{
+    if (std::size_t(grid.cellCount()) != cells_.size())
         return false;
-    for (int i = 0, n = grid.cellCount(); i < n; ++i)
-        if (grid.state(i) != at.cells[std::size_t(i)])
+    if (wholeCopy_) {
+        for (int i = 0, n = grid.cellCount(); i < n; ++i)
+            if (grid.state(i) != atCheckpoint_[std::size_t(i)])
+                return false;
+        return true;
+    }
+    // A cell's colour at the checkpoint is the one its first change left.
+    std::vector<Change> firsts = sinceCheckpoint_;
+    std::stable_sort(firsts.begin(), firsts.end(), [](const Change& a, const Change& b) { return a.index < b.index; });
+    for (std::size_t k = 0; k < firsts.size(); ++k)
+        if ((k == 0 || firsts[k - 1].index != firsts[k].index) && grid.state(firsts[k].index) != firsts[k].was)
             return false;
     return true;
 }
 
-void LoopWatch::begin(const DiscState& disc, const GridHash& hash)
+void LoopWatch::takeCheckpoint(const DiscState& disc, GridHash& hash)
 {
-    checkpoint_ = {disc, hash.hash(), hash.cells()};
+    disc_ = disc;
+    hash_ = hash.hash();
+    hash.checkpoint();
     steps_ = 0;
+}
+
+void LoopWatch::begin(const DiscState& disc, GridHash& hash)
+{
+    takeCheckpoint(disc, hash);
     power_ = 1;
 }
 
-bool LoopWatch::looped(const DiscState& disc, const GridHash& hash, const CellGrid& grid)
+bool LoopWatch::looped(const DiscState& disc, GridHash& hash, const CellGrid& grid)
 {
-    if (matches(checkpoint_, disc, hash, grid))
+    if (disc == disc_ && hash.hash() == hash_ && hash.cellsAsAtCheckpoint(grid))
         return true;
     if (++steps_ == power_) {
-        checkpoint_ = {disc, hash.hash(), hash.cells()};
-        steps_ = 0;
+        takeCheckpoint(disc, hash);
         power_ *= 2;
     }
     return false;
