@@ -500,7 +500,7 @@ TEST_F(Trace, APicturesPathThatTouchesNoBorderGivesTheNoStartMessage)
 TEST_F(Trace, StartAnywhereTracesAShapeThatTouchesNoBorderRoundItsOutside)
 {
     struct Case {
-        const char* name;
+        const char* fixture; // the shape as a picture
         InnerShape shape;
         const char* runs;
         std::string lines; // the runs' lines
@@ -508,14 +508,14 @@ TEST_F(Trace, StartAnywhereTracesAShapeThatTouchesNoBorderRoundItsOutside)
         Cells blue;        // after the last run; every other cell is white or green
     };
     const Case cases[] = {
-        {"one dot", innerDot(), "2",
+        {"inner-dot-9x9.pbm", innerDot(), "2",
          "run 1: start=interior end=start steps=20 pauses=19 centre=8,4 heading=0,1 startRow=-1\n"
          "run 2: start=interior end=start steps=20 pauses=19 centre=8,4 heading=0,1 startRow=-1\n",
          innerDot().cells, {}},
-        {"dotted circle", dottedCircle(), "1",
+        {"dotted-circle-20x20.pbm", dottedCircle(), "1",
          "run 1: start=interior end=start steps=48 pauses=47 centre=18,9 heading=0,1 startRow=-1\n",
          dottedCircle().cells, {}},
-        {"frame and dots", frameAndDots(), "1",
+        {"frame-and-dots-24x18.pbm", frameAndDots(), "1",
          "run 1: start=interior end=start steps=48 pauses=47 centre=20,2 heading=0,1 startRow=-1\n",
          frameOuterRing(), [] {
              Cells blue = frameInnerRing();
@@ -525,9 +525,9 @@ TEST_F(Trace, StartAnywhereTracesAShapeThatTouchesNoBorderRoundItsOutside)
          }()},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.fixture);
         const GridSize size{c.shape.width, c.shape.height};
-        const std::string path = image(pictureBytes(size, c.shape.cells), "inner.bmp");
+        const std::string path = std::string(DISCTRACE_FIXTURES) + "/" + c.fixture;
         ASSERT_EQ(tracePictures({"--start", "anywhere", "--runs", c.runs, path}), 0) << err.str();
         EXPECT_EQ(err.str(), "");
         std::istringstream report(out.str());
