@@ -528,7 +528,10 @@ TEST_F(Trace, StartAnywhereTracesAShapeThatTouchesNoBorderRoundItsOutside)
         SCOPED_TRACE(c.fixture);
         const GridSize size{c.shape.width, c.shape.height};
         const std::string path = std::string(DISCTRACE_FIXTURES) + "/" + c.fixture;
-        ASSERT_EQ(tracePictures({"--start", "anywhere", "--runs", c.runs, path}), 0) << err.str();
+        out.str("");
+        err.str("");
+        // The real codec: the fixture is a picture file.
+        ASSERT_EQ(traceProgram({"--start", "anywhere", "--runs", c.runs, path}, out, err), 0) << err.str();
         EXPECT_EQ(err.str(), "");
         std::istringstream report(out.str());
         std::string lines, grid;

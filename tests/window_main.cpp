@@ -3,11 +3,14 @@
 // enough for the window at full size (its own is 800 x 800): a test that
 // wants a smaller one gives the window its screen area. Numbers are shown
 // with "." whatever the machine's settings, so the captions tested are the
-// same. The user's settings are kept in Qt's test folders, never the user's
-// own.
+// same. The user's settings are kept in a folder of this process's own,
+// never the user's, nor one that another test process clears while this
+// one reads it.
 #include <QApplication>
 #include <QLocale>
+#include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -19,6 +22,11 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
+    const QTemporaryDir settingsDir;
+    if (!settingsDir.isValid())
+        return 1;
+    for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(format, QSettings::UserScope, settingsDir.path());
     QLocale::setDefault(QLocale::c());
     return RUN_ALL_TESTS();
 }
