@@ -81,7 +81,7 @@ namespace {
 class QtProgressBox : public ProgressBox {
 public:
     QtProgressBox(QWidget* parent, const QString& text, std::int64_t total)
-        : perUnit_(std::max<std::int64_t>(total, 0) / std::numeric_limits<int>::max() + 1),
+        : perUnit_((std::max<std::int64_t>(total, 1) - 1) / std::numeric_limits<int>::max() + 1),
           dialog_(text, QCoreApplication::translate("QtDialogs", "Cancel"), 0, units(total), parent)
     {
         dialog_.setWindowModality(Qt::WindowModal);
