@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <string>
 
 using namespace disctrace;
@@ -91,7 +92,7 @@ void BM_StepBoundRebuildEachFrame(benchmark::State& state)
     (void)circleToTheStepBound(b.tracer);
     const RunRecord& record = b.tracer.record();
     for (auto _ : state)
-        for (int k = 0; k < record.frameCount(); ++k) {
+        for (std::int64_t k = 0; k < record.frameCount(); ++k) {
             const RunFrame frame = record.stateAt(k);
             benchmark::DoNotOptimize(frame);
         }

@@ -276,6 +276,8 @@ TEST(StatusText, EachEndAndTheStepAndThePlayback)
         {endStatusText(RunEnd::Nesting, 0, 0), "Not started: 16 runs are already in progress"},
         {playbackStatusText(5, 47), "Step 5 of 47 \u00b7 playback \u00b7 End returns"},
         {playbackStatusText(0, 47), "Step 0 of 47 \u00b7 playback \u00b7 End returns"},
+        {playbackStatusText(3'000'000'000, 4'000'000'000),
+         "Step 3000000000 of 4000000000 \u00b7 playback \u00b7 End returns"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.text, c.expected);

@@ -3,6 +3,7 @@
 #include "follower/platform.h"
 #include "texts/messages.h"
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -29,11 +30,11 @@ public:
     // told of; the box is cancelled when that reaches cancelAt.
     struct Progress {
         std::string text;
-        int total = 0;
-        int done = -1;
+        std::int64_t total = 0;
+        std::int64_t done = -1;
     };
     std::vector<Progress> progressBoxes;
-    int cancelAt = -1;
+    std::int64_t cancelAt = -1;
     std::function<void()> onProgress; // runs each time a box advances
 
     Answer message(const Message& said, Buttons b) override
@@ -60,13 +61,13 @@ public:
         inputs.pop_front();
         return s;
     }
-    std::unique_ptr<ProgressBox> progress(const std::string& text, int total) override
+    std::unique_ptr<ProgressBox> progress(const std::string& text, std::int64_t total) override
     {
         struct Box : ProgressBox {
             ScriptedDialogs& dialogs;
             std::size_t index;
             Box(ScriptedDialogs& d, std::size_t i) : dialogs(d), index(i) {}
-            bool advance(int done) override
+            bool advance(std::int64_t done) override
             {
                 dialogs.progressBoxes[index].done = done;
                 if (dialogs.onProgress)

@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -352,6 +353,32 @@ TEST(GifEncoderTest, MoreThan256ColoursFailSayingSoAndWriteNothing)
     ASSERT_EQ(read.frames.size(), 2u);
     EXPECT_EQ(read.frames[0].shown, full);
     EXPECT_EQ(read.frames[1].rect, QRect(0, 0, 1, 1)) << "nothing changed: one pixel";
+}
+
+// A long run's count of frames passes int's range: it is taken whole, each
+// frame asked for in turn until the export is cancelled.
+TEST(GifEncoderTest, ACountOfFramesPastIntsRangeRunsUntilCancelled)
+{
+    QTemporaryDir dir;
+    QImage white(4, 4, QImage::Format_RGB32);
+    white.fill(Qt::white);
+    const QString at = dir.filePath(QStringLiteral("long.gif"));
+    std::vector<std::int64_t> asked, told;
+    const QString problem = writeGif(
+        4'000'000'000,
+        [&](std::int64_t k) {
+            asked.push_back(k);
+            return white;
+        },
+        100, at,
+        [&](std::int64_t done) {
+            told.push_back(done);
+            return done < 3;
+        });
+    EXPECT_EQ(problem, QString());
+    EXPECT_EQ(told, (std::vector<std::int64_t>{0, 1, 2, 3}));
+    EXPECT_EQ(asked, (std::vector<std::int64_t>{0, 1, 2}));
+    EXPECT_FALSE(QFile::exists(at));
 }
 
 // A frame told where it changed is converted and compared only there: what

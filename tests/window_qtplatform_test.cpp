@@ -10,13 +10,18 @@
 #include <QMouseEvent>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
+#include <limits>
+#include <memory>
+#include <string>
 
 namespace disctrace {
 namespace {
@@ -85,6 +90,41 @@ TEST(QtDialogsTest, TheInputBoxOffersTheDefaultAndACancelGivesEmptyText)
 
     whenOpen([](QWidget* modal) { QTest::keyClick(modal->findChild<QLineEdit*>(), Qt::Key_Escape); });
     EXPECT_EQ(dialogs.input(Prompt::of(Prompt::Kind::Pause), "1"), "");
+}
+
+// The box counts in int: a total within its range is counted step by step,
+// one past it in units, so that the bar still shows how far the task has gone.
+TEST(QtDialogsTest, TheProgressBoxShowsHowFarEvenPastIntsRange)
+{
+    struct Case {
+        std::int64_t total;
+        std::int64_t done;
+        bool inSteps; // the box's range is the total itself
+    };
+    const Case cases[] = {
+        {47, 5, true},
+        {std::numeric_limits<int>::max(), 1000, true},
+        {4'000'000'000, 3'000'000'000, false},
+        {4'000'000'000, 4'000'000'000, false},
+    };
+    QWidget parent;
+    QtDialogs dialogs;
+    dialogs.setParentWidget(&parent);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.total) + ", " + std::to_string(c.done));
+        const std::unique_ptr<ProgressBox> box = dialogs.progress("Exporting", c.total);
+        EXPECT_TRUE(box->advance(c.done));
+        const auto* shown = parent.findChild<QProgressDialog*>();
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->minimum(), 0);
+        if (c.inSteps) {
+            EXPECT_EQ(shown->maximum(), c.total);
+            EXPECT_EQ(shown->value(), c.done);
+        } else {
+            EXPECT_GT(shown->maximum(), 1 << 30) << "the bar keeps its fine steps";
+        }
+        EXPECT_NEAR(double(shown->value()) / shown->maximum(), double(c.done) / double(c.total), 1e-6);
+    }
 }
 
 TEST(QtEventPumpTest, HandlesPendingEventsAndReturnsWithoutAnyAtTheDeadline)

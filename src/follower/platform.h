@@ -16,7 +16,7 @@ public:
     virtual ~ProgressBox() = default;
     // done of the total steps are done; events are handled meanwhile.
     // False once the user has cancelled.
-    virtual bool advance(int done) = 0;
+    virtual bool advance(std::int64_t done) = 0;
 };
 
 class Dialogs {
@@ -43,11 +43,11 @@ public:
     }
     // The progress box of a task of total steps, shown once it has taken a
     // moment. Nobody to show it to: a box that is never cancelled.
-    virtual std::unique_ptr<ProgressBox> progress(const std::string& text, int total)
+    virtual std::unique_ptr<ProgressBox> progress(const std::string& text, std::int64_t total)
     {
         (void)text, (void)total;
         struct Unseen : ProgressBox {
-            bool advance(int) override { return true; }
+            bool advance(std::int64_t) override { return true; }
         };
         return std::make_unique<Unseen>();
     }

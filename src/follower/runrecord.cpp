@@ -32,7 +32,7 @@ RunRecord::RunRecord(std::size_t capBytes) : capBytes_(capBytes) {}
 std::size_t RunRecord::byteCount() const
 {
     return sizeof(*this) + frames_.byteCount() + changes_.byteCount() + looks_.capacity() * sizeof(Disc) + lookBytes_
-           + pending_.capacity() * sizeof(std::uint64_t) + copies_.byteCount() + copyFrames_.capacity() * sizeof(int);
+           + pending_.capacity() * sizeof(std::uint64_t) + copies_.byteCount() + copyFrames_.capacity() * sizeof(std::int64_t);
 }
 
 // The small vectors (the looks, the copies' frames, the changed bits, sized
@@ -205,6 +205,10 @@ bool RunRecord::roomForChange()
         dropRepeats(true);
         return true;
     }
+    if (changes_.size() >= maxChanges) {
+        stop();
+        return false;
+    }
     return reserve(changes_, 1);
 }
 
@@ -273,7 +277,7 @@ void RunRecord::endStep(const Disc& disc)
     if (!look)
         return;
     frames_.push_back({framedChanges_, disc.centre(), *look});
-    framedChanges_ = std::uint32_t(changes_.size());
+    framedChanges_ = changes_.size();
     const std::size_t sinceCopy = framedChanges_ - changesEnd(copyFrames_.back());
     if (sinceCopy >= std::size_t(size_.cellCount()))
         takeCopy();
@@ -282,7 +286,7 @@ void RunRecord::endStep(const Disc& disc)
 bool RunRecord::takeCopy()
 {
     const std::size_t cells = std::size_t(size_.cellCount());
-    const std::uint32_t from = changesEnd(copyFrames_.back());
+    const std::uint64_t from = changesEnd(copyFrames_.back());
     if (!reserve(copies_, cells) || !reserve(copyFrames_, 1))
         return false;
     const std::size_t last = copies_.size() - cells;
@@ -291,18 +295,18 @@ bool RunRecord::takeCopy()
             copies_.push_back(run[i]);
     });
     const std::size_t copy = last + cells;
-    for (std::uint32_t i = from; i < framedChanges_; ++i)
+    for (std::uint64_t i = from; i < framedChanges_; ++i)
         copies_[copy + changes_[i].cell] = std::uint8_t(changes_[i].code);
     copyFrames_.push_back(frameCount() - 1);
     return true;
 }
 
-std::uint32_t RunRecord::changesEnd(int k) const
+std::uint64_t RunRecord::changesEnd(std::int64_t k) const
 {
-    return k + 1 < frameCount() ? frames_[std::size_t(k) + 1].firstChange : framedChanges_;
+    return k + 1 < frameCount() ? frames_[std::size_t(k) + 1].firstChange() : framedChanges_;
 }
 
-Disc RunRecord::discAt(int k) const
+Disc RunRecord::discAt(std::int64_t k) const
 {
     const Frame& frame = frames_[std::size_t(k)];
     Disc disc = looks_[frame.look];
@@ -311,7 +315,7 @@ Disc RunRecord::discAt(int k) const
     return disc;
 }
 
-RunFrame RunRecord::stateAt(int k) const
+RunFrame RunRecord::stateAt(std::int64_t k) const
 {
     // The last copy taken at frame k or before; it holds its own frame's
     // changes already.
@@ -332,17 +336,17 @@ RunFrame RunRecord::stateAt(int k) const
             if (palette_[run[i]] != plain)
                 paint(int(at - copy + i), run[i]);
     });
-    for (std::uint32_t i = changesEnd(copyFrames_[base]), to = changesEnd(k); i < to; ++i)
+    for (std::uint64_t i = changesEnd(copyFrames_[base]), to = changesEnd(k); i < to; ++i)
         paint(int(changes_[i].cell), std::uint8_t(changes_[i].code));
     return frame;
 }
 
-CellArea RunRecord::changedArea(int k) const
+CellArea RunRecord::changedArea(std::int64_t k) const
 {
     CellArea area;
     if (k <= 0 || k >= frameCount())
         return area;
-    for (std::uint32_t i = frames_[std::size_t(k)].firstChange; i < changesEnd(k); ++i)
+    for (std::uint64_t i = frames_[std::size_t(k)].firstChange(); i < changesEnd(k); ++i)
         area.include(int(changes_[i].cell) / size_.width, int(changes_[i].cell) % size_.width);
     const Frame& before = frames_[std::size_t(k) - 1];
     const Frame& now = frames_[std::size_t(k)];

@@ -206,13 +206,15 @@ public:
     // last one.
     void endStep(const Disc& disc);
 
-    int frameCount() const { return int(frames_.size()); }
+    // Frames are counted and numbered in 64 bits, as the steps are: a long
+    // run on a large image may pass 2^31 of them.
+    std::int64_t frameCount() const { return std::int64_t(frames_.size()); }
     // The grid and the disc as they were at frame k, 0 <= k < frameCount().
-    RunFrame stateAt(int k) const;
-    Disc discAt(int k) const;
+    RunFrame stateAt(std::int64_t k) const;
+    Disc discAt(std::int64_t k) const;
     // The cells changed and the ring squares moved or restyled between
     // frames k - 1 and k.
-    CellArea changedArea(int k) const;
+    CellArea changedArea(std::int64_t k) const;
 
     // Recording stopped at the cap: the frames after it are missing.
     bool isFull() const { return full_; }
@@ -226,11 +228,24 @@ private:
         std::uint32_t cell : 24; // up to 4096 x 4096 cells
         std::uint32_t code : 8; // in palette_
     };
+    // Its changes run from firstChange() to the next frame's first, an
+    // index of 48 bits kept in two parts, so that a frame stays 12 bytes.
     struct Frame {
-        std::uint32_t firstChange; // its changes run to the next frame's first
+        std::uint32_t changeLow;
         Cell centre;
         std::uint16_t look;
+        std::uint16_t changeHigh;
+        Frame(std::uint64_t firstChange, Cell at, std::uint16_t lookIndex)
+            : changeLow(std::uint32_t(firstChange)), centre(at), look(lookIndex),
+              changeHigh(std::uint16_t(firstChange >> 32))
+        {
+        }
+        Frame() : Frame(0, {}, 0) {}
+        std::uint64_t firstChange() const { return std::uint64_t(changeHigh) << 32 | changeLow; }
     };
+    static_assert(sizeof(Frame) == 12);
+    // The changes a record can number.
+    static constexpr std::uint64_t maxChanges = std::uint64_t(1) << 48;
 
     // The look's place among looks_, added if new; none when there is no
     // room for it (the record has stopped).
@@ -248,7 +263,7 @@ private:
     // The copy of the grid at the last frame, from the last copy and the
     // changes since.
     bool takeCopy();
-    std::uint32_t changesEnd(int k) const;
+    std::uint64_t changesEnd(std::int64_t k) const;
     // Whether v may grow by more elements under the cap; it has room for
     // them afterwards. If not, the record stops.
     template <class T>
@@ -279,7 +294,7 @@ private:
     std::uint16_t paletteSize_ = 0;
     std::uint8_t lastCode_ = 0; // the palette's last cell look found
     std::uint64_t lastLookVersion_ = 0; // the disc's look in the last frame
-    std::uint32_t framedChanges_ = 0; // changes after this wait for the next frame
+    std::uint64_t framedChanges_ = 0; // changes after this wait for the next frame
     // A bit a cell: changed since the last frame. repeats_ counts the changes
     // of cells already marked.
     std::vector<std::uint64_t> pending_;
@@ -287,7 +302,7 @@ private:
     // The copies, each a palette code a cell, one after another, and the
     // frame each was taken at; the first is frame 0.
     Blocks<std::uint8_t> copies_;
-    std::vector<int> copyFrames_;
+    std::vector<std::int64_t> copyFrames_;
 };
 
 } // namespace disctrace

@@ -5,6 +5,7 @@
 #include <QKeySequence>
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <span>
@@ -39,8 +40,9 @@ struct Exporter {
     // An Animation's writers: frames 0 .. frameCount-1 to a file, goOn told
     // of each before it is encoded (see writeGif()); and the writer "trace"
     // gives the frames of its last run as they come.
-    QString (*writeFrames)(int frameCount, const std::function<QImage(int)>& frameAt, long long delayMs,
-                           const QString& path, const std::function<bool(int done)>& goOn) = nullptr;
+    QString (*writeFrames)(std::int64_t frameCount, const std::function<QImage(std::int64_t)>& frameAt,
+                           long long delayMs, const QString& path,
+                           const std::function<bool(std::int64_t done)>& goOn) = nullptr;
     std::unique_ptr<AnimationWriter> (*makeTraceAnimation)(long long delayMs) = nullptr;
 };
 

@@ -476,11 +476,11 @@ private:
 
 } // namespace
 
-QString writeGif(int frameCount, const std::function<QImage(int)>& frameAt, long long delayMs, const QString& path,
-                 const std::function<bool(int done)>& goOn)
+QString writeGif(std::int64_t frameCount, const std::function<QImage(std::int64_t)>& frameAt, long long delayMs,
+                 const QString& path, const std::function<bool(std::int64_t done)>& goOn)
 {
     GifEncoder encoder(delayMs);
-    for (int k = 0; k < frameCount; ++k) {
+    for (std::int64_t k = 0; k < frameCount; ++k) {
         if (goOn && !goOn(k))
             return {};
         if (!encoder.addFrame(frameAt(k)).isEmpty())

@@ -6,6 +6,7 @@
 #include <QRect>
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -56,7 +57,7 @@ public:
     static constexpr int paletteOffset = 13;
     static QByteArray paletteBytes(const std::vector<unsigned int>& palette);
 
-    int frameCount() const { return frames_; }
+    std::int64_t frameCount() const { return frames_; }
     // The rectangle the last frame added holds.
     QRect lastRect() const { return lastRect_; }
 
@@ -64,7 +65,7 @@ private:
     QString fail(const QString& why);
 
     int delayCs_;
-    int frames_ = 0;
+    std::int64_t frames_ = 0;
     QString problem_;
     struct Gif;
     std::unique_ptr<Gif> gif_;
@@ -84,8 +85,8 @@ private:
 // or the reason naming the file.
 // goOn, if given, is told of each frame before it is encoded; when it says
 // no, nothing is written and the result is empty.
-QString writeGif(int frameCount, const std::function<QImage(int)>& frameAt, long long delayMs, const QString& path,
-                 const std::function<bool(int done)>& goOn = {});
+QString writeGif(std::int64_t frameCount, const std::function<QImage(std::int64_t)>& frameAt, long long delayMs,
+                 const QString& path, const std::function<bool(std::int64_t done)>& goOn = {});
 
 // The animation of "trace --gif": each frame the tracer's model drawn as the
 // picture export draws it. Up to keptBytes of it are held; past them it is

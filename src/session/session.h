@@ -76,7 +76,7 @@ class Session {
         std::string input(const Prompt& prompt, const std::string& defaultAnswer) override;
         std::string saveFileName(const std::string& title, const std::string& suggestedPath,
                                  const std::string& filter, const std::string& defaultSuffix) override;
-        std::unique_ptr<ProgressBox> progress(const std::string& text, int total) override;
+        std::unique_ptr<ProgressBox> progress(const std::string& text, std::int64_t total) override;
 
     private:
         Session& session_;

@@ -69,7 +69,7 @@ std::string Session::StrokeEndingDialogs::saveFileName(const std::string& title,
     return dialogs_.saveFileName(title, suggestedPath, filter, defaultSuffix);
 }
 
-std::unique_ptr<ProgressBox> Session::StrokeEndingDialogs::progress(const std::string& text, int total)
+std::unique_ptr<ProgressBox> Session::StrokeEndingDialogs::progress(const std::string& text, std::int64_t total)
 {
     if (session_.pen_)
         session_.penUp();

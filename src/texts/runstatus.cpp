@@ -58,7 +58,7 @@ std::string endStatusText(RunEnd end, std::int64_t steps, std::int64_t pauses)
     return {};
 }
 
-std::string playbackStatusText(int frame, int lastFrame)
+std::string playbackStatusText(std::int64_t frame, std::int64_t lastFrame)
 {
     return say(QT_TRANSLATE_NOOP("RunStatus", "Step %1 of %2 \u00b7 playback \u00b7 End returns"),
                {std::to_string(frame), std::to_string(lastFrame)});

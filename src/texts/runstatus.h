@@ -12,7 +12,7 @@ std::string stepStatusText(std::int64_t step, const Heading& heading, Cell centr
 // "Ended at the outer limit after 19 steps, 18 pauses", and the other ends.
 std::string endStatusText(RunEnd end, std::int64_t steps, std::int64_t pauses);
 // "Step 5 of 47 · playback · End returns"
-std::string playbackStatusText(int frame, int lastFrame);
+std::string playbackStatusText(std::int64_t frame, std::int64_t lastFrame);
 // What the line says of the runs: nothing, the step of the run in progress
 // (where the disc stands), or how the last one ended; and when the record
 // stopped at its cap.

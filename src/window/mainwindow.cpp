@@ -362,7 +362,7 @@ void MainWindow::exportAs(const Exporter& exporter)
     if (chosen.isEmpty())
         return;
     const PictureColours colours = canvas_->pictureColours();
-    const auto frameAt = [&record, &colours](int k) {
+    const auto frameAt = [&record, &colours](std::int64_t k) {
         const RunFrame frame = record.stateAt(k);
         return renderPicture(frame.grid, frame.disc, colours);
     };
@@ -370,7 +370,7 @@ void MainWindow::exportAs(const Exporter& exporter)
     // A long run takes a while: the box says how far it has gone, and its
     // Cancel leaves no file.
     const std::unique_ptr<ProgressBox> box = session_.dialogs().progress(tr("Exporting the animation…").toStdString(), record.frameCount());
-    const auto goOn = [&box](int done) { return box->advance(done); };
+    const auto goOn = [&box](std::int64_t done) { return box->advance(done); };
     tellExportProblem(exporter.writeFrames(record.frameCount(), frameAt, delayMs, chosen, goOn));
 }
 
@@ -603,17 +603,17 @@ void MainWindow::playbackKey(int key)
 {
     if (!canPlayBack())
         return;
-    const int last = tracer().record().frameCount() - 1;
-    const int now = playbackFrame_.value_or(last);
+    const std::int64_t last = tracer().record().frameCount() - 1;
+    const std::int64_t now = playbackFrame_.value_or(last);
     switch (key) {
-    case Qt::Key_Left: showFrame(std::max(now - 1, 0)); break;
+    case Qt::Key_Left: showFrame(std::max<std::int64_t>(now - 1, 0)); break;
     case Qt::Key_Right: showFrame(std::min(now + 1, last)); break;
     case Qt::Key_Home: showFrame(0); break;
     case Qt::Key_End: showFrame(last); break;
     }
 }
 
-void MainWindow::showFrame(int frame)
+void MainWindow::showFrame(std::int64_t frame)
 {
     if (frame == tracer().record().frameCount() - 1) {
         returnToLastFrame();

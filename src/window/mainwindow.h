@@ -9,6 +9,7 @@
 #include <QRect>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -134,7 +135,7 @@ private:
     // canvas draws a copy of the frame.
     bool canPlayBack() const;
     void playbackKey(int key);
-    void showFrame(int frame);
+    void showFrame(std::int64_t frame);
     // Every command, key and click on the canvas first comes back to the
     // last frame, the model.
     void returnToLastFrame();
@@ -188,7 +189,7 @@ private:
     ClickLabel* pauseSeconds_ = nullptr;
     QLabel* pointerCell_ = nullptr;
     QLabel* runStatus_ = nullptr;
-    std::optional<int> playbackFrame_; // none while the last frame shows
+    std::optional<std::int64_t> playbackFrame_; // none while the last frame shows
     QPushButton* reload_ = nullptr;
     QPushButton* clear_ = nullptr;
     QPushButton* save_ = nullptr;

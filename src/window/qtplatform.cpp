@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <limits>
 
 namespace disctrace {
 
@@ -79,8 +80,9 @@ namespace {
 
 class QtProgressBox : public ProgressBox {
 public:
-    QtProgressBox(QWidget* parent, const QString& text, int total)
-        : dialog_(text, QCoreApplication::translate("QtDialogs", "Cancel"), 0, total, parent)
+    QtProgressBox(QWidget* parent, const QString& text, std::int64_t total)
+        : perUnit_((std::max<std::int64_t>(total, 1) - 1) / std::numeric_limits<int>::max() + 1),
+          dialog_(text, QCoreApplication::translate("QtDialogs", "Cancel"), 0, units(total), parent)
     {
         dialog_.setWindowModality(Qt::WindowModal);
         dialog_.setMinimumDuration(500);
@@ -88,22 +90,27 @@ public:
         dialog_.setAutoReset(false);
         dialog_.setValue(0);
     }
-    bool advance(int done) override
+    bool advance(std::int64_t done) override
     {
         // A modal box handles the events itself as its value changes; the
         // rest of the time they are handled here.
-        dialog_.setValue(done);
+        dialog_.setValue(units(done));
         QCoreApplication::processEvents();
         return !dialog_.wasCanceled();
     }
 
 private:
+    // The box counts in int: a total past its range is counted in units of
+    // as many steps as bring it within.
+    int units(std::int64_t steps) const { return int(steps / perUnit_); }
+
+    std::int64_t perUnit_;
     QProgressDialog dialog_;
 };
 
 } // namespace
 
-std::unique_ptr<ProgressBox> QtDialogs::progress(const std::string& text, int total)
+std::unique_ptr<ProgressBox> QtDialogs::progress(const std::string& text, std::int64_t total)
 {
     return std::make_unique<QtProgressBox>(parent_, QString::fromStdString(text), total);
 }

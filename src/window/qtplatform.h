@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <cstdint>
+
 namespace disctrace {
 
 // Message boxes and the input box, modal over the parent widget. They carry
@@ -19,7 +21,7 @@ public:
     std::string saveFileName(const std::string& title, const std::string& suggestedPath, const std::string& filter,
                              const std::string& defaultSuffix) override;
     // A QProgressDialog, modal, shown after half a second.
-    std::unique_ptr<ProgressBox> progress(const std::string& text, int total) override;
+    std::unique_ptr<ProgressBox> progress(const std::string& text, std::int64_t total) override;
 
 private:
     QPointer<QWidget> parent_;
