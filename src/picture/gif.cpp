@@ -7,7 +7,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QPainter>
 
 #include <fcntl.h>
 #include <gif_lib.h>
@@ -68,14 +67,74 @@ QString GifEncoder::fail(const QString& why)
     return problem_;
 }
 
+int GifEncoder::paletteIndex(unsigned int colour)
+{
+    const auto found = std::find(palette_.begin(), palette_.end(), colour);
+    if (found != palette_.end())
+        return int(found - palette_.begin());
+    if (palette_.size() == maxColours)
+        return -1;
+    palette_.push_back(colour);
+    return int(palette_.size()) - 1;
+}
+
+QString GifEncoder::tooManyColours()
+{
+    return fail(QCoreApplication::translate("Messages", "the pictures have more than %1 colours").arg(maxColours));
+}
+
 QString GifEncoder::addFrame(const QImage& frame, const QRect& changedArea)
 {
     if (!problem_.isEmpty())
         return problem_;
     const QImage rgb = frame.format() == QImage::Format_RGB32 ? frame : frame.convertToFormat(QImage::Format_RGB32);
+    // The canvas has a handful of colours, so the last one found is the
+    // likeliest next.
+    unsigned int lastColour = 0xffffffffu;
+    unsigned char lastIndex = 0;
+    return encodeFrame(rgb.size(), changedArea, [&](int y, int left, int width, unsigned char* row) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y)) + left;
+        for (int x = 0; x < width; ++x) {
+            const unsigned int colour = line[x] & 0xffffffu;
+            if (colour != lastColour) {
+                const int index = paletteIndex(colour);
+                if (index < 0)
+                    return false;
+                lastColour = colour;
+                lastIndex = (unsigned char)index;
+            }
+            row[x] = lastIndex;
+        }
+        return true;
+    });
+}
+
+QString GifEncoder::addFrame(const IndexPicture& frame, const QRect& changedArea, const std::array<Rgb, inkCount>& colours)
+{
+    if (!problem_.isEmpty())
+        return problem_;
+    // Each ink's index, found when the ink is first met, so that the
+    // palette grows in the order of the colours a scan meets.
+    std::array<int, inkCount> indexOf;
+    indexOf.fill(-1);
+    return encodeFrame(frame.size(), changedArea, [&](int y, int left, int width, unsigned char* row) {
+        const unsigned char* line = frame.line(y) + left;
+        for (int x = 0; x < width; ++x) {
+            int& index = indexOf[line[x]];
+            if (index < 0 && (index = paletteIndex(colours[line[x]])) < 0)
+                return false;
+            row[x] = (unsigned char)index;
+        }
+        return true;
+    });
+}
+
+template <typename ToIndices>
+QString GifEncoder::encodeFrame(QSize size, const QRect& changedArea, ToIndices&& toIndices)
+{
     const bool first = frames_ == 0;
     if (first) {
-        size_ = rgb.size();
+        size_ = size;
         int error = 0;
         gif_ = std::make_unique<Gif>();
         gif_->file = EGifOpen(&bytes_, appendBytes, &error);
@@ -97,7 +156,7 @@ QString GifEncoder::addFrame(const QImage& frame, const QRect& changedArea)
             || EGifPutExtensionTrailer(gif_->file) == GIF_ERROR)
             return fail(gifError(gif_->file->Error));
         indices_.assign(std::size_t(size_.width()) * std::size_t(size_.height()), 0);
-    } else if (rgb.size() != size_) {
+    } else if (size != size_) {
         return fail(QCoreApplication::translate("Messages", "a frame of another size"));
     }
 
@@ -110,27 +169,9 @@ QString GifEncoder::addFrame(const QImage& frame, const QRect& changedArea)
     const int areaWidth = std::max(0, area.width());
     row_.resize(std::size_t(areaWidth));
     int top = h, bottom = -1, left = w, right = -1;
-    // The canvas has a handful of colours, so the last one found is the
-    // likeliest next.
-    unsigned int lastColour = 0xffffffffu;
-    unsigned char lastIndex = 0;
     for (int y = area.top(); y <= area.bottom(); ++y) {
-        const QRgb* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y)) + area.left();
-        for (int x = 0; x < areaWidth; ++x) {
-            const unsigned int colour = line[x] & 0xffffffu;
-            if (colour != lastColour) {
-                const auto found = std::find(palette_.begin(), palette_.end(), colour);
-                if (found == palette_.end()) {
-                    if (palette_.size() == maxColours)
-                        return fail(QCoreApplication::translate("Messages", "the pictures have more than %1 colours")
-                                        .arg(maxColours));
-                    palette_.push_back(colour);
-                }
-                lastColour = colour;
-                lastIndex = (unsigned char)(std::find(palette_.begin(), palette_.end(), colour) - palette_.begin());
-            }
-            row_[std::size_t(x)] = lastIndex;
-        }
+        if (!toIndices(y, area.left(), areaWidth, row_.data()))
+            return tooManyColours();
         unsigned char* kept = indices_.data() + std::size_t(y) * std::size_t(w) + std::size_t(area.left());
         if (std::memcmp(kept, row_.data(), std::size_t(areaWidth)) == 0)
             continue;
@@ -360,7 +401,7 @@ public:
     void endRehearsal() override
     {
         encoder_ = std::make_unique<GifEncoder>(delayMs_, encoder_->palette());
-        picture_ = QImage();
+        picture_ = IndexPicture();
         rehearsed_ = true;
     }
     void cellChanged(int index) override { changed_.include(index / width_, index % width_); }
@@ -370,7 +411,7 @@ public:
             return;
         QRect changed;
         if (picture_.isNull()) {
-            picture_ = renderRunPicture(tracer.grid(), tracer.disc());
+            picture_ = renderRunIndexPicture(tracer.grid(), tracer.disc());
             width_ = tracer.grid().size().width;
             changed = picture_.rect();
         } else {
@@ -384,7 +425,7 @@ public:
         changed_ = {};
         shown_ = tracer.disc();
         shown_.setObserver(nullptr);
-        encoder_->addFrame(picture_, changed);
+        encoder_->addFrame(picture_, changed, colours_);
         if (rehearsed_ || path_ != "-")
             pass();
         else
@@ -448,14 +489,11 @@ private:
                                   (area.right - area.left + 1) * cellPixels, (area.bottom - area.top + 1) * cellPixels)
                                 .adjusted(-1, -1, 1, 1)
                                 .intersected(picture_.rect());
-        const PictureColours colours;
-        QPainter painter(&picture_);
-        painter.setClipRect(dirty);
-        painter.fillRect(dirty, colours.background);
+        picture_.fill(dirty, Ink::Background);
         // Every cell and square that may reach into dirty is drawn again, in
         // the order of a whole picture; the clip keeps the rest as it is.
-        paintModel(painter, grid, disc, dirty.adjusted(-1, -1, 1, 1), colours.cellBorder,
-                   PixelGeometry(grid, margin, cellPixels));
+        paintModelInks(picture_, grid, disc, dirty.adjusted(-1, -1, 1, 1), dirty,
+                       PixelGeometry(grid, margin, cellPixels));
         return dirty;
     }
 
@@ -468,7 +506,8 @@ private:
     bool passed_ = false; // bytes have gone out
     bool cannotStream_ = false;
     std::unique_ptr<StreamedFile> file_;
-    QImage picture_;
+    IndexPicture picture_;
+    const std::array<Rgb, inkCount> colours_ = inkColours({});
     int width_ = 1;
     Disc shown_; // the disc as the picture shows it
     CellArea changed_;

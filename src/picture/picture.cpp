@@ -1,6 +1,7 @@
 #include "picture/picture.h"
 
 #include "follower/tracer.h"
+#include "picture/indexpicture.h"
 #include "grid/imagefolder.h"
 #include "texts/messages.h"
 
@@ -34,17 +35,13 @@ void drawInsideOutline(QPainter& painter, const QRect& square, const QColor& col
     painter.drawRect(QRectF(square).adjusted(inset, inset, -inset, -inset));
 }
 
-// A ring border's width on a cell of cellPixels: the disc's widths are
-// those of a 24-pixel cell, the canvas's at 20 x 20, and a smaller cell takes
-// them in proportion, rounded and at least one, so that the square stays an
-// outline with its cell showing inside.
+} // namespace
+
 int ringBorderPixels(int borderWidth, int cellPixels)
 {
     constexpr int designCellPixels = 24;
     return std::max(1, (borderWidth * cellPixels + designCellPixels / 2) / designCellPixels);
 }
-
-} // namespace
 
 QColor toQColor(Rgb c) { return QColor(redOf(c), greenOf(c), blueOf(c)); }
 
@@ -202,7 +199,7 @@ QString writePng(const QImage& image, const QString& path)
 
 std::string writeTracePng(const Tracer& tracer, const std::string& path)
 {
-    return writePngBytes(renderRunPicture(tracer.grid(), tracer.disc()), path);
+    return writePngBytes(renderRunIndexPicture(tracer.grid(), tracer.disc()).toImage(), path);
 }
 
 } // namespace disctrace

@@ -34,6 +34,12 @@ QColor toQColor(CellState state);
 // borders.
 inline constexpr int minBorderedCellPixels = 4;
 
+// A ring border's width on a cell of cellPixels: the disc's widths are
+// those of a 24-pixel cell, the canvas's at 20 x 20, and a smaller cell takes
+// them in proportion, rounded and at least one, so that the square stays an
+// outline with its cell showing inside.
+int ringBorderPixels(int borderWidth, int cellPixels);
+
 // Where the model stands in pixels at a scale: cellPixels a cell, the image
 // the margin's cells in from the top left, the ring squares on their cells.
 class PixelGeometry {

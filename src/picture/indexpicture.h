@@ -1,0 +1,62 @@
+#pragma once
+#include "disc/disc.h"
+#include "grid/cellgrid.h"
+#include "picture/displaycolours.h"
+#include "picture/picture.h"
+
+#include <QImage>
+#include <QRect>
+#include <QSize>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace disctrace {
+
+// The few inks a picture of the model is drawn in, each one palette index.
+enum class Ink : unsigned char { Background, CellBorder, White, Blue, Green, DarkGreen, FrontArc, Rest };
+inline constexpr int inkCount = 8;
+
+// Each ink's colour, 0xRRGGBB, for the picture's colours.
+std::array<Rgb, inkCount> inkColours(const PictureColours& colours);
+
+// A picture as one ink a pixel: what paintModel() draws, drawn straight as
+// palette indices, with no painter and no colours to convert back.
+class IndexPicture {
+public:
+    IndexPicture() = default;
+    IndexPicture(QSize size, Ink fill);
+
+    QSize size() const { return size_; }
+    QRect rect() const { return QRect(QPoint(0, 0), size_); }
+    bool isNull() const { return size_.isEmpty(); }
+    const unsigned char* line(int y) const { return bits_.data() + std::size_t(y) * std::size_t(size_.width()); }
+    unsigned char* line(int y) { return bits_.data() + std::size_t(y) * std::size_t(size_.width()); }
+    Ink ink(int x, int y) const { return Ink(line(y)[x]); }
+
+    void fill(const QRect& rect, Ink ink);
+    // The outline of square, width pixels thick, drawn inside it, only
+    // where it meets clip; none on a square no wider than the border.
+    void outline(const QRect& square, int width, Ink ink, const QRect& clip);
+
+    // An 8-bit palette picture of these pixels.
+    QImage toImage(const PictureColours& colours = {}) const;
+
+private:
+    QSize size_;
+    std::vector<unsigned char> bits_;
+};
+
+// Paints the cells and rings that meet dirty as paintModel() does on a
+// picture at its own scale, only inside clip; the background is left alone.
+void paintModelInks(IndexPicture& picture, const CellGrid& grid, const Disc& disc, const QRect& dirty,
+                    const QRect& clip, const PixelGeometry& geometry);
+
+// The whole canvas, as renderPicture() draws it.
+IndexPicture renderIndexPicture(const CellGrid& grid, const Disc& disc);
+// The whole image and its margin at the scale of pictures of a run, as
+// renderRunPicture() draws it.
+IndexPicture renderRunIndexPicture(const CellGrid& grid, const Disc& disc);
+
+} // namespace disctrace
