@@ -3,7 +3,9 @@
 // without their borders, each ring look and several radii.
 #include "picture/indexpicture.h"
 #include "seeded_random.h"
+#include "tracer_fixture.h"
 
+#include <QFile>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -113,6 +115,24 @@ TEST(IndexPicture, APartDrawnAgainIsTheWholePicture)
         const IndexPicture whole = renderRunIndexPicture(grid, disc);
         EXPECT_EQ(firstDifference(whole.toImage(), picture.toImage()), "") << "step " << step;
     }
+}
+
+using TracePng = TracerFixture;
+
+// "trace --png" writes an 8-bit palette PNG of the picture the painter draws.
+TEST_F(TracePng, IsAPalettePictureOfWhatThePainterDraws)
+{
+    draw({{19, 10}, {18, 10}, {17, 10}, {17, 11}, {17, 12}});
+    tracer.run();
+    const QString path = dir.filePath(QStringLiteral("run.png"));
+    ASSERT_EQ(writeTracePng(tracer, path.toStdString()), "");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    ASSERT_GT(bytes.size(), 26);
+    EXPECT_EQ(int(bytes[24]), 8); // bits a sample
+    EXPECT_EQ(int(bytes[25]), 3); // colour type: a palette
+    EXPECT_EQ(firstDifference(renderRunPicture(tracer.grid(), tracer.disc()), QImage::fromData(bytes)), "");
 }
 
 } // namespace
