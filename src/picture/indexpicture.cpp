@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace disctrace {
 
@@ -26,15 +28,6 @@ Ink inkOf(CellState state)
 
 Ink inkOf(RingLook look) { return look == RingLook::FrontArc ? Ink::FrontArc : Ink::Rest; }
 
-// Pixels from..to (inclusive) of a line, as far as they lie in left..right.
-void span(unsigned char* line, int from, int to, Ink ink, int left, int right)
-{
-    from = std::max(from, left);
-    to = std::min(to, right);
-    if (from <= to)
-        std::memset(line + from, int(ink), std::size_t(to - from + 1));
-}
-
 } // namespace
 
 std::array<Rgb, inkCount> inkColours(const PictureColours& colours)
@@ -43,9 +36,9 @@ std::array<Rgb, inkCount> inkColours(const PictureColours& colours)
             DarkGreenColour, ringOutline(RingLook::FrontArc).colour, ringOutline(RingLook::Rest).colour};
 }
 
-IndexPicture::IndexPicture(QSize size, Ink fill)
-    : size_(size), bits_(std::size_t(size.width()) * std::size_t(size.height()), (unsigned char)fill)
+IndexPicture::IndexPicture(QSize size, Ink fill) : image_(size, QImage::Format_Indexed8)
 {
+    image_.fill(uint(fill));
 }
 
 void IndexPicture::fill(const QRect& rect, Ink ink)
@@ -69,17 +62,27 @@ void IndexPicture::outline(const QRect& square, int width, Ink ink, const QRect&
     fill(QRect(square.right() - w + 1, square.top(), w, square.height()) & clip, ink);
 }
 
-QImage IndexPicture::toImage(const PictureColours& colours) const
+namespace {
+
+QList<QRgb> colourTable(const PictureColours& colours)
 {
-    QImage image(size_, QImage::Format_Indexed8);
-    if (image.isNull())
-        return image;
     QList<QRgb> table;
     for (const Rgb c : inkColours(colours))
         table.append(qRgb(redOf(c), greenOf(c), blueOf(c)));
-    image.setColorTable(table);
-    for (int y = 0; y < size_.height(); ++y)
-        std::memcpy(image.scanLine(y), line(y), std::size_t(size_.width()));
+    return table;
+}
+
+} // namespace
+
+QImage IndexPicture::toImage(const PictureColours& colours) const&
+{
+    return IndexPicture(*this).toImage(colours);
+}
+
+QImage IndexPicture::toImage(const PictureColours& colours) &&
+{
+    QImage image = std::move(image_);
+    image.setColorTable(colourTable(colours));
     return image;
 }
 
@@ -96,41 +99,50 @@ void paintModelInks(IndexPicture& picture, const CellGrid& grid, const Disc& dis
     geometry.cellsMeeting(dirty, firstRow, lastRow, firstCol, lastCol);
 
     // A cell's square is its fill with its border inside it. Row by row: a
-    // line of a row of cells is drawn once, and the lines that cross every
-    // cell's inside alike are copies of the first of them.
-    const int spanLeft = std::max(bounds.left(), origin + firstCol * px);
+    // line of a row of cells is drawn once and copied into the picture, and
+    // the lines that cross every cell's inside alike are drawn only once.
+    const int rowLeft = origin + firstCol * px;
+    const int spanLeft = std::max(bounds.left(), rowLeft);
     const int spanRight = std::min(bounds.right(), origin + (lastCol + 1) * px - 1);
+    std::vector<unsigned char> drawn(std::size_t(std::max(0, lastCol - firstCol + 1)) * std::size_t(px));
+    const auto drawLine = [&](int row, int k) {
+        unsigned char* p = drawn.data();
+        const int rowStart = row * grid.width();
+        if (!bordered && px == 1) {
+            for (int col = firstCol; col <= lastCol; ++col)
+                *p++ = (unsigned char)inkOf(grid.state(rowStart + col));
+            return;
+        }
+        for (int col = firstCol; col <= lastCol; ++col, p += px) {
+            const int i = rowStart + col;
+            const auto fill = (unsigned char)inkOf(grid.state(i));
+            const int w = bordered ? grid.borderWidth(i) : 0;
+            constexpr auto border = (unsigned char)Ink::CellBorder;
+            if (w == 0) {
+                std::fill_n(p, px, fill);
+            } else if (k < w || k >= px - w) {
+                std::fill_n(p, px, border);
+            } else {
+                std::fill_n(p, w, border);
+                std::fill_n(p + w, px - 2 * w, fill);
+                std::fill_n(p + px - w, w, border);
+            }
+        }
+    };
     for (int row = firstRow; row <= lastRow && spanLeft <= spanRight; ++row) {
         int widest = 0;
         if (bordered)
             for (int col = firstCol; col <= lastCol; ++col)
                 widest = std::max(widest, grid.borderWidth(row * grid.width() + col));
         const int top = origin + row * px;
-        for (int k = 0; k < px; ++k) {
-            const int y = top + k;
-            if (y < bounds.top() || y > bounds.bottom())
-                continue;
-            unsigned char* line = picture.line(y);
+        bool holdsInside = false;
+        for (int k = std::max(0, bounds.top() - top); k < px && top + k <= bounds.bottom(); ++k) {
             const bool inside = k >= widest && k < px - widest;
-            if (inside && k > widest && y > bounds.top()) {
-                std::memcpy(line + spanLeft, picture.line(y - 1) + spanLeft, std::size_t(spanRight - spanLeft + 1));
-                continue;
-            }
-            for (int col = firstCol; col <= lastCol; ++col) {
-                const int i = row * grid.width() + col;
-                const int left = origin + col * px, right = left + px - 1;
-                const Ink fill = inkOf(grid.state(i));
-                const int w = bordered ? grid.borderWidth(i) : 0;
-                if (w == 0) {
-                    span(line, left, right, fill, spanLeft, spanRight);
-                } else if (k < w || k >= px - w) {
-                    span(line, left, right, Ink::CellBorder, spanLeft, spanRight);
-                } else {
-                    span(line, left, left + w - 1, Ink::CellBorder, spanLeft, spanRight);
-                    span(line, left + w, right - w, fill, spanLeft, spanRight);
-                    span(line, right - w + 1, right, Ink::CellBorder, spanLeft, spanRight);
-                }
-            }
+            if (!(inside && holdsInside))
+                drawLine(row, k);
+            holdsInside = inside;
+            std::memcpy(picture.line(top + k) + spanLeft, drawn.data() + (spanLeft - rowLeft),
+                        std::size_t(spanRight - spanLeft + 1));
         }
     }
 

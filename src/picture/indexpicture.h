@@ -9,8 +9,6 @@
 #include <QSize>
 
 #include <array>
-#include <cstdint>
-#include <vector>
 
 namespace disctrace {
 
@@ -22,17 +20,18 @@ inline constexpr int inkCount = 8;
 std::array<Rgb, inkCount> inkColours(const PictureColours& colours);
 
 // A picture as one ink a pixel: what paintModel() draws, drawn straight as
-// palette indices, with no painter and no colours to convert back.
+// palette indices, with no painter and no colours to convert back. Its
+// pixels are an 8-bit palette QImage's, handed out without a copy.
 class IndexPicture {
 public:
     IndexPicture() = default;
     IndexPicture(QSize size, Ink fill);
 
-    QSize size() const { return size_; }
-    QRect rect() const { return QRect(QPoint(0, 0), size_); }
-    bool isNull() const { return size_.isEmpty(); }
-    const unsigned char* line(int y) const { return bits_.data() + std::size_t(y) * std::size_t(size_.width()); }
-    unsigned char* line(int y) { return bits_.data() + std::size_t(y) * std::size_t(size_.width()); }
+    QSize size() const { return image_.size(); }
+    QRect rect() const { return image_.rect(); }
+    bool isNull() const { return image_.isNull(); }
+    const unsigned char* line(int y) const { return image_.constScanLine(y); }
+    unsigned char* line(int y) { return image_.scanLine(y); }
     Ink ink(int x, int y) const { return Ink(line(y)[x]); }
 
     void fill(const QRect& rect, Ink ink);
@@ -40,12 +39,12 @@ public:
     // where it meets clip; none on a square no wider than the border.
     void outline(const QRect& square, int width, Ink ink, const QRect& clip);
 
-    // An 8-bit palette picture of these pixels.
-    QImage toImage(const PictureColours& colours = {}) const;
+    // The pixels as an 8-bit palette picture, each ink in its colour.
+    QImage toImage(const PictureColours& colours = {}) const&;
+    QImage toImage(const PictureColours& colours = {}) &&;
 
 private:
-    QSize size_;
-    std::vector<unsigned char> bits_;
+    QImage image_;
 };
 
 // Paints the cells and rings that meet dirty as paintModel() does on a
