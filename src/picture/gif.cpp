@@ -381,10 +381,10 @@ private:
     bool committed_ = false;
 };
 
-// One picture, kept from frame to frame: the cells the run changed since the
-// last frame, heard as the tracer's image observer, and the ring squares
-// when the disc moved or changed its look are drawn again and handed to the
-// encoder, so a frame costs what the step changed. Past keptBytes the bytes
+// One picture of inks, kept from frame to frame: the cells the run changed
+// since the last frame, heard as the tracer's image observer, and the ring
+// squares when the shown ones moved or changed their look are drawn again
+// and handed to the encoder, so a frame costs what the step changed. Past keptBytes the bytes
 // are written as they come.
 class TraceGif : public AnimationWriter {
 public:
@@ -414,17 +414,17 @@ public:
             picture_ = renderRunIndexPicture(tracer.grid(), tracer.disc());
             width_ = tracer.grid().size().width;
             changed = picture_.rect();
+            shownRingCells(tracer.disc(), shownRings_);
         } else {
-            if (!(shown_.centre() == tracer.disc().centre() && shown_.looksLike(tracer.disc())))
-                for (const Disc* disc : {static_cast<const Disc*>(&shown_), &tracer.disc()})
-                    for (const RingCell& r : disc->ringCells())
-                        if (r.look != RingLook::Hidden)
-                            changed_.include(r.at.row, r.at.col);
-            changed = repaint(tracer.grid(), tracer.disc(), changed_);
+            shownRingCells(tracer.disc(), rings_);
+            if (rings_ != shownRings_) {
+                includeBox(shownRings_);
+                includeBox(rings_);
+            }
+            std::swap(rings_, shownRings_);
+            changed = repaint(tracer.grid(), tracer.disc().marginCells(), changed_);
         }
         changed_ = {};
-        shown_ = tracer.disc();
-        shown_.setObserver(nullptr);
         encoder_->addFrame(picture_, changed, colours_);
         if (rehearsed_ || path_ != "-")
             pass();
@@ -474,13 +474,28 @@ private:
                 : file_->write(bytes);
     }
 
+    // The box of the cells into changed_, as including each would.
+    void includeBox(const std::vector<RingCell>& cells)
+    {
+        if (cells.empty())
+            return;
+        int top = cells.front().at.row, bottom = top, left = cells.front().at.col, right = left;
+        for (const RingCell& r : cells) {
+            top = std::min(top, int(r.at.row));
+            bottom = std::max(bottom, int(r.at.row));
+            left = std::min(left, int(r.at.col));
+            right = std::max(right, int(r.at.col));
+        }
+        changed_.include(top, left);
+        changed_.include(bottom, right);
+    }
+
     // Draws the area again as a whole picture would show it; returns the
     // pixels that may have changed.
-    QRect repaint(const CellGrid& grid, const Disc& disc, const CellArea& area)
+    QRect repaint(const CellGrid& grid, int margin, const CellArea& area)
     {
         if (area.isEmpty())
             return {};
-        const int margin = disc.marginCells();
         const int cellPixels = pictureCellPixels(grid.size(), margin);
         const int origin = margin * cellPixels;
         // A square's outline is drawn inside it; a pixel more all round
@@ -492,7 +507,7 @@ private:
         picture_.fill(dirty, Ink::Background);
         // Every cell and square that may reach into dirty is drawn again, in
         // the order of a whole picture; the clip keeps the rest as it is.
-        paintModelInks(picture_, grid, disc, dirty.adjusted(-1, -1, 1, 1), dirty,
+        paintModelInks(picture_, grid, shownRings_, dirty.adjusted(-1, -1, 1, 1), dirty,
                        PixelGeometry(grid, margin, cellPixels));
         return dirty;
     }
@@ -509,7 +524,9 @@ private:
     IndexPicture picture_;
     const std::array<Rgb, inkCount> colours_ = inkColours({});
     int width_ = 1;
-    Disc shown_; // the disc as the picture shows it
+    // The ring cells that show, as the picture shows them, and as the disc
+    // now stands.
+    std::vector<RingCell> shownRings_, rings_;
     CellArea changed_;
 };
 

@@ -36,7 +36,8 @@ std::array<Rgb, inkCount> inkColours(const PictureColours& colours)
             DarkGreenColour, ringOutline(RingLook::FrontArc).colour, ringOutline(RingLook::Rest).colour};
 }
 
-IndexPicture::IndexPicture(QSize size, Ink fill) : image_(size, QImage::Format_Indexed8)
+IndexPicture::IndexPicture(QSize size, Ink fill)
+    : image_(size, QImage::Format_Indexed8), bits_(image_.bits()), stride_(image_.bytesPerLine())
 {
     image_.fill(uint(fill));
 }
@@ -76,18 +77,36 @@ QList<QRgb> colourTable(const PictureColours& colours)
 
 QImage IndexPicture::toImage(const PictureColours& colours) const&
 {
-    return IndexPicture(*this).toImage(colours);
-}
-
-QImage IndexPicture::toImage(const PictureColours& colours) &&
-{
-    QImage image = std::move(image_);
+    QImage image = image_.copy();
     image.setColorTable(colourTable(colours));
     return image;
 }
 
+QImage IndexPicture::toImage(const PictureColours& colours) &&
+{
+    QImage image = std::exchange(image_, QImage());
+    bits_ = nullptr;
+    stride_ = 0;
+    image.setColorTable(colourTable(colours));
+    return image;
+}
+
+void shownRingCells(const Disc& disc, std::vector<RingCell>& cells)
+{
+    cells.clear();
+    for (int i = disc.firstBodyCell(); i < disc.ringCellCount(); ++i)
+        if (const RingCell r = disc.ringCell(i); r.shown())
+            cells.push_back(r);
+}
+
 void paintModelInks(IndexPicture& picture, const CellGrid& grid, const Disc& disc, const QRect& dirty,
                     const QRect& clip, const PixelGeometry& geometry)
+{
+    paintModelInks(picture, grid, disc.ringCells(), dirty, clip, geometry);
+}
+
+void paintModelInks(IndexPicture& picture, const CellGrid& grid, std::span<const RingCell> rings,
+                    const QRect& dirty, const QRect& clip, const PixelGeometry& geometry)
 {
     const QRect bounds = clip & picture.rect();
     if (bounds.isEmpty())
@@ -147,7 +166,7 @@ void paintModelInks(IndexPicture& picture, const CellGrid& grid, const Disc& dis
     }
 
     // In the disc's order, each later ring cell in front.
-    for (const RingCell& r : disc.ringCells()) {
+    for (const RingCell& r : rings) {
         const QRect square = geometry.ringCellRect(r.at);
         if (r.look == RingLook::Hidden || !square.intersects(dirty))
             continue;

@@ -9,6 +9,9 @@
 #include <QSize>
 
 #include <array>
+#include <cstddef>
+#include <span>
+#include <vector>
 
 namespace disctrace {
 
@@ -26,12 +29,16 @@ class IndexPicture {
 public:
     IndexPicture() = default;
     IndexPicture(QSize size, Ink fill);
+    // Moved only: its lines are written through a pointer into pixels it
+    // alone holds.
+    IndexPicture(IndexPicture&&) = default;
+    IndexPicture& operator=(IndexPicture&&) = default;
 
     QSize size() const { return image_.size(); }
     QRect rect() const { return image_.rect(); }
     bool isNull() const { return image_.isNull(); }
-    const unsigned char* line(int y) const { return image_.constScanLine(y); }
-    unsigned char* line(int y) { return image_.scanLine(y); }
+    const unsigned char* line(int y) const { return bits_ + std::ptrdiff_t(y) * stride_; }
+    unsigned char* line(int y) { return bits_ + std::ptrdiff_t(y) * stride_; }
     Ink ink(int x, int y) const { return Ink(line(y)[x]); }
 
     void fill(const QRect& rect, Ink ink);
@@ -45,12 +52,21 @@ public:
 
 private:
     QImage image_;
+    unsigned char* bits_ = nullptr;
+    qsizetype stride_ = 0;
 };
 
 // Paints the cells and rings that meet dirty as paintModel() does on a
 // picture at its own scale, only inside clip; the background is left alone.
 void paintModelInks(IndexPicture& picture, const CellGrid& grid, const Disc& disc, const QRect& dirty,
                     const QRect& clip, const PixelGeometry& geometry);
+// The same with the ring cells given, in the disc's order.
+void paintModelInks(IndexPicture& picture, const CellGrid& grid, std::span<const RingCell> rings,
+                    const QRect& dirty, const QRect& clip, const PixelGeometry& geometry);
+
+// The ring cells that show, in the disc's order (the body ring's only ever
+// do), into cells.
+void shownRingCells(const Disc& disc, std::vector<RingCell>& cells);
 
 // The whole canvas, as renderPicture() draws it.
 IndexPicture renderIndexPicture(const CellGrid& grid, const Disc& disc);
