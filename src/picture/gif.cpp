@@ -404,7 +404,11 @@ public:
         picture_ = IndexPicture();
         rehearsed_ = true;
     }
-    void cellChanged(int index) override { changed_.include(index / width_, index % width_); }
+    void cellChanged(int index) override
+    {
+        const int row = index / width_;
+        include(row, index - row * width_);
+    }
     void addFrame(const Tracer& tracer) override
     {
         if (!problem_.empty())
@@ -414,14 +418,14 @@ public:
             picture_ = renderRunIndexPicture(tracer.grid(), tracer.disc());
             width_ = tracer.grid().size().width;
             changed = picture_.rect();
-            shownRingCells(tracer.disc(), shownRings_);
+            shownRings_ = rings_.of(tracer.disc());
         } else {
-            shownRingCells(tracer.disc(), rings_);
-            if (rings_ != shownRings_) {
+            const std::vector<RingCell>& rings = rings_.of(tracer.disc());
+            if (rings != shownRings_) {
                 includeBox(shownRings_);
-                includeBox(rings_);
+                includeBox(rings);
+                shownRings_ = rings;
             }
-            std::swap(rings_, shownRings_);
             changed = repaint(tracer.grid(), tracer.disc().marginCells(), changed_);
         }
         changed_ = {};
@@ -486,8 +490,20 @@ private:
             left = std::min(left, int(r.at.col));
             right = std::max(right, int(r.at.col));
         }
-        changed_.include(top, left);
-        changed_.include(bottom, right);
+        include(top, left);
+        include(bottom, right);
+    }
+    // As CellArea::include(), inline: the run reports every cell it paints.
+    void include(int row, int col)
+    {
+        if (changed_.isEmpty()) {
+            changed_ = {row, col, row, col};
+            return;
+        }
+        changed_.top = std::min(changed_.top, row);
+        changed_.left = std::min(changed_.left, col);
+        changed_.bottom = std::max(changed_.bottom, row);
+        changed_.right = std::max(changed_.right, col);
     }
 
     // Draws the area again as a whole picture would show it; returns the
@@ -526,7 +542,8 @@ private:
     int width_ = 1;
     // The ring cells that show, as the picture shows them, and as the disc
     // now stands.
-    std::vector<RingCell> shownRings_, rings_;
+    std::vector<RingCell> shownRings_;
+    ShownRingCells rings_;
     CellArea changed_;
 };
 

@@ -11,7 +11,7 @@ namespace {
 
 Rgb rgbOf(const QColor& c) { return rgb(c.red(), c.green(), c.blue()); }
 
-Ink inkOf(CellState state)
+constexpr Ink inkOf(CellState state)
 {
     switch (state) {
     case Blue:
@@ -25,6 +25,11 @@ Ink inkOf(CellState state)
     }
     return Ink::White;
 }
+
+// Each state's ink by its value, for the lines of a million cells.
+constexpr std::array<unsigned char, 4> stateInks{(unsigned char)inkOf(CellState(0)), (unsigned char)inkOf(CellState(1)),
+                                                 (unsigned char)inkOf(CellState(2)), (unsigned char)inkOf(CellState(3))};
+static_assert(White == 0 && Blue == 1 && Green == 2 && DarkGreen == 3);
 
 Ink inkOf(RingLook look) { return look == RingLook::FrontArc ? Ink::FrontArc : Ink::Rest; }
 
@@ -91,12 +96,27 @@ QImage IndexPicture::toImage(const PictureColours& colours) &&
     return image;
 }
 
-void shownRingCells(const Disc& disc, std::vector<RingCell>& cells)
+const std::vector<RingCell>& ShownRingCells::of(const Disc& disc)
 {
-    cells.clear();
-    for (int i = disc.firstBodyCell(); i < disc.ringCellCount(); ++i)
-        if (const RingCell r = disc.ringCell(i); r.shown())
-            cells.push_back(r);
+    if (disc.firstBodyCell() >= disc.ringCellCount()) {
+        cells_.clear();
+        return cells_;
+    }
+    // One look puts every ring cell at a fixed offset from the first.
+    const Cell first = disc.ringCell(disc.firstBodyCell()).at;
+    if (disc.lookVersion() == lookVersion_) {
+        const Offset moved{std::int16_t(first.row - firstBodyCell_.row), std::int16_t(first.col - firstBodyCell_.col)};
+        for (RingCell& r : cells_)
+            r.at = r.at + moved;
+    } else {
+        cells_.clear();
+        for (int i = disc.firstBodyCell(); i < disc.ringCellCount(); ++i)
+            if (const RingCell r = disc.ringCell(i); r.shown())
+                cells_.push_back(r);
+        lookVersion_ = disc.lookVersion();
+    }
+    firstBodyCell_ = first;
+    return cells_;
 }
 
 void paintModelInks(IndexPicture& picture, const CellGrid& grid, const Disc& disc, const QRect& dirty,
@@ -123,13 +143,17 @@ void paintModelInks(IndexPicture& picture, const CellGrid& grid, std::span<const
     const int rowLeft = origin + firstCol * px;
     const int spanLeft = std::max(bounds.left(), rowLeft);
     const int spanRight = std::min(bounds.right(), origin + (lastCol + 1) * px - 1);
-    std::vector<unsigned char> drawn(std::size_t(std::max(0, lastCol - firstCol + 1)) * std::size_t(px));
+    // The line, on the stack when it is short, as an animation's frame's is.
+    const std::size_t lineBytes = std::size_t(std::max(0, lastCol - firstCol + 1)) * std::size_t(px);
+    std::array<unsigned char, 1024> shortLine;
+    std::vector<unsigned char> longLine(lineBytes > shortLine.size() ? lineBytes : 0);
+    unsigned char* const drawn = lineBytes > shortLine.size() ? longLine.data() : shortLine.data();
     const auto drawLine = [&](int row, int k) {
-        unsigned char* p = drawn.data();
+        unsigned char* p = drawn;
         const int rowStart = row * grid.width();
         if (!bordered && px == 1) {
             for (int col = firstCol; col <= lastCol; ++col)
-                *p++ = (unsigned char)inkOf(grid.state(rowStart + col));
+                *p++ = stateInks[grid.state(rowStart + col) & 3];
             return;
         }
         for (int col = firstCol; col <= lastCol; ++col, p += px) {
@@ -160,17 +184,22 @@ void paintModelInks(IndexPicture& picture, const CellGrid& grid, std::span<const
             if (!(inside && holdsInside))
                 drawLine(row, k);
             holdsInside = inside;
-            std::memcpy(picture.line(top + k) + spanLeft, drawn.data() + (spanLeft - rowLeft),
+            std::memcpy(picture.line(top + k) + spanLeft, drawn + (spanLeft - rowLeft),
                         std::size_t(spanRight - spanLeft + 1));
         }
     }
 
-    // In the disc's order, each later ring cell in front.
+    // In the disc's order, each later ring cell in front. A square shows
+    // only when it is wider than its border.
+    const int frontWidth = ringBorderPixels(ringOutline(RingLook::FrontArc).borderWidth, px);
+    const int restWidth = ringBorderPixels(ringOutline(RingLook::Rest).borderWidth, px);
+    if (px <= std::min(frontWidth, restWidth))
+        return;
     for (const RingCell& r : rings) {
         const QRect square = geometry.ringCellRect(r.at);
         if (r.look == RingLook::Hidden || !square.intersects(dirty))
             continue;
-        picture.outline(square, ringBorderPixels(ringOutline(r.look).borderWidth, px), inkOf(r.look), bounds);
+        picture.outline(square, r.look == RingLook::FrontArc ? frontWidth : restWidth, inkOf(r.look), bounds);
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -64,9 +65,18 @@ void paintModelInks(IndexPicture& picture, const CellGrid& grid, const Disc& dis
 void paintModelInks(IndexPicture& picture, const CellGrid& grid, std::span<const RingCell> rings,
                     const QRect& dirty, const QRect& clip, const PixelGeometry& geometry);
 
-// The ring cells that show, in the disc's order (the body ring's only ever
-// do), into cells.
-void shownRingCells(const Disc& disc, std::vector<RingCell>& cells);
+// The ring cells of a disc that show, in the disc's order (the body ring's
+// only ever do), as a disc moving step by step shows them: found anew only
+// when its look changed, else the last ones moved as its ring moved.
+class ShownRingCells {
+public:
+    const std::vector<RingCell>& of(const Disc& disc);
+
+private:
+    std::uint64_t lookVersion_ = 0;
+    Cell firstBodyCell_{};
+    std::vector<RingCell> cells_;
+};
 
 // The whole canvas, as renderPicture() draws it.
 IndexPicture renderIndexPicture(const CellGrid& grid, const Disc& disc);
