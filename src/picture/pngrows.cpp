@@ -1,5 +1,7 @@
 #include "picture/pngrows.h"
 
+#include <QSysInfo>
+
 #include <png.h>
 
 #include <array>
@@ -176,6 +178,22 @@ bool decode(png_structp png, png_infop info, Source& source, std::vector<unsigne
 }
 
 } // namespace
+
+QImage decodePng(std::string_view bytes)
+{
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size()))
+        return {};
+    // QImage's ARGB32 is B, G, R, A in memory on a little-endian machine.
+    png.format = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? PNG_FORMAT_BGRA : PNG_FORMAT_ARGB;
+    QImage image(int(png.width), int(png.height), QImage::Format_ARGB32);
+    if (image.isNull() || !png_image_finish_read(&png, nullptr, image.bits(), png_int_32(image.bytesPerLine()), nullptr)) {
+        png_image_free(&png);
+        return {};
+    }
+    return image;
+}
 
 bool readPngRows(std::string_view bytes, PictureRead& read)
 {

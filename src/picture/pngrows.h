@@ -1,6 +1,8 @@
 #pragma once
 #include "grid/picturecodec.h"
 
+#include <QImage>
+
 #include <string_view>
 
 namespace disctrace {
@@ -14,5 +16,10 @@ namespace disctrace {
 // reads in a way of its own), or one libpng fails or warns on (Qt then says
 // why, or reads it as it reads it).
 bool readPngRows(std::string_view bytes, PictureRead& read);
+
+// A PNG decoded whole as 8-bit ARGB by libpng alone: no look through Qt's
+// image plugins, which costs a start-up more than the decoding. A null
+// image when libpng can't read it.
+QImage decodePng(std::string_view bytes);
 
 } // namespace disctrace

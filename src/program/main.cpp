@@ -1,3 +1,4 @@
+#include "picture/pngrows.h"
 #include "program/trace.h"
 #include "session/folderlock.h"
 #include "session/imagehome.h"
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QIcon>
 #include <QLocale>
+#include <QPixmap>
 #include <QStandardPaths>
 #include <QTranslator>
 
@@ -74,7 +76,10 @@ int main(int argc, char** argv)
             QCoreApplication::installTranslator(&translation);
             break;
         }
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/disctrace.png")));
+    // Decoded by libpng straight: Qt's image reader would first look
+    // through every image plugin, a good part of the start-up.
+    if (QFile icon(QStringLiteral(":/disctrace.png")); icon.open(QIODevice::ReadOnly))
+        QApplication::setWindowIcon(QIcon(QPixmap::fromImage(disctrace::decodePng(icon.readAll().toStdString()))));
     // Matches the installed share/applications/disctrace.desktop.
     QGuiApplication::setDesktopFileName(QStringLiteral("disctrace"));
     parser.process(app);
