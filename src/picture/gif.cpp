@@ -173,19 +173,33 @@ QString GifEncoder::encodeFrame(QSize size, const QRect& changedArea, ToIndices&
         if (!toIndices(y, area.left(), areaWidth, row_.data()))
             return tooManyColours();
         unsigned char* kept = indices_.data() + std::size_t(y) * std::size_t(w) + std::size_t(area.left());
-        if (std::memcmp(kept, row_.data(), std::size_t(areaWidth)) == 0)
-            continue;
+        const unsigned char* now = row_.data();
+        int x0 = areaWidth, x1 = -1;
+        if (areaWidth > 64) {
+            if (std::memcmp(kept, now, std::size_t(areaWidth)) == 0)
+                continue;
+            for (x0 = 0; kept[x0] == now[x0];)
+                ++x0;
+            for (x1 = areaWidth - 1; kept[x1] == now[x1];)
+                --x1;
+            std::memcpy(kept + x0, now + x0, std::size_t(x1 - x0 + 1));
+        } else {
+            // A step's row, a few pixels long: kept in the same pass that
+            // finds where it changed.
+            for (int x = 0; x < areaWidth; ++x) {
+                if (kept[x] != now[x]) {
+                    x0 = std::min(x0, x);
+                    x1 = x;
+                    kept[x] = now[x];
+                }
+            }
+            if (x1 < 0)
+                continue;
+        }
         top = std::min(top, y);
         bottom = y;
-        int x0 = 0;
-        while (kept[x0] == row_[std::size_t(x0)])
-            ++x0;
-        int x1 = areaWidth - 1;
-        while (kept[x1] == row_[std::size_t(x1)])
-            --x1;
         left = std::min(left, area.left() + x0);
         right = std::max(right, area.left() + x1);
-        std::memcpy(kept, row_.data(), std::size_t(areaWidth));
     }
 
     // The rectangle that changed; a frame that changed nothing still holds
@@ -241,7 +255,10 @@ QByteArray GifEncoder::finish(QString* problem)
 QByteArray GifEncoder::takeBytes()
 {
     bytesTaken_ = true;
-    return std::exchange(bytes_, {});
+    QByteArray taken = std::exchange(bytes_, {});
+    // The next bytes come in as many: room for them at once, not grown.
+    bytes_.reserve(taken.size());
+    return taken;
 }
 
 QByteArray GifEncoder::paletteBytes(const std::vector<unsigned int>& palette)
