@@ -15,10 +15,13 @@
 #include <QStandardPaths>
 #include <QTranslator>
 
+#include <fontconfig/fontconfig.h>
+
 #include <cstring>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -65,6 +68,9 @@ int main(int argc, char** argv)
         return 0;
     }
 
+    // Fontconfig reads its configuration and caches while the platform
+    // plugin loads and connects; the window's first text would wait for it.
+    std::jthread fontConfiguration([] { FcInit(); });
     QApplication app(argc, argv);
     // The words in the user's language, when a translation is there for it:
     // disctrace_LANG.qm in share/disctrace/translations of an installed
@@ -114,6 +120,7 @@ int main(int argc, char** argv)
         disctrace::ImageFolder(lock.folder()).removeStaleTemporaries();
     // The window outlives every run: a run that was pausing when the window
     // closed unwinds before exec() returns.
+    fontConfiguration.join();
     disctrace::MainWindow window(home.folder, dialogs, clock, pump, &lock);
     dialogs.setParentWidget(&window);
     window.show();
