@@ -86,7 +86,8 @@ TEST_F(TraceArgumentsTable, EachRefusalIsWordForWordWithItsStatus)
         {{"-x", "IMAGE"}, 2, "unexpected argument \"-x\"", true},
         {{"--summary=yes", "IMAGE"}, 2, "unexpected argument \"--summary=yes\"", true},
         {{"--help=yes"}, 2, "unexpected argument \"--help=yes\"", true},
-        {{"IMAGE", "IMAGE"}, 2, "unexpected argument \"IMAGE\"", true},
+        {{"--png", "OUT", "IMAGE", "IMAGE"}, 2,
+         "--png names one image's file: for several images, use --out-dir and --write", false},
         {{"--png", "-", "--gif", "-", "IMAGE"}, 2, "only one of --png and --gif can be -", false},
         {{"--png", "IMAGE", "IMAGE"}, 2, "--png would replace the image it reads (\"IMAGE\")", false},
         {{"--gif", "IMAGE", "IMAGE"}, 2, "--gif would replace the image it reads (\"IMAGE\")", false},
@@ -97,7 +98,7 @@ TEST_F(TraceArgumentsTable, EachRefusalIsWordForWordWithItsStatus)
          false},
         {{"--runs", "3", "--runs", "x", "IMAGE"}, 2, "--runs is given twice", false},
         {{"--what", "--runs", "x"}, 2, "unexpected argument \"--what\"", true},
-        {{"IMAGE", "IMAGE", "--runs", "x"}, 2, "unexpected argument \"IMAGE\"", true},
+        {{"IMAGE", "IMAGE", "--runs", "x"}, 2, "--runs needs a whole number from 0 to 1000000, not \"x\"", false},
         // The value of an option is whatever follows it.
         {{"--png", "--help", "--gif", "--help", "IMAGE"}, 2, "--gif would replace the --png picture (\"--help\")",
          false},
