@@ -30,9 +30,9 @@ struct TraceInputs {
     std::vector<std::string> kinds; // --write: the exporters' suffixes, each once
     bool quiet = false; // no progress line
 
-    // More than one image, or a list of any length: each report names its
-    // image, and outputs go under outDir.
-    bool isBatch() const { return images.size() != 1 || !listPath.empty(); }
+    // More than one image, a list of any length, or outputs under a folder:
+    // each report and message names its image.
+    bool isBatch() const { return images.size() != 1 || !listPath.empty() || !outDir.empty(); }
 };
 
 // A refusal of "trace": the reason, said after "disctrace trace: ", and
