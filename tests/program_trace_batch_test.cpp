@@ -4,18 +4,23 @@
 #include "fake_codec.h"
 #include "picture/gif.h"
 #include "picture/picture.h"
+#include "picture/qtpicturecodec.h"
 #include "program/trace.h"
 #include "worked_images.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -95,6 +100,44 @@ TEST_F(TraceBatch, EachImageReportsInTheOrderGivenWhateverTheJobs)
         EXPECT_EQ(out.str(), expected);
         EXPECT_EQ(err.str(), expectedErr);
     }
+}
+
+// Qt's codec decodes on every job's thread at once, and each job draws and
+// writes its own pictures: what they write is what one job writes.
+TEST_F(TraceBatch, PicturesOnEightJobsWriteWhatOneJobWrites)
+{
+    std::vector<std::string> images;
+    for (int k = 0; k < 16; ++k) {
+        QImage picture(40 + 3 * k, 30 + 2 * k, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        for (int col = 5; col < picture.width() - 5 - k % 3; ++col)
+            picture.setPixel(col, picture.height() - 1 - (col * k) % 7, qRgb(0, 0, 0));
+        const QString path = dir.filePath(QStringLiteral("p%1.png").arg(k));
+        ASSERT_TRUE(picture.save(path, "PNG"));
+        images.push_back(path.toStdString());
+    }
+    const QtPictureCodec qtCodec;
+    std::map<std::string, QByteArray> written[2];
+    std::string reports[2];
+    for (int j = 0; j < 2; ++j) {
+        const std::string outDir = at(j == 0 ? "one" : "eight");
+        std::vector<std::string> args{"--summary", "--jobs", j == 0 ? "1" : "8", "--out-dir", outDir, "--write", "png,gif"};
+        args.insert(args.end(), images.begin(), images.end());
+        out.str("");
+        err.str("");
+        ASSERT_EQ(traceCommand(args, TraceStreams{out, err}, TraceTools{writeTracePng, makeTraceGif, &qtCodec}), 0)
+            << err.str();
+        reports[j] = out.str();
+        for (const std::string& image : images)
+            for (const char* suffix : {".png", ".gif"}) {
+                QFile f(QString::fromStdString(outDir + image.substr(0, image.size() - 4) + suffix));
+                ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << f.fileName().toStdString();
+                written[j][image + suffix] = f.readAll();
+            }
+    }
+    EXPECT_EQ(reports[1], reports[0]);
+    EXPECT_EQ(std::count(reports[0].begin(), reports[0].end(), '\n'), 32);
+    EXPECT_TRUE(written[1] == written[0]);
 }
 
 TEST_F(TraceBatch, ListsStandardInputAndTheEndOfOptions)

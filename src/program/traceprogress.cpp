@@ -29,7 +29,7 @@ void TraceProgress::showImages(std::size_t done, std::size_t all, const std::str
 void TraceProgress::showFrames(long long frames, const std::string& current)
 {
     if (due())
-        draw(traceSay(QT_TRANSLATE_NOOP("Trace", "disctrace trace: %1 frames, %2 s: %3"),
+        draw(traceSay(QT_TRANSLATE_NOOP("Trace", "disctrace trace: frame %1, %2 s: %3"),
                       {std::to_string(frames), elapsed(), current}));
 }
 

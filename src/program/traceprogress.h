@@ -20,7 +20,7 @@ public:
     bool isOn() const { return on_; }
     // "disctrace trace: DONE of ALL images, S s: CURRENT".
     void showImages(std::size_t done, std::size_t all, const std::string& current);
-    // "disctrace trace: FRAMES frames, S s: CURRENT", for one long animation.
+    // "disctrace trace: frame FRAMES, S s: CURRENT", for one long animation.
     void showFrames(long long frames, const std::string& current);
     // Takes the line away, if it is shown.
     void clear();

@@ -8,7 +8,8 @@
 #      of its images' (0 traced, 3 no start, 2 missing);
 #   2. on a pseudo-terminal (script), standard error shows the progress line
 #      and clears it before the end; with --quiet, or when standard error is
-#      a file, it shows nothing but the messages.
+#      a file, it shows nothing but the messages; one image's --gif shows
+#      its frames there.
 #
 # Usage: batch_e2e.sh DISCTRACE EXAMPLES
 set -uo pipefail
@@ -94,5 +95,12 @@ script -qec "'$app' trace --summary --quiet --jobs 1 ${many[*]} >/dev/null" /dev
 [ ! -s quiet.txt ] || fail "--quiet still shows: $(od -c quiet.txt | head)"
 "$app" trace --summary --jobs 1 "${many[@]}" >/dev/null 2>file.err || fail "trace with standard error in a file failed"
 [ ! -s file.err ] || fail "standard error in a file got: $(od -c file.err | head)"
+# One image's long --gif counts its frames there.
+script -qec "'$app' trace --gif run.gif scans/2020/house-64x64.png >/dev/null" /dev/null >frames.txt ||
+  fail "trace --gif on a terminal failed: $(cat frames.txt)"
+grep -aq $'\r\e\\[Kdisctrace trace: frame [0-9]*, [0-9.]* s: run.gif' frames.txt ||
+  fail "no frames on the terminal: $(od -c frames.txt | head)"
+[ "$(tail -c 4 frames.txt | od -An -c | tr -d ' ')" = '\r033[K' ] || fail "the frames' line is not cleared at the end"
+[ -s run.gif ] || fail "trace --gif on a terminal wrote no run.gif"
 echo "progress: shown and cleared on a terminal, absent with --quiet and in a file"
 echo "PASS"
