@@ -6,6 +6,7 @@
 #include "texts/messages.h"
 
 #include <QBuffer>
+#include <QtGlobal>
 #include <QFont>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -28,6 +29,11 @@ namespace disctrace {
 namespace {
 
 constexpr std::array<const char*, 3> kinds{"csv", "json", "svg"};
+constexpr std::array<const char*, 3> filters{
+    QT_TRANSLATE_NOOP("MainWindow", "CSV contours (*.csv)"),
+    QT_TRANSLATE_NOOP("MainWindow", "JSON contours (*.json)"),
+    QT_TRANSLATE_NOOP("MainWindow", "SVG pictures (*.svg)"),
+};
 
 const char* kindWord(const ContourCell& cell) { return cell.contact ? "contact" : "green"; }
 
@@ -379,15 +385,29 @@ QByteArray contourSvg(const CellGrid& grid, const Disc& disc, const RunContour& 
     return bytes;
 }
 
+const char* contourFilter(const std::string& kind)
+{
+    for (std::size_t k = 0; k < kinds.size(); ++k)
+        if (kind == kinds[k])
+            return filters[k];
+    return "";
+}
+
 std::string writeContourAs(const std::string& kind, const Tracer& tracer, const RunContour& contour,
                            const std::string& path)
+{
+    return writeContourAs(kind, tracer.grid(), tracer.disc(), contour, path);
+}
+
+std::string writeContourAs(const std::string& kind, const CellGrid& grid, const Disc& disc,
+                           const RunContour& contour, const std::string& path)
 {
     if (kind == "csv")
         return writeBytes(path, contourCsv(contour));
     if (kind == "json")
         return writeBytes(path, contourJson(contour));
     if (kind == "svg") {
-        const QByteArray svg = contourSvg(tracer.grid(), tracer.disc(), contour);
+        const QByteArray svg = contourSvg(grid, disc, contour);
         if (svg.isEmpty())
             return pictureWriteFailure(path, Failure::of(FailureReason::SvgGeneratorFailed));
         return writeBytes(path, svg.toStdString());

@@ -39,6 +39,14 @@ inline bool isContourPath(const std::string& path) { return contourKindOf(path).
 // The same of a kind given, one of contourKinds(), whatever path is called.
 [[nodiscard]] std::string writeContourAs(const std::string& kind, const Tracer& tracer, const RunContour& contour,
                                          const std::string& path);
+// The same with the SVG drawing that grid and disc, as the window's playback
+// shows a frame.
+[[nodiscard]] std::string writeContourAs(const std::string& kind, const CellGrid& grid, const Disc& disc,
+                                         const RunContour& contour, const std::string& path);
+
+// The file dialog's filter of a kind, "CSV contours (*.csv)", untranslated
+// (the context is "MainWindow"); empty for another kind.
+const char* contourFilter(const std::string& kind);
 
 // The files' bytes.
 std::string contourCsv(const RunContour& contour);
