@@ -1,5 +1,7 @@
 #include "follower/runcontour.h"
 
+#include <cstring>
+
 namespace disctrace {
 
 void ContourCollector::begin(const CellGrid& grid, Cell centre)
@@ -17,8 +19,21 @@ void ContourCollector::noteNewImage(const CellGrid& grid)
 
 void ContourCollector::noteHeld(const CellGrid& grid)
 {
-    for (int i = 0; i < grid.cellCount(); ++i)
-        noteCell(i, grid.state(i));
+    // Green and DarkGreen are the states with bit 1 set: eight cells are
+    // looked at together, and only a word holding one is gone through.
+    static_assert(Green == 2 && DarkGreen == 3 && White == 0 && Blue == 1);
+    const std::span<const CellState> states = grid.states();
+    constexpr std::uint64_t greenBits = 0x0202020202020202u;
+    std::size_t i = 0;
+    for (; i + 8 <= states.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, states.data() + i, sizeof word);
+        if (word & greenBits)
+            for (std::size_t k = i; k < i + 8; ++k)
+                noteCell(int(k), states[k]);
+    }
+    for (; i < states.size(); ++i)
+        noteCell(int(i), states[i]);
 }
 
 void ContourCollector::end(const CellGrid& grid, int radius, RunEnd how)
