@@ -1,6 +1,7 @@
 // The contour files of a run: the CSV in the order of painting, as the
 // run's record shows it, the JSON read back, and the SVG, whose drawing is
 // the PNG's pixel for pixel and whose polyline is the track.
+#include "contour_checks.h"
 #include "follower/runcontour.h"
 #include "picture/contourwriters.h"
 #include "picture/picture.h"
@@ -13,10 +14,7 @@
 #include <QPainter>
 #include <QRegularExpression>
 #include <QSvgRenderer>
-#include <QXmlStreamReader>
 
-#include <map>
-#include <sstream>
 
 namespace disctrace::testing {
 namespace {
@@ -60,45 +58,7 @@ TEST_P(ContourOfWorkedImage, CsvIsInTheOrderOfPaintingAsTheRecordShowsIt)
     const std::string path = file("contour.csv");
     ASSERT_EQ(writeContour(tracer, collector.contour(), path), "");
 
-    std::istringstream lines(bytesAt(path).toStdString());
-    std::string line;
-    ASSERT_TRUE(std::getline(lines, line));
-    EXPECT_EQ(line, "order,row,col,kind");
-    std::vector<std::pair<Cell, std::string>> cells;
-    std::vector<Cell> track;
-    std::map<std::string, int> counted;
-    while (std::getline(lines, line)) {
-        int order = 0, row = 0, col = 0;
-        char kind[16] = {};
-        ASSERT_EQ(std::sscanf(line.c_str(), "%d,%d,%d,%15s", &order, &row, &col, kind), 4) << line;
-        EXPECT_EQ(order, ++counted[kind]) << line;
-        const Cell at{std::int16_t(row), std::int16_t(col)};
-        if (std::string(kind) == "track")
-            track.push_back(at);
-        else
-            cells.push_back({at, kind});
-    }
-
-    const RunRecord& record = tracer.record();
-    const CellGrid& last = tracer.grid();
-    int held = 0;
-    for (int i = 0; i < last.cellCount(); ++i)
-        held += last.state(i) == Green || last.state(i) == DarkGreen;
-    ASSERT_EQ(int(cells.size()), held);
-    int previousFrame = 0;
-    for (const auto& [at, kind] : cells) {
-        const int index = last.index(at);
-        const CellState final = last.state(index);
-        EXPECT_EQ(kind, final == DarkGreen ? "contact" : "green");
-        int frame = 0;
-        while (frame < record.frameCount() && record.stateAt(frame).grid.state(index) != final)
-            ++frame;
-        EXPECT_GE(frame, previousFrame) << "cell " << at.row << "," << at.col;
-        previousFrame = frame;
-    }
-    ASSERT_EQ(int(track.size()), record.frameCount() - 1);
-    for (int k = 1; k < record.frameCount(); ++k)
-        EXPECT_EQ(track[std::size_t(k - 1)], record.discAt(k).centre()) << "step " << k;
+    expectCsvFollowsTheRecord(bytesAt(path).toStdString(), tracer);
 }
 
 INSTANTIATE_TEST_SUITE_P(Worked, ContourOfWorkedImage,
@@ -134,26 +94,6 @@ TEST_F(ContourFiles, JsonReadsBackAsTheContour)
     EXPECT_EQ(track.last().toArray(), (QJsonArray{23, 5})) << "the run ends at the outer limit at (23, 5)";
 }
 
-// The points of the SVG's one polyline, in cells.
-std::vector<QPointF> polylinePoints(const QByteArray& svg)
-{
-    std::vector<QPointF> points;
-    QXmlStreamReader xml(svg);
-    int polylines = 0;
-    while (!xml.atEnd()) {
-        if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != QLatin1String("polyline"))
-            continue;
-        ++polylines;
-        for (const QString& pair : xml.attributes().value("points").toString().split(' ', Qt::SkipEmptyParts)) {
-            const QStringList xy = pair.split(',');
-            points.emplace_back(xy.value(0).toDouble(), xy.value(1).toDouble());
-        }
-    }
-    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
-    EXPECT_EQ(polylines, 1);
-    return points;
-}
-
 TEST_F(ContourFiles, SvgIsValidAndItsPolylineIsTheTrack)
 {
     const RunContour& contour = traced(dottedLine());
@@ -161,13 +101,14 @@ TEST_F(ContourFiles, SvgIsValidAndItsPolylineIsTheTrack)
     ASSERT_EQ(writeContour(tracer, contour, path), "");
     const QByteArray svg = bytesAt(path);
     EXPECT_TRUE(QSvgRenderer(svg).isValid());
-    const std::vector<QPointF> points = polylinePoints(svg);
+    int polylines = 0;
+    const std::vector<QPointF> points = polylinePoints(svg, polylines);
+    EXPECT_EQ(polylines, 1);
     ASSERT_EQ(points.size(), contour.track.size() + 1) << "the centre the run began on, then the track";
     const int margin = tracer.disc().marginCells();
-    auto at = [margin](Cell c) { return QPointF(margin + c.col + 0.5, margin + c.row + 0.5); };
-    EXPECT_EQ(points.front(), at(contour.from));
+    EXPECT_EQ(points.front(), svgPoint(contour.from, margin));
     for (std::size_t k = 0; k < contour.track.size(); ++k)
-        EXPECT_EQ(points[k + 1], at(contour.track[k])) << "point " << k;
+        EXPECT_EQ(points[k + 1], svgPoint(contour.track[k], margin)) << "point " << k;
 }
 
 // Sizes and radii at which the PNG has cell borders (24 and 12 pixels a

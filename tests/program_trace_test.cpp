@@ -401,6 +401,8 @@ TEST_P(TraceRefusesOutput, WithStatusTwoTheReasonAndNoFileWritten)
     ASSERT_EQ(::symlink("image.txt", (folder + "/link.txt").c_str()), 0);
     ASSERT_EQ(::symlink("old.png", (folder + "/link.png").c_str()), 0);
     ASSERT_EQ(::symlink("new.png", (folder + "/to-new.png").c_str()), 0); // leads to nothing yet
+    ASSERT_EQ(::symlink("image.txt", (folder + "/image.csv").c_str()), 0);
+    ASSERT_EQ(::symlink("old.png", (folder + "/old.svg").c_str()), 0);
     const auto expand = [&](std::string text) {
         for (std::size_t at; (at = text.find('@')) != std::string::npos;)
             text.replace(at, 1, folder + "/");
@@ -440,6 +442,10 @@ INSTANTIATE_TEST_SUITE_P(
                       "--gif would replace the --png picture (\"@link.png\")"},
         RefusedOutput{"GifIsALinkToTheNewPng", {"--png", "@new.png", "--gif", "@to-new.png", "IMAGE"},
                       "--gif would replace the --png picture (\"@to-new.png\")"},
+        RefusedOutput{"ContourIsALinkToTheImage", {"--contour", "@image.csv", "IMAGE"},
+                      "--contour would replace the image it reads (\"@image.csv\")"},
+        RefusedOutput{"ContourIsALinkToThePng", {"--png", "@old.png", "--contour", "@old.svg", "IMAGE"},
+                      "--contour would replace the --png picture (\"@old.svg\")"},
         RefusedOutput{"PngTwice", {"--png", "@a.png", "--png", "@b.png", "IMAGE"}, "--png is given twice"},
         RefusedOutput{"GifTwice", {"--gif", "@a.gif", "--gif", "@b.gif", "IMAGE"}, "--gif is given twice"},
         RefusedOutput{"RunsTwice", {"--runs", "1", "--png", "@a.png", "--runs", "2", "IMAGE"}, "--runs is given twice"},

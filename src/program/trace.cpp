@@ -259,7 +259,13 @@ int traceBatch(const TraceArguments& read, const TraceStreams& streams, const Tr
         options.image = images[i];
         for (std::size_t k = 0; k < inputs.kinds.size(); ++k) {
             const std::string& output = outputs[i][k];
-            (inputs.kinds[k] == "gif" ? options.gifPath : options.pngPath) = output;
+            const std::string& kind = inputs.kinds[k];
+            if (kind == "png")
+                options.pngPath = output;
+            else if (kind == "gif")
+                options.gifPath = output;
+            else
+                options.contourPaths.push_back(output);
             (void)QDir().mkpath(QFileInfo(QString::fromLocal8Bit(output)).path());
         }
         const std::string named = say(QT_TRANSLATE_NOOP("Trace", "disctrace trace: %1: "), {images[i]});

@@ -1,5 +1,6 @@
 #include "program/tracearguments.h"
 
+#include "picture/contourwriters.h"
 #include "picture/exporters.h"
 #include "program/tracewords.h"
 
@@ -20,7 +21,8 @@ std::string say(const char* source, std::initializer_list<std::string> args = {}
 
 const char* const usage = QT_TRANSLATE_NOOP("Trace",
     "Usage: disctrace trace [--runs N] [--radius R] [--png OUT.png] [--gif OUT.gif [--delay MS]] [--summary]\n"
-    "       [--start anywhere|border] [--json] [--jobs N] [--out-dir DIR --write KINDS] [--quiet]\n"
+    "       [--contour OUT.csv|OUT.json|OUT.svg] [--start anywhere|border] [--json] [--jobs N]\n"
+    "       [--out-dir DIR --write KINDS] [--quiet]\n"
     "       [--from FILE | --from0 FILE] [--] IMAGE...\n"
     "Reads IMAGE, a 20 x 20 image file (named .txt or .dat) or a picture of any\n"
     "size up to 4096 x 4096, known by its content (PNG, JPEG, BMP, GIF, PBM, PGM,\n"
@@ -36,8 +38,15 @@ const char* const usage = QT_TRANSLATE_NOOP("Trace",
     "run into OUT.gif: the picture before its first step, then one after each\n"
     "step, MS milliseconds apart (default 100, rounded to hundredths of a\n"
     "second and kept between 20 ms and 655.35 s); with --gif -, it goes to\n"
-    "standard output in place of the text. Writes no other file. N is at most\n"
-    "1000000. With --radius R, the disc's contact radius is R cells, a whole\n"
+    "standard output in place of the text. With --contour, also writes the\n"
+    "contour of the last run, the cells green or DarkGreen after it in the\n"
+    "order they took that colour, and the disc's centre after each step (the\n"
+    "track), in the format OUT's suffix names: .csv (the lines order,row,col,kind\n"
+    "with kind contact, green or track), .json (width, height, radius, end,\n"
+    "contour [[row, col, \"contact\"|\"green\"], ...] and track [[row, col], ...])\n"
+    "or .svg (the --png picture as a vector picture, one unit a cell, the track\n"
+    "over it as one line). Writes no other file. N is at most 1000000.\n"
+    "With --radius R, the disc's contact radius is R cells, a whole\n"
     "number from 1 to 64 (default 4): it closes gaps of up to 2R - 2 cells.\n"
     "With --start anywhere, an image whose border holds no blue cell is searched\n"
     "from the bottom row up for one inside it, and the shape there is traced;\n"
@@ -50,9 +59,10 @@ const char* const usage = QT_TRANSLATE_NOOP("Trace",
     "(--from0: each ended by NUL, as find -print0 writes them; - reads them\n"
     "from standard input). An IMAGE - is read from standard input. N images\n"
     "are traced at once (--jobs, default one a core); the reports come in the\n"
-    "order of the images, each after a line \"image: IMAGE\". --png and --gif\n"
-    "name one image's files; for many, --out-dir DIR --write KINDS writes, for\n"
-    "each image and each kind of the comma list KINDS (png, gif), the image's\n"
+    "order of the images, each after a line \"image: IMAGE\". --png, --gif\n"
+    "and --contour name one image's files; for many, --out-dir DIR --write\n"
+    "KINDS writes, for each image and each kind of the comma list KINDS (png,\n"
+    "gif, csv, json, svg; the last three are --contour's formats), the image's\n"
     "path under DIR with the kind's suffix in place of its own (a leading /\n"
     "dropped). On a terminal a progress line shows on standard error; --quiet\n"
     "hides it.\n"
@@ -74,8 +84,6 @@ bool readCount(const std::string& text, Number& value)
     return ec == std::errc() && end == text.data() + text.size() && value >= 0;
 }
 
-// Where a path leads: the file it names, or, when there is none yet, the
-
 // The options, named as the parser knows them. Arguments are taken as
 // Latin-1, a character a byte, so that any file name comes back as it was.
 const QString helpName = QStringLiteral("help");
@@ -83,6 +91,7 @@ const QString runsName = QStringLiteral("runs");
 const QString radiusName = QStringLiteral("radius");
 const QString pngName = QStringLiteral("png");
 const QString gifName = QStringLiteral("gif");
+const QString contourName = QStringLiteral("contour");
 const QString delayName = QStringLiteral("delay");
 const QString summaryName = QStringLiteral("summary");
 const QString startName = QStringLiteral("start");
@@ -97,6 +106,16 @@ const QString quietName = QStringLiteral("quiet");
 constexpr long maxJobs = 1024;
 
 std::string bytesOf(const QString& text) { return text.toLatin1().toStdString(); }
+
+// ".csv, .json or .svg".
+std::string contourSuffixes()
+{
+    const std::span<const char* const> kinds = contourKinds();
+    std::string text;
+    for (std::size_t k = 0; k < kinds.size(); ++k)
+        text += std::string(k == 0 ? "." : k + 1 == kinds.size() ? " or ." : ", .") + kinds[k];
+    return text;
+}
 
 TraceArguments refused(std::string reason, bool withUsage)
 {
@@ -129,9 +148,9 @@ TraceArguments checkedTogether(TraceArguments read)
     const bool writesGif = std::find(in.kinds.begin(), in.kinds.end(), "gif") != in.kinds.end();
     if (in.outDir.empty() != in.kinds.empty())
         return refused(say(QT_TRANSLATE_NOOP("Trace", "--out-dir and --write go together")), true);
-    if (in.isBatch() && (!o.pngPath.empty() || !o.gifPath.empty()))
+    if (in.isBatch() && (!o.pngPath.empty() || !o.gifPath.empty() || !o.contourPaths.empty()))
         return refused(say(QT_TRANSLATE_NOOP("Trace", "%1 names one image's file: for several images, use --out-dir and --write"),
-                           {o.pngPath.empty() ? "--gif" : "--png"}),
+                           {!o.pngPath.empty() ? "--png" : !o.gifPath.empty() ? "--gif" : "--contour"}),
                        false);
     if (o.delayGiven && o.gifPath.empty() && !writesGif)
         return refused(say(QT_TRANSLATE_NOOP("Trace", "--delay goes with --gif")), true);
@@ -159,6 +178,8 @@ std::vector<std::string> traceWriteKinds()
     std::vector<std::string> kinds;
     for (const Exporter& exporter : exporters())
         kinds.push_back(exporter.suffix);
+    for (const char* kind : contourKinds())
+        kinds.push_back(kind);
     return kinds;
 }
 
@@ -173,6 +194,7 @@ TraceArguments parseTraceArguments(const std::vector<std::string>& args)
         QCommandLineOption(radiusName, QString(), QStringLiteral("R")),
         QCommandLineOption(pngName, QString(), QStringLiteral("OUT.png")),
         QCommandLineOption(gifName, QString(), QStringLiteral("OUT.gif")),
+        QCommandLineOption(contourName, QString(), QStringLiteral("OUT")),
         QCommandLineOption(delayName, QString(), QStringLiteral("MS")),
         QCommandLineOption(summaryName),
         QCommandLineOption(startName, QString(), QStringLiteral("WHERE")),
@@ -203,7 +225,8 @@ TraceArguments parseTraceArguments(const std::vector<std::string>& args)
         } else if (a.size() > 1 && a[0] == '-') {
             roles[i] = Role::Option;
             const bool takesValue = namesOption(a, runsName) || namesOption(a, radiusName) || namesOption(a, pngName)
-                                    || namesOption(a, gifName) || namesOption(a, delayName)
+                                    || namesOption(a, gifName) || namesOption(a, contourName)
+                                    || namesOption(a, delayName)
                                     || namesOption(a, startName) || namesOption(a, jobsName)
                                     || namesOption(a, outDirName) || namesOption(a, writeName)
                                     || namesOption(a, fromName) || namesOption(a, fromNulName);
@@ -277,10 +300,17 @@ TraceArguments parseTraceArguments(const std::vector<std::string>& args)
                               false));
             else
                 o.radius = int(radius);
-        } else if (name == pngName || name == gifName) {
+        } else if (name == pngName || name == gifName || name == contourName) {
             if (value.empty())
                 wrong(at, refused(say(QT_TRANSLATE_NOOP("Trace", "%1 needs a file name"), {option}), true));
-            (name == pngName ? o.pngPath : o.gifPath) = value;
+            else if (name == contourName && !isContourPath(value))
+                wrong(at, refused(say(QT_TRANSLATE_NOOP("Trace", "--contour takes a file ending in %1, not \"%2\""),
+                                      {contourSuffixes(), value}),
+                                  false));
+            else if (name == contourName)
+                o.contourPaths = {value};
+            else
+                (name == pngName ? o.pngPath : o.gifPath) = value;
         } else if (name == delayName) {
             if (!hasValue)
                 wrong(at, refused(say(QT_TRANSLATE_NOOP("Trace", "--delay needs a number of milliseconds")), true));

@@ -13,6 +13,9 @@ struct TraceOptions {
     int radius = DiscShape::defaultRadius; // the disc's contact radius
     std::string pngPath; // empty: no picture
     std::string gifPath; // empty: no animation
+    // The last run's contour, each of the kind its suffix names ("csv",
+    // "json", "svg"); --contour gives one, --write each kind asked for.
+    std::vector<std::string> contourPaths;
     long long delayMs = 100;
     bool delayGiven = false;
     bool summary = false; // the lines about the runs only
@@ -56,7 +59,8 @@ TraceArguments parseTraceArguments(const std::vector<std::string>& args);
 // The whole of "trace --help".
 std::string traceUsage();
 
-// The kinds --write knows, the suffixes of the exporters' table.
+// The kinds --write knows: the suffixes of the exporters' table, then the
+// contour's.
 std::vector<std::string> traceWriteKinds();
 
 } // namespace disctrace

@@ -4,6 +4,7 @@
 #include "grid/imagefolder.h"
 #include "grid/imagetextreader.h"
 #include "grid/picturecodec.h"
+#include "picture/contourwriters.h"
 #include "program/fileidentity.h"
 #include "program/tracewords.h"
 
@@ -13,6 +14,7 @@
 
 #include <array>
 #include <istream>
+#include <vector>
 
 namespace disctrace {
 
@@ -143,19 +145,32 @@ TraceOutcome traceImage(const TraceOptions& options, const TraceTools& tools, Di
     const auto fileOf = [](const std::string& output) {
         return output.empty() || output == "-" ? FileIdentity{} : identityOf(output);
     };
-    const FileIdentity pngFile = fileOf(pngPath);
-    const FileIdentity gifFile = fileOf(gifPath);
     FileIdentity imageFile = identityOf(path);
     if (!imageFile.exists)
         imageFile = {};
-    const char* const replacesImage = QT_TRANSLATE_NOOP("Trace", "%1 would replace the image it reads (\"%2\")");
-    if (wouldReplace(pngFile, imageFile))
-        return refusal(say(replacesImage, {"--png", pngPath}));
-    if (wouldReplace(gifFile, imageFile))
-        return refusal(say(replacesImage, {"--gif", gifPath}));
-    if (wouldReplace(gifFile, pngFile))
-        return refusal(
-            say(QT_TRANSLATE_NOOP("Trace", "%1 would replace the --png picture (\"%2\")"), {"--gif", gifPath}));
+    // Each output, then each that comes before it, names another file.
+    struct Output {
+        const char* option;
+        const std::string& path;
+        const char* replaced; // the refusal of a later output that is this one
+        FileIdentity file;
+    };
+    std::vector<Output> outputs{
+        {"--png", pngPath, QT_TRANSLATE_NOOP("Trace", "%1 would replace the --png picture (\"%2\")"), {}},
+        {"--gif", gifPath, QT_TRANSLATE_NOOP("Trace", "%1 would replace the --gif animation (\"%2\")"), {}},
+    };
+    for (const std::string& contour : options.contourPaths)
+        outputs.push_back({"--contour", contour, QT_TRANSLATE_NOOP("Trace", "%1 would replace the contour \"%2\""), {}});
+    for (std::size_t k = 0; k < outputs.size(); ++k) {
+        Output& o = outputs[k];
+        o.file = fileOf(o.path);
+        if (wouldReplace(o.file, imageFile))
+            return refusal(say(QT_TRANSLATE_NOOP("Trace", "%1 would replace the image it reads (\"%2\")"),
+                               {o.option, o.path}));
+        for (std::size_t before = 0; before < k; ++before)
+            if (wouldReplace(o.file, outputs[before].file))
+                return refusal(say(outputs[before].replaced, {o.option, o.path}));
+    }
     // Read once: every run starts again from what was read. A text image by
     // its name, any other file by its content.
     const PictureCodec* codec = tools.codec;
@@ -172,7 +187,10 @@ TraceOutcome traceImage(const TraceOptions& options, const TraceTools& tools, Di
 
     StillClock clock;
     NoEvents pump;
+    ContourCollector contour;
     Tracer tracer(std::string(), dialogs, clock, pump);
+    if (!options.contourPaths.empty())
+        tracer.setContourCollector(&contour);
     std::unique_ptr<AnimationWriter> animation = wantsGif ? tools.makeAnimation(options.delayMs) : nullptr;
     if (animation) {
         if (std::string problem = animation->open(gifPath); !problem.empty())
@@ -219,7 +237,7 @@ TraceOutcome traceImage(const TraceOptions& options, const TraceTools& tools, Di
     }
     if (!makeRuns(tracer, true))
         return {TraceOutcome::End::Stopped, {}};
-    if (wantsPng && !wantsGif && runs == 0)
+    if ((wantsPng || !options.contourPaths.empty()) && !wantsGif && runs == 0)
         (void)tracer.reloadFrom(image); // an image without a start is drawn as it is
     if (wantsPng) {
         if (std::string problem = tools.writePicture(tracer, pngPath); !problem.empty())
@@ -229,6 +247,9 @@ TraceOutcome traceImage(const TraceOptions& options, const TraceTools& tools, Di
         if (std::string problem = animation->write(gifPath); !problem.empty())
             return failure(std::move(problem));
     }
+    for (const std::string& contourPath : options.contourPaths)
+        if (std::string problem = writeContour(tracer, contour.contour(), contourPath); !problem.empty())
+            return failure(std::move(problem));
     return {};
 }
 
