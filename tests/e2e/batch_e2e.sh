@@ -3,7 +3,8 @@
 # program and no display:
 #
 #   1. GNU parallel runs one trace a job, two images each, local jobs only,
-#      with a temporary HOME: every output equals that of one batch call of
+#      with a temporary HOME: every output (the pictures and the contours)
+#      equals that of one batch call of
 #      all the images, and each job's status in --joblog is the most serious
 #      of its images' (0 traced, 3 no start, 2 missing);
 #   2. on a pseudo-terminal (script), standard error shows the progress line
@@ -44,7 +45,7 @@ images=(scans/2020/house-64x64.png scans/2020/cup-40x30.png scans/dot.txt scans/
         scans/2020/arch-96x48.png scans/gone.txt)
 
 # One call of all: the reference.
-"$app" trace --summary --out-dir whole --write png,gif "${images[@]}" >whole.txt 2>whole.err
+"$app" trace --summary --out-dir whole --write png,gif,csv,json,svg "${images[@]}" >whole.txt 2>whole.err
 status=$?
 [ "$status" = 2 ] || fail "the batch of all ended with status $status, not 2: $(cat whole.err)"
 grep -qx "disctrace trace: scans/gone.txt: cannot open \"scans/gone.txt\": No such file or directory" whole.err ||
@@ -54,14 +55,14 @@ grep -q "^disctrace trace: scans/inside.txt: You should have at least 2 blue edg
 
 # The same images spread over jobs by GNU parallel, two a job.
 parallel --will-cite --joblog jobs.log -j 3 -N 2 \
-  "$app" trace --summary --out-dir spread --write png,gif {} '>' 'job{#}.txt' '2>' 'job{#}.err' ::: "${images[@]}"
+  "$app" trace --summary --out-dir spread --write png,gif,csv,json,svg {} '>' 'job{#}.txt' '2>' 'job{#}.err' ::: "${images[@]}"
 [ -f jobs.log ] || fail "parallel wrote no job log"
 diff -r whole spread >diff.txt || fail "the jobs' outputs differ from one call's: $(cat diff.txt)"
 for i in "${images[@]}"; do
   case $i in
     *gone.txt) continue ;;
   esac
-  for kind in png gif; do
+  for kind in png gif csv json svg; do
     out=whole/${i%.*}.$kind
     [ -s "$out" ] || fail "no $out"
   done
