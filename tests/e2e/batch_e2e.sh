@@ -4,9 +4,9 @@
 #
 #   1. GNU parallel runs one trace a job, two images each, local jobs only,
 #      with a temporary HOME: every output (the pictures and the contours)
-#      equals that of one batch call of
-#      all the images, and each job's status in --joblog is the most serious
-#      of its images' (0 traced, 3 no start, 2 missing);
+#      equals that of one batch call of all the images, and each job's
+#      status in --joblog is the most serious of its images' (0 traced,
+#      3 no start, 2 missing);
 #   2. on a pseudo-terminal (script), standard error shows the progress line
 #      and clears it before the end; with --quiet, or when standard error is
 #      a file, it shows nothing but the messages; one image's --gif shows
