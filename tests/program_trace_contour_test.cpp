@@ -69,6 +69,9 @@ protected:
 TEST_P(TraceContour, EachFormatIsTheLastRunsContour)
 {
     const std::string image = GetParam();
+    // Read here first: Qt's image plugins, with no application to own them,
+    // are loaded on this thread rather than a job's, which ends before them.
+    const RecordedRun recorded(image);
     const std::string outDir = at("out");
     std::ostringstream out, err;
     ASSERT_EQ(traceProgram({"--json", "--out-dir", outDir, "--write", "csv,json,svg", image}, out, err), 0)
@@ -85,7 +88,6 @@ TEST_P(TraceContour, EachFormatIsTheLastRunsContour)
         EXPECT_EQ(bytesAt(alone), written[kind]) << kind;
     }
 
-    const RecordedRun recorded(image);
     const std::string csv = written["csv"].toStdString();
     expectCsvFollowsTheRecord(csv, recorded.tracer);
     const CsvContour contour = readContourCsv(csv);
