@@ -148,7 +148,7 @@ TraceOutcome traceImage(const TraceOptions& options, const TraceTools& tools, Di
     FileIdentity imageFile = identityOf(path);
     if (!imageFile.exists)
         imageFile = {};
-    // Each output, then each that comes before it, names another file.
+    // No output may be the image, nor the file of an output before it.
     struct Output {
         const char* option;
         const std::string& path;
@@ -160,7 +160,8 @@ TraceOutcome traceImage(const TraceOptions& options, const TraceTools& tools, Di
         {"--gif", gifPath, QT_TRANSLATE_NOOP("Trace", "%1 would replace the --gif animation (\"%2\")"), {}},
     };
     for (const std::string& contour : options.contourPaths)
-        outputs.push_back({"--contour", contour, QT_TRANSLATE_NOOP("Trace", "%1 would replace the contour \"%2\""), {}});
+        outputs.push_back(
+            {"--contour", contour, QT_TRANSLATE_NOOP("Trace", "%1 would replace the --contour file (\"%2\")"), {}});
     for (std::size_t k = 0; k < outputs.size(); ++k) {
         Output& o = outputs[k];
         o.file = fileOf(o.path);
