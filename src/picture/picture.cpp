@@ -18,10 +18,6 @@
 
 namespace disctrace {
 
-namespace {
-
-// An outline drawn inside the square, so a thick border never spills onto
-// the neighbouring cells.
 void drawInsideOutline(QPainter& painter, const QRect& square, const QColor& colour, int width)
 {
     QPen pen(colour, width);
@@ -43,8 +39,6 @@ int ringBorderPixels(int borderWidth, int cellPixels)
     constexpr int designCellPixels = 24;
     return std::max(1, (borderWidth * cellPixels + designCellPixels / 2) / designCellPixels);
 }
-
-} // namespace
 
 QColor toQColor(Rgb c) { return QColor(redOf(c), greenOf(c), blueOf(c)); }
 
