@@ -1,5 +1,7 @@
 #include "follower/runs.h"
 
+#include "follower/runcontour.h"
+
 namespace disctrace {
 
 const char* runEndName(RunEnd end)
@@ -27,6 +29,8 @@ void RunEngine::noteCell(int index)
 {
     if (recording_)
         record_.noteCell(grid_, index);
+    if (collecting_)
+        collecting_->noteCell(index, grid_.state(index));
     ++gridChanges_;
     if (depth_ > 0)
         gridHash_.noteCell(index, grid_.state(index));
@@ -35,9 +39,17 @@ void RunEngine::noteCell(int index)
 void RunEngine::noteResize()
 {
     record_.finish();
+    if (collecting_)
+        collecting_->noteNewImage(grid_);
     ++gridChanges_;
     if (depth_ > 0)
         gridHash_.rebuild(grid_);
+}
+
+void RunEngine::setContourCollector(ContourCollector* collector)
+{
+    contour_ = collector;
+    collecting_ = depth_ > 0 ? collector : nullptr;
 }
 
 RunEngine::PauseMark RunEngine::pauseMark() const
@@ -65,6 +77,8 @@ void RunEngine::stepEnded(const RunResult& result)
 {
     if (recording_)
         record_.endStep(disc_);
+    if (collecting_)
+        collecting_->noteStep(disc_.centre());
     setStatus({RunStatus::Phase::Running, RunEnd::Start, result.steps, result.pauses});
 }
 
@@ -102,9 +116,17 @@ RunResult RunEngine::run()
     }
     ++depth_;
     ++runsBegun_;
+    if (contour_) {
+        collecting_ = contour_;
+        contour_->begin(grid_, disc_.centre());
+    }
     setStatus({RunStatus::Phase::Running, RunEnd::Start, 0, 0});
     const RunResult result = follow();
+    if (collecting_)
+        collecting_->end(grid_, disc_.contactRadius(), result.end);
     --depth_;
+    if (depth_ == 0)
+        collecting_ = nullptr;
     if (depth_ == 0) {
         stopping_ = false;
         record_.finish();

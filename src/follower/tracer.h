@@ -186,6 +186,9 @@ public:
     bool stopping() const { return runs_.stopping(); }
     int runDepth() const { return runs_.depth(); }
     void setStepHook(std::function<void()> hook) { runs_.setStepHook(std::move(hook)); }
+    // The collector of the last run's contour and track, or none (the
+    // default, which costs the runs nothing); see ContourCollector.
+    void setContourCollector(ContourCollector* collector) { runs_.setContourCollector(collector); }
 
     WriteResult save() { return document_.save(grid_); }
     WriteResult saveTo(const std::string& fileName) { return document_.saveTo(fileName, grid_); }

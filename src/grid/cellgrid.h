@@ -40,7 +40,7 @@ public:
     bool inGrid(int row, int col) const { return row >= 0 && row < size_.height && col >= 0 && col < size_.width; }
 
     CellState state(int i) const { return cells_[std::size_t(i)]; }
-    // Every cell's state, row by row.
+    // Every cell's state, by index, for a scan of the whole image.
     std::span<const CellState> states() const { return cells_; }
     void setState(int i, CellState c)
     {

@@ -19,10 +19,6 @@
 
 namespace disctrace {
 
-namespace {
-
-// An outline drawn inside the square, so a thick border never spills onto
-// the neighbouring cells.
 void drawInsideOutline(QPainter& painter, const QRect& square, const QColor& colour, int width)
 {
     QPen pen(colour, width);
@@ -35,8 +31,10 @@ void drawInsideOutline(QPainter& painter, const QRect& square, const QColor& col
     painter.drawRect(QRectF(square).adjusted(inset, inset, -inset, -inset));
 }
 
-} // namespace
-
+// A ring border's width on a cell of cellPixels: the disc's widths are
+// those of a 24-pixel cell, the canvas's at 20 x 20, and a smaller cell takes
+// them in proportion, rounded and at least one, so that the square stays an
+// outline with its cell showing inside.
 int ringBorderPixels(int borderWidth, int cellPixels)
 {
     constexpr int designCellPixels = 24;

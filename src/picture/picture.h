@@ -34,12 +34,6 @@ QColor toQColor(CellState state);
 // borders.
 inline constexpr int minBorderedCellPixels = 4;
 
-// A ring border's width on a cell of cellPixels: the disc's widths are
-// those of a 24-pixel cell, the canvas's at 20 x 20, and a smaller cell takes
-// them in proportion, rounded and at least one, so that the square stays an
-// outline with its cell showing inside.
-int ringBorderPixels(int borderWidth, int cellPixels);
-
 // Where the model stands in pixels at a scale: cellPixels a cell, the image
 // the margin's cells in from the top left, the ring squares on their cells.
 class PixelGeometry {
@@ -76,6 +70,13 @@ int pictureCellPixels(GridSize size, int marginCells);
 // Such a picture's size: the image and the margin on every side,
 // and one pixel more for the last outline; 865 x 865 at 20 x 20.
 QSize pictureSize(GridSize size, int marginCells, int cellPixels);
+
+// An outline of width pixels drawn inside the square, so that a thick
+// border never spills onto the neighbouring cells; width 1 stays one whole
+// pixel at any scale.
+void drawInsideOutline(QPainter& painter, const QRect& square, const QColor& colour, int width);
+// A ring border's width on a cell of cellPixels.
+int ringBorderPixels(int borderWidth, int cellPixels);
 
 // Paints the cells and rings that meet dirty; the background is left alone.
 // Only the cells that meet dirty are visited. Whether the cells get their
