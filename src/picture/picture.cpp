@@ -1,6 +1,7 @@
 #include "picture/picture.h"
 
 #include "follower/tracer.h"
+#include "picture/indexpicture.h"
 #include "grid/imagefolder.h"
 #include "texts/messages.h"
 
@@ -196,7 +197,7 @@ QString writePng(const QImage& image, const QString& path)
 
 std::string writeTracePng(const Tracer& tracer, const std::string& path)
 {
-    return writePngBytes(renderRunPicture(tracer.grid(), tracer.disc()), path);
+    return writePngBytes(renderRunIndexPicture(tracer.grid(), tracer.disc()).toImage(), path);
 }
 
 } // namespace disctrace

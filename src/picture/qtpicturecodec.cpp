@@ -1,6 +1,7 @@
 #include "picture/qtpicturecodec.h"
 
 #include "picture/picturecheck.h"
+#include "picture/pngrows.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -288,6 +289,12 @@ PictureRead QtPictureCodec::decode(const std::string& bytes, int maxSide) const
     }
     if (Failure problem = structureProblem(bytes, header.format); problem.failed()) {
         read.failure = std::move(problem);
+        return read;
+    }
+
+    // A PNG is judged row by row as it is decoded, never held whole.
+    if (header.format == "png" && readPngRows(bytes, read)) {
+        read.ok = true;
         return read;
     }
 

@@ -1,3 +1,4 @@
+#include "picture/pngrows.h"
 #include "program/trace.h"
 #include "session/folderlock.h"
 #include "session/imagehome.h"
@@ -10,8 +11,11 @@
 #include <QFile>
 #include <QIcon>
 #include <QLocale>
+#include <QPixmap>
 #include <QStandardPaths>
 #include <QTranslator>
+
+#include <fontconfig/fontconfig.h>
 
 #include <cerrno>
 #include <cstring>
@@ -19,6 +23,7 @@
 #include <streambuf>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sys/ioctl.h>
@@ -119,6 +124,9 @@ int main(int argc, char** argv)
         return 0;
     }
 
+    // Fontconfig reads its configuration and caches while the platform
+    // plugin loads and connects; the window's first text would wait for it.
+    std::jthread fontConfiguration([] { FcInit(); });
     QApplication app(argc, argv);
     // The words in the user's language, when a translation is there for it:
     // disctrace_LANG.qm in share/disctrace/translations of an installed
@@ -130,7 +138,10 @@ int main(int argc, char** argv)
             QCoreApplication::installTranslator(&translation);
             break;
         }
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/disctrace.png")));
+    // Decoded by libpng straight: Qt's image reader would first look
+    // through every image plugin, a good part of the start-up.
+    if (QFile icon(QStringLiteral(":/disctrace.png")); icon.open(QIODevice::ReadOnly))
+        QApplication::setWindowIcon(QIcon(QPixmap::fromImage(disctrace::decodePng(icon.readAll().toStdString()))));
     // Matches the installed share/applications/disctrace.desktop.
     QGuiApplication::setDesktopFileName(QStringLiteral("disctrace"));
     parser.process(app);
@@ -163,6 +174,7 @@ int main(int argc, char** argv)
     // holder may remove them: another window's write could be under way.
     if (lock.held())
         disctrace::ImageFolder(lock.folder()).removeStaleTemporaries();
+    fontConfiguration.join();
     // The window outlives every run: a run that was pausing when the window
     // closed unwinds before exec() returns.
     disctrace::MainWindow window(home.folder, dialogs, clock, pump, &lock);
