@@ -192,6 +192,13 @@ TEST_F(Shortcuts, EveryCommandHasTheKeysOfTheTableAndItsControlsTriggerIt)
         {"startNextAction", {"Space"}},
         {"stopAction", {"Shift+Esc"}},
         {"startAnywhereAction", {"Ctrl+I"}},
+        {"endPauseAction", {"Esc"}},
+        {"stepBackAction", {"Left"}},
+        {"stepForwardAction", {"Right"}},
+        {"firstFrameAction", {"Home"}},
+        {"lastFrameAction", {"End"}},
+        {"keysAction", {"F1"}},
+        {"aboutAction", {}},
     };
     std::set<std::string> seen;
     const Command* closing = nullptr;

@@ -6,8 +6,8 @@
 #include <QList>
 #include <QMargins>
 #include <QPointer>
+#include <QMainWindow>
 #include <QRect>
-#include <QWidget>
 
 #include <functional>
 #include <optional>
@@ -18,6 +18,7 @@ class QAction;
 class QGroupBox;
 class QLabel;
 class QListWidget;
+class QMenu;
 class QPushButton;
 class QSessionManager;
 
@@ -28,12 +29,17 @@ class ClickLabel;
 struct Exporter;
 class FolderLock;
 
+// The menus of the menu bar, in its order.
+enum class MenuName { File, Edit, Run, View, Help };
+
 // One command of the window. Its action holds the text, the keys, the
-// tooltip and what it does; its button and its clickable label trigger the
-// action, and their tooltips name the first key.
+// tooltip and what it does; its menu item, its button and its clickable
+// label trigger the action, and their tooltips name the first key.
 struct Command {
     const char* name = ""; // the action's object name
     QString text = {};
+    MenuName menu = MenuName::File; // the one menu that holds its item
+    QString menuText = {};          // the item's, with its mnemonic; else the text
     QList<QKeySequence> keys = {};
     QString toolTip = {}; // what it does, without the key
     std::function<void()> run = {};
@@ -50,11 +56,12 @@ struct Command {
     QAction* action = nullptr;
 };
 
-// The one window: the status labels and buttons above the canvas, the file
-// list that covers the canvas while a file is chosen, and the keys Space and
-// Esc, which it sees before any of its controls. Dialogs, time and the event
-// pump of a pausing run come from outside, so tests can script them.
-class MainWindow : public QWidget,
+// The one window: the menu bar of its commands, and below it the status
+// labels and buttons above the canvas, the file list that covers the canvas
+// while a file is chosen, and the keys Space, Esc and those of the playback,
+// which it sees before any of its controls. Dialogs, time and the event pump
+// of a pausing run come from outside, so tests can script them.
+class MainWindow : public QMainWindow,
                    private SessionObserver,
                    private ImageObserver,
                    private DiscObserver,
@@ -71,9 +78,10 @@ public:
     // client area: the frame is not known before the window is shown.
     static constexpr QMargins frameAllowance{4, 40, 4, 4};
     // The window's scale on a screen whose available area has this size: 1
-    // where the window with its frame fits, else the largest that fits, in
-    // steps of 1/24 so that a cell keeps a whole number of pixels.
-    static double scaleToFit(const QSize& available);
+    // where the window with its frame and its menu bar, menuBarHeight
+    // pixels at any scale, fits, else the largest that fits, in steps of
+    // 1/24 so that a cell keeps a whole number of pixels.
+    static double scaleToFit(const QSize& available, int menuBarHeight);
 
     // lock: the folder's lock, when this window holds it. The window keeps
     // in it whether the image is unsaved, gives it up when it closes, and
@@ -88,8 +96,14 @@ public:
 
     Session& session() { return session_; }
     double scale() const { return scale_; }
-    // Every command, in the order of the table that makes them.
+    // Every command, in the order of the table that makes them, which is
+    // that of their menus.
     const std::vector<Command>& commands() const { return commands_; }
+    // The menu of the menu bar, its title's mnemonic included.
+    QMenu* menu(MenuName name) const;
+    // The area below the menu bar that holds the controls, clientWidth x
+    // clientHeight at full size.
+    QWidget* controlArea() const { return area_; }
 
     // Asks for a file name and writes there, by the exporter: a Picture the
     // canvas; an Animation the last run, a frame before its first step and
@@ -114,7 +128,14 @@ private:
     // The layout's twips as pixels, at the window's scale.
     QRect twips(int left, int top, int width, int height) const;
     QFont scaled(QFont font) const;
+    void buildMenuTitles();
     void buildControls();
+    // Each command's item in its menu, in the table's order; the keys of
+    // the event filter after a tab.
+    void fillMenus();
+    // Help: the keys of every command, and the program's name and version.
+    void showKeys();
+    void showAbout();
     void connectControls();
     // The commands, with the desktop's usual keys beside Space and Esc, and
     // the tooltips that name them.
@@ -134,6 +155,8 @@ private:
     // canvas draws a copy of the frame.
     bool canPlayBack() const;
     void playbackKey(int key);
+    // The command of a playback key, which the event filter triggers.
+    QAction* playbackAction(int key) const;
     void showFrame(int frame);
     // Every command, key and click on the canvas first comes back to the
     // last frame, the model.
@@ -179,9 +202,12 @@ private:
     bool quitting_ = false; // the application handles a quit, as at the session's end
     double scale_ = 1;
 
+    QWidget* area_ = nullptr;
+    std::vector<QMenu*> menus_; // by MenuName
     std::vector<Command> commands_;
     QAction* startNextAction_ = nullptr;
     QAction* stopAction_ = nullptr;
+    QAction* endPauseAction_ = nullptr;
     QAction* startAnywhereAction_ = nullptr;
     Canvas* canvas_ = nullptr;
     ClickLabel* imageName_ = nullptr;

@@ -20,13 +20,26 @@ shot() { import -window root "$shots/$1.png" || fail "could not take the screens
 # report it once it accepts connections. Sets xvfb_pid, xvfb_display and
 # DISPLAY.
 start_xvfb() {
-  Xvfb -displayfd 3 -screen 0 1024x1024x24 -nolisten tcp -noreset "$@" 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset "$@" 3>"$work/display" >"$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
   display_reported() { grep -q '^[0-9][0-9]*$' "$work/display"; }
   wait_until 30 display_reported || { cat "$work/xvfb.log" >&2; fail "Xvfb did not report a display"; }
   xvfb_display=:$(head -n 1 "$work/display")
   export DISPLAY=$xvfb_display
   echo "Xvfb on $DISPLAY"
+}
+
+# client_area WIDTH HEIGHT: the main window's geometry, which is WIDTH wide
+# and HEIGHT high below its menu bar. Sets X, Y, WIDTH and HEIGHT as xdotool
+# reports them, menu_h, and win_x and win_y to the origin of the area below
+# the menu bar, where the controls' pixels are counted from.
+client_area() {
+  eval "$(xdotool getwindowgeometry --shell "$win")"
+  menu_h=$((HEIGHT - $2))
+  [ "$WIDTH" = "$1" ] && [ "$menu_h" -ge 12 ] && [ "$menu_h" -le 48 ] ||
+    fail "the window is ${WIDTH}x${HEIGHT}, not $1 wide and a menu bar over $2"
+  win_x=$X
+  win_y=$((Y + menu_h))
 }
 
 # A modal box of the program: a visible top-level window of its class other

@@ -134,12 +134,9 @@ start_app() {
   app_pid=$(cat "$work/app.pid")
   win=$(timeout 30 xdotool search --sync --onlyvisible --name "^Draw Blue with" | head -n 1)
   [ -n "$win" ] || fail "no window 'Draw Blue with ...' appeared within 30 s"
-  eval "$(xdotool getwindowgeometry --shell "$win")"
-  [ "$WIDTH" = 879 ] && [ "$HEIGHT" = 964 ] || fail "the window is ${WIDTH}x${HEIGHT}, not 879x964"
-  # No window manager: the client area starts at the window's origin. The
-  # canvas stands at client (8, 72); the image 8 cells of 15 pixels in.
-  win_x=$X
-  win_y=$Y
+  client_area 879 964
+  # The canvas stands at (8, 72) below the menu bar; the image 8 cells of
+  # 15 pixels in.
   image_x=$((win_x + 8 + 8 * px))
   image_y=$((win_y + 72 + 8 * px))
   cell_points $image_x $image_y $px >"$work/screen.points"
