@@ -24,7 +24,7 @@ public:
     std::function<void()> onMessage; // runs while a message box is "open"
     std::function<void()> onInput;   // runs while an input box is "open"
     std::deque<std::string> fileNames; // for file dialogs; cancelled when empty
-    std::vector<std::string> fileDialogs; // the suggested path of each
+    std::vector<std::string> fileDialogs; // the suggested path (the folder of an open) of each
     // Each progress box shown: its text, its total and the last step it was
     // told of; the box is cancelled when that reaches cancelAt.
     struct Progress {
@@ -79,6 +79,14 @@ public:
     }
     std::string saveFileName(const std::string&, const std::string& suggestedPath, const std::string&,
                              const std::string&) override
+    {
+        return fileName(suggestedPath);
+    }
+    std::string openFileName(const std::string&, const std::string& folder, const std::string&) override
+    {
+        return fileName(folder);
+    }
+    std::string fileName(const std::string& suggestedPath)
     {
         fileDialogs.push_back(suggestedPath);
         if (fileNames.empty())

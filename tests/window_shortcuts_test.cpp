@@ -28,12 +28,6 @@ using Answer = Dialogs::Answer;
 
 class Shortcuts : public WindowTest {
 protected:
-    void openActive()
-    {
-        open();
-        window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    }
     void keys(Qt::Key k, Qt::KeyboardModifiers m) { QTest::keyClick(window.get(), k, m); }
     // The square ring with a gap as the recorded image "gapped": runs long
     // enough for animations of many frames.
@@ -183,6 +177,7 @@ TEST_F(Shortcuts, EveryCommandHasTheKeysOfTheTableAndItsControlsTriggerIt)
         {"reloadAction", {"Ctrl+R"}},
         {"clearAction", {"Ctrl+N"}},
         {"newImageAction", {"Ctrl+Shift+N"}},
+        {"openAction", {"Ctrl+Shift+O"}},
         {"reduceBlueToGreenAction", {"Ctrl+G"}},
         {"pauseAction", {"Ctrl+P"}},
         {"radiusAction", {"Ctrl+D"}},

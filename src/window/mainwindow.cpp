@@ -189,12 +189,17 @@ void MainWindow::buildControls()
     // Opaque: what it covers must not show through, nor overprint its caption.
     fileListFrame_->setAutoFillBackground(true);
     fileList_ = place(new QListWidget(fileListFrame_), "fileList", twips(120, 480, 12975, 12570));
+    // At the frame's top right, beside its caption.
+    fileListClose_ = place(new QPushButton(tr("Close"), fileListFrame_), "fileListClose", twips(11895, 60, 1200, 390));
+    fileListClose_->setFocusPolicy(Qt::NoFocus); // the list keeps the keyboard
     fileListFrame_->hide();
 }
 
 void MainWindow::connectControls()
 {
     connect(canvas_, &Canvas::pointerHandled, this, [this] { pointerChanged(); });
+    connect(fileListClose_, &QPushButton::clicked, this, [this] { session_.dismissFileList(); });
+    setAcceptDrops(true);
     connect(fileList_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
         session_.openListedFile(item->text().toStdString());
     });
@@ -293,6 +298,13 @@ bool MainWindow::fileListKey(QObject* watched, QEvent* event)
     return true;
 }
 
+bool MainWindow::outsideShownList(QObject* watched) const
+{
+    auto* widget = qobject_cast<QWidget*>(watched);
+    return session_.fileListVisible() && widget && widget->window() == this && !QApplication::activeModalWidget()
+           && widget != fileListFrame_ && !fileListFrame_->isAncestorOf(widget);
+}
+
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == qApp && event->type() == QEvent::Quit) {
@@ -301,6 +313,10 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
         quitting_ = true;
         QTimer::singleShot(0, this, [this] { quitting_ = false; });
         return false;
+    }
+    if (event->type() == QEvent::MouseButtonPress && outsideShownList(watched)) {
+        session_.dismissFileList(); // and nothing else
+        return true;
     }
     if (watched == canvas_ && event->type() == QEvent::MouseButtonPress)
         returnToLastFrame();

@@ -111,6 +111,11 @@ public:
     // between them.
     void exportAs(const Exporter& exporter);
 
+    // Open… and a drop: the picture or image at path, from anywhere, as
+    // Session::openFile opens it; the status line says where a copy went,
+    // and Open Recent keeps the folder's file first.
+    void openPath(const QString& path);
+
     // The desktop session is ending: the same question as a close, and an
     // answer that gives up cancels the ending.
     void commitData(QSessionManager& manager);
@@ -123,12 +128,20 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
+    // A press on the window but off the file list, while the list shows.
+    bool outsideShownList(QObject* watched) const;
     // The layout's twips as pixels, at the window's scale.
     QRect twips(int left, int top, int width, int height) const;
     QFont scaled(QFont font) const;
     void buildMenuTitles();
+    // Open…: the file dialog, in the folder of the last picture opened.
+    void openChosen();
+    // Open Recent's items, as it is about to show.
+    void fillRecentMenu();
     void buildControls();
     // Each command's item in its menu, in the table's order; the keys of
     // the event filter after a tab.
@@ -204,6 +217,8 @@ private:
 
     QWidget* area_ = nullptr;
     std::vector<QMenu*> menus_; // by MenuName
+    QMenu* recentMenu_ = nullptr;
+    QString openFolder_; // where Open… starts
     std::vector<Command> commands_;
     QAction* startNextAction_ = nullptr;
     QAction* stopAction_ = nullptr;
@@ -223,6 +238,7 @@ private:
     QPushButton* startNext_ = nullptr;
     QPushButton* reduceBlueToGreen_ = nullptr;
     QGroupBox* fileListFrame_ = nullptr;
+    QPushButton* fileListClose_ = nullptr;
     QListWidget* fileList_ = nullptr;
     QPointer<QWidget> focusBeforeList_; // gets the keyboard back when the list goes
 };

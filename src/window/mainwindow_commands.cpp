@@ -39,6 +39,10 @@ void MainWindow::addCommands()
          .keys = Keys{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N)},
          .toolTip = tr("Clear to a new unnamed image of a size asked for"),
          .run = [this] { session_.askNewImage(); }},
+        {.name = "openAction", .text = tr("Open"), .menuText = tr("&Open…"),
+         .keys = Keys{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O)},
+         .toolTip = tr("Open a picture or image from anywhere; one from outside the image folder is copied in"),
+         .run = [this] { openChosen(); }},
         {.name = "loadAction", .text = tr("Load/Reload"), .menuText = tr("&Load/Reload"),
          .keys = Keys{QKeySequence(Qt::CTRL | Qt::Key_O)},
          .toolTip = tr("Open a saved image from the list, or reload this one"),
@@ -206,6 +210,11 @@ void MainWindow::fillMenus()
             item->setText(item->text() + u'\t' + keys.join(QStringLiteral(", ")));
         }
         into->addAction(item);
+        if (QLatin1String(command.name) == QLatin1String("openAction")) {
+            recentMenu_ = into->addMenu(tr("Open &Recent"));
+            recentMenu_->setObjectName(QStringLiteral("openRecentMenu"));
+            connect(recentMenu_, &QMenu::aboutToShow, this, &MainWindow::fillRecentMenu);
+        }
     }
     // A menu with no command yet stays off the bar.
     for (QMenu* m : menus_)
