@@ -180,6 +180,9 @@ WhileBusy whileBusy(const QEvent* event)
     case QEvent::TabletPress:
     case QEvent::TabletMove:
     case QEvent::InputMethod:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
         return WhileBusy::Drop;
     default:
         return WhileBusy::Handle;
