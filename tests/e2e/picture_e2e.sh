@@ -326,4 +326,35 @@ status=$(cat "$work/app.status")
 app_pid=
 [ "$status" = 0 ] || fail "the program ended with status $status"
 echo "Ctrl+I turned the mode off in the settings; Ctrl+Q closed the window"
+
+# ---- 6. File > Open… by keyboard, a picture from elsewhere ----------------------
+step=open-elsewhere
+# Alt+F opens the File menu, O chooses Open…; the picture, outside the image
+# folder and named like one in it, is copied in as zz-picture-2.png and shown.
+mkdir -p "$work/elsewhere"
+write_png "$work/elsewhere/zz-picture.png" $stem $arm || fail "could not write the picture elsewhere"
+printf 'zz-picture.png\r\n' >"$images/lastopened.dat"
+start_app
+focus_main
+xdotool key alt+f
+sleep 0.5
+shot file-menu
+xdotool key o
+wait_dialog open-dialog
+xdotool key ctrl+a
+xdotool type "$work/elsewhere/zz-picture.png"
+xdotool key Return
+wait_no_dialog open-dialog
+wait_until 10 file_holds "$images/zz-picture-2.png" "$work/elsewhere/zz-picture.png" ||
+  fail "Open… did not copy the picture into the folder as zz-picture-2.png"
+shape_grid $stem $arm >"$work/elsewhere.grid"
+wait_until 10 screen_shows "$work/elsewhere.grid" || fail "the screen does not show the picture opened from elsewhere"
+cp "$work/now.png" "$shots/opened-elsewhere.png"
+focus_main
+xdotool key ctrl+q
+wait_until 30 test -s "$work/app.status" || fail "the program did not end within 30 s after Ctrl+Q"
+status=$(cat "$work/app.status")
+app_pid=
+[ "$status" = 0 ] || fail "the program ended with status $status"
+echo "File > Open… by keyboard copied a picture from elsewhere in as zz-picture-2.png and showed it"
 echo "PASS"
