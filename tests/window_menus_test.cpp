@@ -68,6 +68,9 @@ TEST_F(Menus, EveryCommandIsInOneMenuWithItsKeys)
         {"stepForwardAction", {"&Run", "Step &Forward\tRight"}},
         {"firstFrameAction", {"&Run", "F&irst Frame\tHome"}},
         {"lastFrameAction", {"&Run", "&Last Frame\tEnd"}},
+        {"zoomInAction", {"&View", "Zoom &In"}},
+        {"zoomOutAction", {"&View", "Zoom &Out"}},
+        {"fitAction", {"&View", "&Fit"}},
         {"keysAction", {"&Help", "&Keys"}},
         {"aboutAction", {"&Help", "&About disctrace"}},
     };

@@ -192,6 +192,9 @@ TEST_F(Shortcuts, EveryCommandHasTheKeysOfTheTableAndItsControlsTriggerIt)
         {"stepForwardAction", {"Right"}},
         {"firstFrameAction", {"Home"}},
         {"lastFrameAction", {"End"}},
+        {"zoomInAction", {"Ctrl++", "Ctrl+="}},
+        {"zoomOutAction", {"Ctrl+-"}},
+        {"fitAction", {"Ctrl+0"}},
         {"keysAction", {"F1"}},
         {"aboutAction", {}},
     };

@@ -6,6 +6,11 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
+#include <QScrollBar>
+#include <QStyle>
+#include <QWheelEvent>
+
+#include <cmath>
 
 namespace disctrace {
 
@@ -23,6 +28,107 @@ Canvas::Canvas(Session& session, double scale, QWidget* parent) : QWidget(parent
     setBackgroundRole(QPalette::Base); // the window background colour
     autosaveTimer_.setSingleShot(true);
     connect(&autosaveTimer_, &QTimer::timeout, this, [this] { session_.completeAutosave(); });
+    horizontal_ = new QScrollBar(Qt::Horizontal, this);
+    vertical_ = new QScrollBar(Qt::Vertical, this);
+    for (QScrollBar* bar : {horizontal_, vertical_}) {
+        bar->hide();
+        bar->setFocusPolicy(Qt::NoFocus); // the keys stay the window's
+        connect(bar, &QScrollBar::valueChanged, this,
+                [this] { setPan(QPoint(horizontal_->value(), vertical_->value())); });
+    }
+}
+
+double Canvas::fitCellPixels() const
+{
+    return canvasCellPixels(shownGrid().size(), shownDisc().marginCells()) * scale_;
+}
+
+double Canvas::cellPixels() const { return fitCellPixels() * zoom_; }
+
+void Canvas::zoomIn(std::optional<QPointF> anchor)
+{
+    // About a quarter larger a step, a whole number of pixels a cell.
+    const double now = cellPixels();
+    const double next = std::min<double>(maxCellPixels, std::max(std::floor(now) + 1, std::round(now * 1.25)));
+    if (next > now)
+        setZoom(next / fitCellPixels(), anchor);
+}
+
+void Canvas::zoomOut(std::optional<QPointF> anchor)
+{
+    const double now = cellPixels();
+    const double next = std::min(std::ceil(now) - 1, std::round(now / 1.25));
+    setZoom(next <= fitCellPixels() ? 1 : next / fitCellPixels(), anchor);
+}
+
+void Canvas::fit() { setZoom(1, std::nullopt); }
+
+void Canvas::setZoom(double zoom, std::optional<QPointF> anchor)
+{
+    const QPointF at = anchor.value_or(QPointF(rect().center()));
+    const QPointF drawn = (at + QPointF(offset_)) / zoom_; // at Fit's pixels
+    zoom_ = zoom;
+    const QPointF moved = drawn * zoom_ - at;
+    placeScrollBars();
+    setPan(QPoint(qRound(moved.x()), qRound(moved.y())));
+    update();
+}
+
+void Canvas::placeScrollBars()
+{
+    const bool zoomed = zoom_ > 1;
+    const int extent = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    horizontal_->setGeometry(0, height() - extent, width() - extent, extent);
+    vertical_->setGeometry(width() - extent, 0, extent, height() - extent);
+    // The drawing, zoom_ times the canvas, and room for the bars beyond it.
+    const int range = zoomed ? int(std::ceil(width() * zoom_)) - width() + extent : 0;
+    for (QScrollBar* bar : {horizontal_, vertical_}) {
+        const QSignalBlocker quiet(bar);
+        bar->setRange(0, range);
+        bar->setPageStep(width());
+        bar->setSingleStep(std::max(1, int(cellPixels())));
+        bar->setVisible(zoomed);
+    }
+}
+
+void Canvas::setPan(QPoint offset)
+{
+    const QPoint clamped(std::clamp(offset.x(), 0, horizontal_->maximum()),
+                         std::clamp(offset.y(), 0, vertical_->maximum()));
+    {
+        const QSignalBlocker quietH(horizontal_), quietV(vertical_);
+        horizontal_->setValue(clamped.x());
+        vertical_->setValue(clamped.y());
+    }
+    if (clamped == offset_)
+        return;
+    offset_ = clamped;
+    update();
+}
+
+void Canvas::resizeEvent(QResizeEvent*) { placeScrollBars(); }
+
+void Canvas::wheelEvent(QWheelEvent* event)
+{
+    const int steps = event->angleDelta().y();
+    if (event->modifiers() & Qt::ControlModifier) {
+        if (steps > 0)
+            zoomIn(event->position());
+        else if (steps < 0)
+            zoomOut(event->position());
+        event->accept();
+        return;
+    }
+    if (zoom_ == 1) {
+        event->ignore();
+        return;
+    }
+    // Shift turns the wheel's rows into columns.
+    QScrollBar* bar = (event->modifiers() & Qt::ShiftModifier) || event->angleDelta().x() != 0 ? horizontal_
+                                                                                                  : vertical_;
+    const int delta = event->angleDelta().x() != 0 ? event->angleDelta().x() : steps;
+    bar->setValue(bar->value() - delta * bar->singleStep() * 3 / 120);
+    event->accept();
 }
 
 void Canvas::scheduleAutosave()
@@ -33,9 +139,10 @@ void Canvas::scheduleAutosave()
 
 QRect Canvas::onScreen(const QRect& fullSize) const
 {
-    if (scale_ == 1)
+    if (shownScale() == 1 && offset_.isNull())
         return fullSize;
-    const QRectF scaled(QPointF(fullSize.topLeft()) * scale_, QSizeF(fullSize.size()) * scale_);
+    const QRectF scaled(QPointF(fullSize.topLeft()) * shownScale() - QPointF(offset_),
+                        QSizeF(fullSize.size()) * shownScale());
     return scaled.toAlignedRect();
 }
 
@@ -54,7 +161,13 @@ QRect Canvas::cellRect(int index) const { return onScreen(PixelGeometry(shownGri
 
 void Canvas::cellChanged(int index) { update(cellRect(index)); }
 
-void Canvas::sizeChanged() { update(); }
+// Another size has another Fit.
+void Canvas::sizeChanged()
+{
+    if (zoom_ != 1)
+        fit();
+    update();
+}
 
 void Canvas::ringCellChanged(int ringCell, Cell oldPlace)
 {
@@ -66,8 +179,9 @@ void Canvas::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     QRect dirty = event->rect();
-    if (scale_ != 1) {
-        painter.scale(scale_, scale_);
+    if (shownScale() != 1 || !offset_.isNull()) {
+        painter.translate(-QPointF(offset_));
+        painter.scale(shownScale(), shownScale());
         dirty = painter.transform().inverted().mapRect(QRectF(dirty)).toAlignedRect().adjusted(-1, -1, 1, 1);
     }
     const CellGrid& grid = shownGrid();

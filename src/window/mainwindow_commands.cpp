@@ -3,6 +3,7 @@
 #include "window/mainwindow.h"
 
 #include "picture/exporters.h"
+#include "window/canvas.h"
 #include "window/clicklabel.h"
 #include "window/windowsettings.h"
 
@@ -142,6 +143,17 @@ void MainWindow::addCommands()
                  tr("After a run: its first frame, before its first step")),
         playback("lastFrameAction", tr("Last Frame"), tr("&Last Frame"), Qt::Key_End,
                  tr("After a run: its last frame")),
+
+        {.name = "zoomInAction", .text = tr("Zoom In"), .menu = View, .menuText = tr("Zoom &In"),
+         .keys = Keys{QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)},
+         .toolTip = tr("Show the cells larger, up to 48 pixels a cell; Ctrl+wheel zooms at the pointer"),
+         .run = [this] { canvas_->zoomIn(); }, .keepsPlayback = true},
+        {.name = "zoomOutAction", .text = tr("Zoom Out"), .menu = View, .menuText = tr("Zoom &Out"),
+         .keys = Keys{QKeySequence(Qt::CTRL | Qt::Key_Minus)}, .toolTip = tr("Show the cells smaller, down to Fit"),
+         .run = [this] { canvas_->zoomOut(); }, .keepsPlayback = true},
+        {.name = "fitAction", .text = tr("Fit"), .menu = View, .menuText = tr("&Fit"),
+         .keys = Keys{QKeySequence(Qt::CTRL | Qt::Key_0)}, .toolTip = tr("Show the whole image"),
+         .run = [this] { canvas_->fit(); }, .keepsPlayback = true},
 
         {.name = "keysAction", .text = tr("Keys"), .menu = Help, .menuText = tr("&Keys"),
          .keys = Keys{QKeySequence(Qt::Key_F1)}, .toolTip = tr("The keys of every command"),

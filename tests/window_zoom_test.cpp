@@ -1,0 +1,114 @@
+// Zoom and pan: Fit is the drawing as it always was; zoomed in, the drawing
+// and the pointer's hit test go through the same zoom and pan.
+#include "window_fixture.h"
+
+#include <QScrollBar>
+#include <QWheelEvent>
+
+namespace disctrace::testing {
+namespace {
+
+class Zoom : public WindowTest {
+protected:
+    void zoomIn() { QTest::keyClick(window.get(), Qt::Key_Plus, Qt::ControlModifier); }
+    void zoomOut() { QTest::keyClick(window.get(), Qt::Key_Minus, Qt::ControlModifier); }
+    QColor shownAt(QPoint p) { return QColor(canvas()->grab().toImage().pixel(p)); }
+    // Pans so that the cell's centre is at the canvas's centre, as far as
+    // the pan goes.
+    void showCell(int index)
+    {
+        const QPoint off = canvas()->cellRect(index).center() - canvas()->rect().center();
+        canvas()->setPan(canvas()->pan() + off);
+    }
+    void wheel(QPoint at, int delta, Qt::KeyboardModifiers modifiers)
+    {
+        QWheelEvent e(at, canvas()->mapToGlobal(at), {}, {0, delta}, Qt::NoButton, modifiers, Qt::NoScrollPhase,
+                      false);
+        QApplication::sendEvent(canvas(), &e);
+    }
+};
+
+TEST_F(Zoom, FitIsTheDrawingAsItWasAndZoomingOutComesBackToIt)
+{
+    recordImage("path", {380, 381, 382, 383, 384, 390});
+    openActive();
+    const QImage fit = canvas()->grab().toImage();
+    EXPECT_EQ(canvas()->cellPixels(), 24);
+    for (QScrollBar* bar : canvas()->findChildren<QScrollBar*>())
+        EXPECT_FALSE(bar->isVisible());
+    zoomIn();
+    zoomIn();
+    EXPECT_EQ(canvas()->cellPixels(), 38);
+    EXPECT_NE(canvas()->grab().toImage(), fit);
+    for (QScrollBar* bar : canvas()->findChildren<QScrollBar*>())
+        EXPECT_TRUE(bar->isVisible());
+    zoomOut();
+    zoomOut();
+    EXPECT_EQ(canvas()->cellPixels(), 24);
+    EXPECT_EQ(canvas()->grab().toImage(), fit);
+    zoomIn();
+    QTest::keyClick(window.get(), Qt::Key_0, Qt::ControlModifier);
+    EXPECT_EQ(canvas()->grab().toImage(), fit);
+}
+
+// At each zoom, a click on a cell where it shows paints that cell, which
+// then shows blue there: corners and middle, panned into view.
+TEST_F(Zoom, TheHitTestAndTheDrawingFollowTheZoomAndThePan)
+{
+    struct Case {
+        GridSize size;
+        std::vector<double> pixels; // a cell's, at Fit and after each Zoom In
+    };
+    const Case cases[] = {
+        {{20, 20}, {24, 30, 38, 48, 48}},
+        {{40, 30}, {15, 19, 24, 30, 38}},
+        {{128, 128}, {6, 8, 10, 13, 16}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.size.width) + " x " + std::to_string(c.size.height));
+        openActive();
+        session().newImage(c.size);
+        const int w = c.size.width, h = c.size.height;
+        for (std::size_t step = 0; step < c.pixels.size(); ++step) {
+            SCOPED_TRACE("zoom step " + std::to_string(step));
+            if (step > 0)
+                zoomIn();
+            EXPECT_EQ(canvas()->cellPixels(), c.pixels[step]);
+            for (const int index : {0, w * h - 1, (h / 2) * w + w / 2, (h - 1) * w}) {
+                showCell(index);
+                const QPoint at = canvas()->cellRect(index).center();
+                ASSERT_TRUE(canvas()->rect().contains(at)) << index;
+                press(Qt::LeftButton, at);
+                release(Qt::LeftButton, at);
+                EXPECT_EQ(tracer().grid().state(index), Blue) << index;
+                EXPECT_EQ(caption("pointerCell").toStdString(),
+                          "( " + std::to_string(index / w) + ", " + std::to_string(index % w) + " )");
+                EXPECT_EQ(shownAt(at), QColor(0, 0, 255)) << index;
+                press(Qt::RightButton, at);
+                release(Qt::RightButton, at);
+                EXPECT_EQ(tracer().grid().state(index), White) << index;
+            }
+        }
+    }
+}
+
+TEST_F(Zoom, CtrlWheelZoomsAtThePointerAndTheWheelPans)
+{
+    recordImage("path", {380, 381, 382, 383, 384, 390});
+    openActive();
+    const int index = 5 * 20 + 15;
+    const QPoint at = canvas()->cellRect(index).center();
+    wheel(at, 120, Qt::ControlModifier);
+    EXPECT_EQ(canvas()->cellPixels(), 30);
+    EXPECT_TRUE(canvas()->cellRect(index).contains(at));
+    const QPoint panned = canvas()->pan();
+    wheel(at, -120, Qt::NoModifier);
+    EXPECT_EQ(canvas()->pan().x(), panned.x());
+    EXPECT_GT(canvas()->pan().y(), panned.y());
+    wheel(at, -120, Qt::ControlModifier);
+    EXPECT_EQ(canvas()->cellPixels(), 24);
+    EXPECT_EQ(canvas()->pan(), QPoint(0, 0));
+}
+
+} // namespace
+} // namespace disctrace::testing
