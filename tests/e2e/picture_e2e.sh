@@ -331,6 +331,7 @@ echo "Ctrl+I turned the mode off in the settings; Ctrl+Q closed the window"
 step=open-elsewhere
 # Alt+F opens the File menu, O chooses Open…; the picture, outside the image
 # folder and named like one in it, is copied in as zz-picture-2.png and shown.
+# Then zoomed in and drawn on.
 mkdir -p "$work/elsewhere"
 write_png "$work/elsewhere/zz-picture.png" $stem $arm || fail "could not write the picture elsewhere"
 printf 'zz-picture.png\r\n' >"$images/lastopened.dat"
@@ -350,11 +351,21 @@ wait_until 10 file_holds "$images/zz-picture-2.png" "$work/elsewhere/zz-picture.
 shape_grid $stem $arm >"$work/elsewhere.grid"
 wait_until 10 screen_shows "$work/elsewhere.grid" || fail "the screen does not show the picture opened from elsewhere"
 cp "$work/now.png" "$shots/opened-elsewhere.png"
+# Zoom In: 19 pixels a cell about the canvas's centre (432, 432), which pans
+# the drawing by 432 * 19 / 15 - 432 = 115 pixels; a click on cell (10, 10)
+# where it now shows paints it.
 focus_main
+xdotool key ctrl+plus
+zoomed_centre() { echo $((${1} + (8 + $2) * 19 + 9 - 115)); } # ORIGIN CELL
+xdotool mousemove "$(zoomed_centre $((win_x + 8)) 10)" "$(zoomed_centre $((win_y + 72)) 10)" click 1
+wait_until 10 autosave_holds 10 10 || fail "a click on cell (10, 10) zoomed in did not paint it"
+shot zoomed
 xdotool key ctrl+q
+wait_dialog zoomed-save-question
+xdotool key alt+n
 wait_until 30 test -s "$work/app.status" || fail "the program did not end within 30 s after Ctrl+Q"
 status=$(cat "$work/app.status")
 app_pid=
 [ "$status" = 0 ] || fail "the program ended with status $status"
-echo "File > Open… by keyboard copied a picture from elsewhere in as zz-picture-2.png and showed it"
+echo "File > Open… by keyboard copied a picture from elsewhere in as zz-picture-2.png and showed it; zoomed in, a click painted the cell it was on"
 echo "PASS"
