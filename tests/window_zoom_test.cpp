@@ -5,6 +5,8 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
+#include <cmath>
+
 namespace disctrace::testing {
 namespace {
 
@@ -90,6 +92,47 @@ TEST_F(Zoom, TheHitTestAndTheDrawingFollowTheZoomAndThePan)
             }
         }
     }
+}
+
+// 1200 x 900 and its margins fit at under a pixel a cell: a pixel shows
+// the most visible of its cells, and the pointer hits the cell under it
+// through the same scale. Zoom In reaches a pixel a cell, then whole ones.
+TEST_F(Zoom, ALargeImageIsFittedBelowAPixelACell)
+{
+    openActive();
+    session().newImage({1200, 900});
+    const double fit = 865.0 / (1200 + 16);
+    EXPECT_DOUBLE_EQ(canvas()->cellPixels(), fit);
+    for (QScrollBar* bar : canvas()->findChildren<QScrollBar*>())
+        EXPECT_FALSE(bar->isVisible());
+    for (const QPoint at : {QPoint(400, 300), QPoint(12, 10), QPoint(850, 640)}) {
+        SCOPED_TRACE(std::to_string(at.x()) + "," + std::to_string(at.y()));
+        const int col = int(std::floor(at.x() / fit - 8)), row = int(std::floor(at.y() / fit - 8));
+        ASSERT_TRUE(col >= 0 && col < 1200 && row >= 0 && row < 900);
+        const int index = row * 1200 + col;
+        press(Qt::LeftButton, at);
+        release(Qt::LeftButton, at);
+        EXPECT_EQ(tracer().grid().state(index), Blue);
+        EXPECT_EQ(caption("pointerCell").toStdString(),
+                  "( " + std::to_string(row) + ", " + std::to_string(col) + " )");
+        // One blue cell among white ones: the pixel is blue, the one two
+        // pixels on white.
+        EXPECT_EQ(shownAt(at), QColor(0, 0, 255));
+        EXPECT_EQ(shownAt(at + QPoint(2, 0)), QColor(255, 255, 255));
+    }
+    const double steps[] = {fit * 1.25, 1, 2, 3};
+    for (const double pixels : steps) {
+        zoomIn();
+        EXPECT_DOUBLE_EQ(canvas()->cellPixels(), pixels);
+    }
+    const int last = 1200 * 900 - 1;
+    showCell(last);
+    const QPoint at = canvas()->cellRect(last).center();
+    press(Qt::LeftButton, at);
+    release(Qt::LeftButton, at);
+    EXPECT_EQ(tracer().grid().state(last), Blue);
+    QTest::keyClick(window.get(), Qt::Key_0, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(canvas()->cellPixels(), fit);
 }
 
 TEST_F(Zoom, CtrlWheelZoomsAtThePointerAndTheWheelPans)

@@ -145,7 +145,7 @@ public:
     void clearImage();
     void reduceBlueToGreen();
     // The window shows images up to this many cells a side.
-    static constexpr int maxWindowSide = 128;
+    static constexpr int maxWindowSide = 4096;
     // Clears to a new unnamed image of that size, as Clear does: a step of
     // the history, unsaved, autosaved, a new start due, the disc hidden. A
     // size that is not valid changes nothing.

@@ -169,6 +169,11 @@ bool Session::openRead(const std::string& listedName, const ImageRead& read)
     const std::string path = document.folder().pathOf(document.fileToOpen(listedName));
     if (tracer_.refuseTooLarge(read, path))
         return false;
+    // Nor does one that can't be read: the box says why.
+    if (!read.opened && !read.missing) {
+        tracer_.tellNotOpened(read, path);
+        return false;
+    }
     // Another image: its history starts here.
     strokeChanged_ = false;
     history_.clear();

@@ -1,5 +1,6 @@
 #include "window/canvas.h"
 
+#include "picture/overview.h"
 #include "picture/picture.h"
 #include "session/session.h"
 
@@ -38,36 +39,59 @@ Canvas::Canvas(Session& session, double scale, QWidget* parent) : QWidget(parent
     }
 }
 
-double Canvas::fitCellPixels() const
+double Canvas::drawingSide() const
+{
+    const GridSize size = shownGrid().size();
+    const int margin = shownDisc().marginCells();
+    return std::max(canvasSidePixels, (std::max(size.width, size.height) + 2 * margin) * canvasCellPixels(size, margin));
+}
+
+double Canvas::shownZoom() const { return fitted_ ? canvasSidePixels / drawingSide() : zoom_; }
+
+double Canvas::fullCellPixels() const
 {
     return canvasCellPixels(shownGrid().size(), shownDisc().marginCells()) * scale_;
 }
 
-double Canvas::cellPixels() const { return fitCellPixels() * zoom_; }
+double Canvas::cellPixels() const { return fullCellPixels() * shownZoom(); }
 
 void Canvas::zoomIn(std::optional<QPointF> anchor)
 {
-    // About a quarter larger a step, a whole number of pixels a cell.
+    // About a quarter larger a step; from a pixel a cell on, a whole number
+    // of them.
     const double now = cellPixels();
-    const double next = std::min<double>(maxCellPixels, std::max(std::floor(now) + 1, std::round(now * 1.25)));
+    const double next = now < 1 ? std::min(1.0, now * 1.25)
+                                : std::min<double>(maxCellPixels, std::max(std::floor(now) + 1, std::round(now * 1.25)));
     if (next > now)
-        setZoom(next / fitCellPixels(), anchor);
+        setZoom(next / fullCellPixels(), anchor);
 }
 
 void Canvas::zoomOut(std::optional<QPointF> anchor)
 {
     const double now = cellPixels();
-    const double next = std::min(std::ceil(now) - 1, std::round(now / 1.25));
-    setZoom(next <= fitCellPixels() ? 1 : next / fitCellPixels(), anchor);
+    const double next = now <= 1 ? now / 1.25 : std::min(std::ceil(now) - 1, std::round(now / 1.25));
+    if (next <= fullCellPixels() * canvasSidePixels / drawingSide())
+        fit();
+    else
+        setZoom(next / fullCellPixels(), anchor);
 }
 
-void Canvas::fit() { setZoom(1, std::nullopt); }
+void Canvas::fit()
+{
+    fitted_ = true;
+    overview_ = {};
+    placeScrollBars();
+    setPan({});
+    update();
+}
 
 void Canvas::setZoom(double zoom, std::optional<QPointF> anchor)
 {
     const QPointF at = anchor.value_or(QPointF(rect().center()));
-    const QPointF drawn = (at + QPointF(offset_)) / zoom_; // at Fit's pixels
+    const QPointF drawn = (at + QPointF(offset_)) / shownZoom(); // in full-size pixels
+    fitted_ = false;
     zoom_ = zoom;
+    overview_ = {};
     const QPointF moved = drawn * zoom_ - at;
     placeScrollBars();
     setPan(QPoint(qRound(moved.x()), qRound(moved.y())));
@@ -76,12 +100,12 @@ void Canvas::setZoom(double zoom, std::optional<QPointF> anchor)
 
 void Canvas::placeScrollBars()
 {
-    const bool zoomed = zoom_ > 1;
+    const bool zoomed = !fitted_;
     const int extent = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
     horizontal_->setGeometry(0, height() - extent, width() - extent, extent);
     vertical_->setGeometry(width() - extent, 0, extent, height() - extent);
-    // The drawing, zoom_ times the canvas, and room for the bars beyond it.
-    const int range = zoomed ? int(std::ceil(width() * zoom_)) - width() + extent : 0;
+    // The drawing, and room for the bars beyond it.
+    const int range = zoomed ? std::max(0, int(std::ceil(drawingSide() * shownScale())) - width() + extent) : 0;
     for (QScrollBar* bar : {horizontal_, vertical_}) {
         const QSignalBlocker quiet(bar);
         bar->setRange(0, range);
@@ -119,7 +143,7 @@ void Canvas::wheelEvent(QWheelEvent* event)
         event->accept();
         return;
     }
-    if (zoom_ == 1) {
+    if (fitted_) {
         event->ignore();
         return;
     }
@@ -159,15 +183,21 @@ QRect Canvas::ringCellRect(Cell at) const
 
 QRect Canvas::cellRect(int index) const { return onScreen(PixelGeometry(shownGrid(), shownDisc()).cellRect(index)); }
 
-void Canvas::cellChanged(int index) { update(cellRect(index)); }
+void Canvas::cellChanged(int index)
+{
+    if (drawsOverview()) {
+        // The cached pixels of that cell are drawn again from the grid.
+        const QRect pixels = overviewPixelsOf(shownGrid(), overviewScale(), index).translated(-offset_);
+        if (!overview_.isNull())
+            overviewStale_ |= pixels;
+        update(pixels);
+        return;
+    }
+    update(cellRect(index));
+}
 
 // Another size has another Fit.
-void Canvas::sizeChanged()
-{
-    if (zoom_ != 1)
-        fit();
-    update();
-}
+void Canvas::sizeChanged() { fit(); }
 
 void Canvas::ringCellChanged(int ringCell, Cell oldPlace)
 {
@@ -175,18 +205,52 @@ void Canvas::ringCellChanged(int ringCell, Cell oldPlace)
     update(ringCellRect(shown(session_).disc().ringCell(ringCell).at));
 }
 
+bool Canvas::drawsOverview() const { return cellPixels() < 1; }
+
+OverviewScale Canvas::overviewScale() const
+{
+    const double s = shownScale();
+    const int originPixels = shownDisc().marginCells() * canvasCellPixels(shownGrid().size(), shownDisc().marginCells());
+    return {cellPixels(), QPointF(originPixels * s, originPixels * s)};
+}
+
+void Canvas::paintOverview(QPainter& painter, const QRect& dirty)
+{
+    // The whole canvas's pixels, kept while neither the zoom nor the pan
+    // changes; a changed cell draws only its own again.
+    const QRect whole = rect().translated(offset_);
+    if (overview_.isNull() || overviewArea_ != whole) {
+        overview_ = overviewImage(shownGrid(), overviewScale(), whole);
+        overviewArea_ = whole;
+        overviewStale_ = {};
+    } else if (!overviewStale_.isEmpty()) {
+        const QRect stale = overviewStale_ & rect();
+        QPainter patch(&overview_);
+        patch.setCompositionMode(QPainter::CompositionMode_Source);
+        patch.drawImage(stale.topLeft(), overviewImage(shownGrid(), overviewScale(), stale.translated(offset_)));
+        overviewStale_ = {};
+    }
+    painter.drawImage(dirty.topLeft(), overview_, dirty);
+}
+
 void Canvas::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     QRect dirty = event->rect();
+    const CellGrid& grid = shownGrid();
+    const Disc& disc = shownDisc();
+    if (drawsOverview())
+        paintOverview(painter, dirty);
     if (shownScale() != 1 || !offset_.isNull()) {
         painter.translate(-QPointF(offset_));
         painter.scale(shownScale(), shownScale());
         dirty = painter.transform().inverted().mapRect(QRectF(dirty)).toAlignedRect().adjusted(-1, -1, 1, 1);
     }
-    const CellGrid& grid = shownGrid();
-    const Disc& disc = shownDisc();
-    paintModel(painter, grid, disc, dirty, palette().color(QPalette::Text), PixelGeometry(grid, disc));
+    const PixelGeometry geometry(grid, disc);
+    if (drawsOverview())
+        paintRings(painter, disc, dirty, geometry);
+    else
+        paintModel(painter, grid, disc, dirty, palette().color(QPalette::Text), geometry);
 }
 
 QImage Canvas::picture() const
@@ -197,6 +261,7 @@ QImage Canvas::picture() const
 void Canvas::showFrame(std::optional<RunFrame> frame)
 {
     frame_ = std::move(frame);
+    overview_ = {};
     update();
 }
 
@@ -205,9 +270,23 @@ PictureColours Canvas::pictureColours() const
     return {palette().color(QPalette::Base), palette().color(QPalette::Text)};
 }
 
+QPointF Canvas::pointerTwips(const QPointF& position) const
+{
+    const QPointF twips = toTwips(position);
+    if (!drawsOverview())
+        return twips;
+    // Cells smaller than a pixel: the pixel's position hits the cell it lies
+    // on, as the pixel shows it.
+    const CanvasLayout layout = canvasLayout(shownGrid().size(), shownDisc().marginCells());
+    auto onCentre = [&layout](double at, int origin) {
+        return origin + (std::floor((at - origin) / layout.cellSize) + 0.5) * layout.cellSize;
+    };
+    return {onCentre(twips.x(), layout.gridLeft), onCentre(twips.y(), layout.gridTop)};
+}
+
 void Canvas::mousePressEvent(QMouseEvent* event)
 {
-    const QPointF p = toTwips(event->position());
+    const QPointF p = pointerTwips(event->position());
     pointer_.mousePress(event->button(), p.x(), p.y());
     emit pointerHandled();
     scheduleAutosave();
@@ -217,7 +296,7 @@ void Canvas::mouseMoveEvent(QMouseEvent* event)
 {
     // While a button is held Qt grabs the mouse for this widget, so moves
     // keep coming also from outside it.
-    const QPointF p = toTwips(event->position());
+    const QPointF p = pointerTwips(event->position());
     pointer_.mouseMove(p.x(), p.y());
     emit pointerHandled();
     scheduleAutosave();

@@ -1,5 +1,6 @@
 #pragma once
 #include "follower/runrecord.h"
+#include "picture/overview.h"
 #include "picture/picture.h"
 
 #include <QImage>
@@ -82,25 +83,43 @@ private:
     void scheduleAutosave();
     QRect onScreen(const QRect& fullSize) const;
     // Screen pixels of a full-size pixel: the window's scale times the zoom.
-    double shownScale() const { return scale_ * zoom_; }
+    double shownScale() const { return scale_ * shownZoom(); }
     QPointF toTwips(const QPointF& position) const
     {
         return (position + QPointF(offset_)) / shownScale() * twipsPerPixel;
     }
-    double fitCellPixels() const;
+    // Full-size pixels of the drawing's side: the canvas's, or more where
+    // a cell of one pixel would not fit.
+    double drawingSide() const;
+    // The zoom over the full-size drawing; below 1 at the Fit of a large
+    // image.
+    double shownZoom() const;
+    double fullCellPixels() const; // a cell's, at the window's scale, unzoomed
+    // The position's twips, for the pointer's hit test.
+    QPointF pointerTwips(const QPointF& position) const;
     void setZoom(double zoom, std::optional<QPointF> anchor);
+    // Under a pixel a cell the cells are drawn as an overview.
+    bool drawsOverview() const;
+    OverviewScale overviewScale() const;
+    void paintOverview(QPainter& painter, const QRect& dirty);
     // The scroll bars' ranges, shown only while zoomed in.
     void placeScrollBars();
 
     Session& session_;
     PointerInput pointer_;
     double scale_;
-    double zoom_ = 1; // 1 at Fit
+    bool fitted_ = true;
+    double zoom_ = 1; // while not fitted
     QPoint offset_;   // the drawing's pixel at the canvas's top left
     QScrollBar* horizontal_ = nullptr;
     QScrollBar* vertical_ = nullptr;
     QTimer autosaveTimer_;
     std::optional<RunFrame> frame_;
+    // The overview's pixels of the canvas, drawn for overviewArea_ (the
+    // canvas panned), and those of changed cells to draw again.
+    QImage overview_;
+    QRect overviewArea_;
+    QRect overviewStale_;
 };
 
 } // namespace disctrace
