@@ -79,8 +79,12 @@ void BM_PlaybackStep(benchmark::State& state)
     const RunRecord& record = w.window->session().tracer().record();
     const int frames = record.frameCount();
     int k = 0;
+    w.canvas->showFrame(record.stateAt(frames - 1));
     for (auto _ : state) {
-        w.canvas->showFrame(record.stateAt(frames - 2 - (k++ % std::max(1, frames - 2))));
+        // Back one frame from the one shown, as Left goes.
+        const int shown = frames - 1 - (k % (frames - 1));
+        ++k;
+        w.canvas->showFrame(record.stateAt(shown - 1), record.changedArea(shown));
         w.paint();
     }
     state.counters["frames"] = frames;

@@ -135,6 +135,29 @@ TEST_F(Zoom, ALargeImageIsFittedBelowAPixelACell)
     EXPECT_DOUBLE_EQ(canvas()->cellPixels(), fit);
 }
 
+// Playback below a pixel a cell draws only what each step changed: the
+// canvas then shows what drawing it whole shows.
+TEST_F(Zoom, PlaybackOfALargeImageShowsWhatAWholeDrawingShows)
+{
+    openActive();
+    session().newImage({1200, 900});
+    for (int col = 0; col < 20; ++col) {
+        session().mousePress(Qt::LeftButton, {}, Hit{899, col, 899 * 1200 + col});
+        session().mouseRelease();
+    }
+    tracer().setPauseCaption("0");
+    key(Qt::Key_Space);
+    ASSERT_GT(tracer().record().frameCount(), 10);
+    for (int back = 1; back <= 4; ++back) {
+        SCOPED_TRACE(back);
+        key(Qt::Key_Left);
+        const QImage stepped = canvas()->grab().toImage();
+        QTest::keyClick(window.get(), Qt::Key_0, Qt::ControlModifier); // Fit again: drawn whole
+        EXPECT_EQ(canvas()->grab().toImage(), stepped);
+    }
+    EXPECT_TRUE(canvas()->showsFrame());
+}
+
 TEST_F(Zoom, CtrlWheelZoomsAtThePointerAndTheWheelPans)
 {
     recordImage("path", {380, 381, 382, 383, 384, 390});

@@ -258,11 +258,28 @@ QImage Canvas::picture() const
     return renderPicture(shownGrid(), shownDisc(), pictureColours());
 }
 
-void Canvas::showFrame(std::optional<RunFrame> frame)
+void Canvas::showFrame(std::optional<RunFrame> frame, std::optional<CellArea> changed)
 {
     frame_ = std::move(frame);
-    overview_ = {};
-    update();
+    if (!changed || !drawsOverview()) {
+        overview_ = {};
+        update();
+        return;
+    }
+    if (changed->isEmpty())
+        return;
+    // The area's cells, clamped to the image, and the rings' squares over them.
+    const CellGrid& grid = shownGrid();
+    const int top = std::clamp(changed->top, 0, grid.height() - 1), bottom = std::clamp(changed->bottom, 0, grid.height() - 1);
+    const int left = std::clamp(changed->left, 0, grid.width() - 1), right = std::clamp(changed->right, 0, grid.width() - 1);
+    const QRect pixels = (overviewPixelsOf(grid, overviewScale(), top * grid.width() + left)
+                          | overviewPixelsOf(grid, overviewScale(), bottom * grid.width() + right))
+                             .translated(-offset_);
+    if (!overview_.isNull())
+        overviewStale_ |= pixels;
+    const PixelGeometry geometry(grid, shownDisc());
+    update(pixels | onScreen(geometry.ringCellRect({std::int16_t(changed->top), std::int16_t(changed->left)})
+                             | geometry.ringCellRect({std::int16_t(changed->bottom), std::int16_t(changed->right)})));
 }
 
 PictureColours Canvas::pictureColours() const

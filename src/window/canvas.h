@@ -40,7 +40,9 @@ public:
 
     // Playback: draws this frame of the record in place of the model, until
     // it is given none again.
-    void showFrame(std::optional<RunFrame> frame);
+    // changed: where it differs from what the canvas showed, when known;
+    // only that is drawn again.
+    void showFrame(std::optional<RunFrame> frame, std::optional<CellArea> changed = std::nullopt);
     bool showsFrame() const { return frame_.has_value(); }
     // What the canvas shows: the frame played back, or the model.
     const CellGrid& shownGrid() const;

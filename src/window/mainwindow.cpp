@@ -533,8 +533,15 @@ void MainWindow::showFrame(int frame)
         returnToLastFrame();
         return;
     }
+    // A step to the next or the previous frame changes only what that step
+    // changed.
+    const RunRecord& record = tracer().record();
+    const int from = playbackFrame_.value_or(record.frameCount() - 1);
+    std::optional<CellArea> changed;
+    if (from == frame + 1 || from == frame - 1)
+        changed = record.changedArea(std::max(from, frame));
     playbackFrame_ = frame;
-    canvas_->showFrame(tracer().record().stateAt(frame));
+    canvas_->showFrame(record.stateAt(frame), changed);
     showRunStatus();
 }
 
