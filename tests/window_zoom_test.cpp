@@ -158,6 +158,28 @@ TEST_F(Zoom, PlaybackOfALargeImageShowsWhatAWholeDrawingShows)
     EXPECT_TRUE(canvas()->showsFrame());
 }
 
+// Four-digit rows and columns: the pointer's label and its caption move
+// left into the free space after the name, and back once they fit again.
+TEST_F(Zoom, ThePointersLabelGrowsToTheLeftForFourDigits)
+{
+    openActive();
+    auto* cell = control<QLabel>("pointerCell");
+    auto* label = control<QLabel>("pointerLabel");
+    hover(cellCentre(3, 4));
+    const QRect cellAt = cell->geometry(), labelAt = label->geometry();
+    session().newImage({4096, 4096});
+    hover(QPointF(860, 860));
+    ASSERT_EQ(caption("pointerCell"), "( 4080, 4080 )");
+    EXPECT_GE(cell->width(), cell->fontMetrics().horizontalAdvance(cell->text()));
+    EXPECT_EQ(cell->geometry().right(), cellAt.right());
+    EXPECT_EQ(label->width(), labelAt.width());
+    EXPECT_LT(label->geometry().right(), cell->geometry().left() + 1);
+    EXPECT_GT(label->geometry().left(), control<QWidget>("imageName")->geometry().right());
+    hover(QPointF(3, 3)); // ( 6, 6 )
+    EXPECT_EQ(cell->geometry(), cellAt);
+    EXPECT_EQ(label->geometry(), labelAt);
+}
+
 TEST_F(Zoom, CtrlWheelZoomsAtThePointerAndTheWheelPans)
 {
     recordImage("path", {380, 381, 382, 383, 384, 390});

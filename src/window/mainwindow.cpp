@@ -158,10 +158,11 @@ void MainWindow::buildControls()
         auto* label = place(new QLabel(tr(caption), area_), name, where);
         label->setTextFormat(Qt::PlainText);
         label->setFont(font);
+        return label;
     };
     plainLabel("nameLabel", QT_TR_NOOP("Filename:"), twips(240, 120, 1455, 375));
     imageName_ = statusLabel(place(new ClickLabel(area_), "imageName", twips(1800, 120, 6015, 375)), true, font);
-    plainLabel("pointerLabel", QT_TR_NOOP("Mouse (r,c)"), twips(10200, 120, 1575, 375));
+    pointerLabel_ = plainLabel("pointerLabel", QT_TR_NOOP("Mouse (r,c)"), twips(10200, 120, 1575, 375));
     pointerCell_ = statusLabel(place(new QLabel(area_), "pointerCell", twips(11880, 120, 1215, 375)), false, font);
     pointerCell_->setAutoFillBackground(false);
     plainLabel("pauseLabel", QT_TR_NOOP("Pause (secs):"), twips(240, 600, 1935, 375));
@@ -466,7 +467,18 @@ void MainWindow::radiusChanged()
     showRunStatus();
 }
 
-void MainWindow::pointerChanged() { pointerCell_->setText(text(session_.pointerText())); }
+void MainWindow::pointerChanged()
+{
+    pointerCell_->setText(text(session_.pointerText()));
+    // Four-digit rows and columns: the label, and its caption beside it,
+    // grow to the left over the free space after the name, never past it.
+    const QRect cell = twips(11880, 120, 1215, 375);
+    const QRect caption = twips(10200, 120, 1575, 375);
+    const int needed = pointerCell_->fontMetrics().horizontalAdvance(pointerCell_->text()) + 4;
+    const int grow = std::clamp(needed - cell.width(), 0, caption.left() - imageName_->geometry().right() - 8);
+    pointerCell_->setGeometry(cell.adjusted(-grow, 0, 0, 0));
+    pointerLabel_->setGeometry(caption.translated(-grow, 0));
+}
 
 void MainWindow::fileListChanged()
 {

@@ -226,6 +226,7 @@ private:
     QAction* startAnywhereAction_ = nullptr;
     Canvas* canvas_ = nullptr;
     ClickLabel* imageName_ = nullptr;
+    QLabel* pointerLabel_ = nullptr;
     ClickLabel* pauseSeconds_ = nullptr;
     QLabel* pointerCell_ = nullptr;
     QLabel* runStatus_ = nullptr;
