@@ -132,7 +132,11 @@ TEST_F(Opening, ACopyThatFailsOrNoImageGetsABoxAndLeavesNoCopy)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("no picture at all");
     f.close();
+    QString during;
+    dialogs.onMessage = [&] { during = caption("runStatus"); };
     openChosen(notes);
+    EXPECT_EQ(during, "Reading notes.bin…") << "said while the file is read, up to its box";
+    EXPECT_EQ(caption("runStatus"), "");
     ASSERT_EQ(dialogs.messages.size(), 2u);
     EXPECT_NE(dialogs.messages[1].find(notes.toStdString()), std::string::npos) << dialogs.messages[1];
     EXPECT_FALSE(QFile::exists(dir.filePath("notes.bin")));

@@ -48,6 +48,8 @@ public:
     virtual void pointerChanged() {}
     // The file list over the canvas was shown or hidden.
     virtual void fileListChanged() {}
+    // A file that may take a while is about to be read, before it opens.
+    virtual void readingFile(const std::string& path) { (void)path; }
     // The autosave file now holds the image as it is.
     virtual void autosaveWritten() {}
     // The autosave could not be written; its box has been shown, or was

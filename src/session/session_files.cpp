@@ -158,7 +158,10 @@ bool Session::openListedFile(const std::string& listedName)
 {
     setFileListVisible(false);
     const Document& document = tracer_.document();
-    return openRead(listedName, document.read(document.fileToOpen(listedName), tracer_.maxOpenSide()));
+    const std::string file = document.fileToOpen(listedName);
+    if (observer_)
+        observer_->readingFile(document.folder().pathOf(file));
+    return openRead(listedName, document.read(file, tracer_.maxOpenSide()));
 }
 
 bool Session::openRead(const std::string& listedName, const ImageRead& read)
@@ -223,6 +226,8 @@ Session::OpenedFile Session::openFile(const std::string& path)
     const bool inFolder = source.exists() && home.exists() && source.canonicalPath() == home.canonicalFilePath();
     if (inFolder && AbstractImageFolder::isListedName(name))
         return {openListedFile(name), name, false};
+    if (observer_)
+        observer_->readingFile(path);
     const FileBytes bytes = ImageFolder::readFileBytes(QFile::encodeName(source.absoluteFilePath()).toStdString());
     if (!bytes.opened || bytes.failure.failed()) {
         const Failure why = bytes.failure.failed() ? bytes.failure : Failure::of(FailureReason::Unreadable);

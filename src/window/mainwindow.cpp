@@ -202,7 +202,7 @@ void MainWindow::connectControls()
     connect(fileListClose_, &QPushButton::clicked, this, [this] { session_.dismissFileList(); });
     setAcceptDrops(true);
     connect(fileList_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-        session_.openListedFile(item->text().toStdString());
+        openListed(item->text());
     });
 }
 
@@ -287,6 +287,22 @@ void MainWindow::startUp()
     pointerChanged();
 }
 
+void MainWindow::readingFile(const std::string& path) { sayReading(QFile::decodeName(path.c_str())); }
+
+void MainWindow::sayReading(const QString& file)
+{
+    // The read holds up the event loop: the line is painted now, and says
+    // what the window waits for while a large picture is decoded.
+    runStatus_->setText(tr("Reading %1…").arg(QFileInfo(file).fileName()));
+    runStatus_->repaint();
+}
+
+void MainWindow::openListed(const QString& name)
+{
+    session_.openListedFile(name.toStdString());
+    showRunStatus();
+}
+
 bool MainWindow::fileListKey(QObject* watched, QEvent* event)
 {
     if (watched != fileList_ || event->type() != QEvent::KeyPress)
@@ -295,7 +311,7 @@ bool MainWindow::fileListKey(QObject* watched, QEvent* event)
     if (key != Qt::Key_Return && key != Qt::Key_Enter)
         return false;
     if (QListWidgetItem* item = fileList_->currentItem())
-        session_.openListedFile(item->text().toStdString());
+        openListed(item->text());
     return true;
 }
 

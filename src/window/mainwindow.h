@@ -138,6 +138,11 @@ private:
     QRect twips(int left, int top, int width, int height) const;
     QFont scaled(QFont font) const;
     void buildMenuTitles();
+    // "Reading FILE…" on the status line until the file is read.
+    void readingFile(const std::string& path) override;
+    void sayReading(const QString& file);
+    // The list's choice, as its click and Return make it.
+    void openListed(const QString& name);
     // Open…: the file dialog, in the folder of the last picture opened.
     void openChosen();
     // Open Recent's items, as it is about to show.

@@ -38,6 +38,7 @@ void MainWindow::openChosen()
 void MainWindow::openPath(const QString& path)
 {
     const Session::OpenedFile opened = session_.openFile(path.toStdString());
+    showRunStatus();
     if (!opened.opened)
         return;
     const QString file = QFile::decodeName(tracer().document().folder().pathOf(opened.file).c_str());
