@@ -120,7 +120,7 @@ TEST_F(Zoom, ALargeImageIsFittedBelowAPixelACell)
         EXPECT_EQ(shownAt(at), QColor(0, 0, 255));
         EXPECT_EQ(shownAt(at + QPoint(2, 0)), QColor(255, 255, 255));
     }
-    const double steps[] = {fit * 1.25, 1, 2, 3};
+    const double steps[] = {fit * 1.25, 1, 2, 3, 4};
     for (const double pixels : steps) {
         zoomIn();
         EXPECT_DOUBLE_EQ(canvas()->cellPixels(), pixels);
@@ -131,6 +131,7 @@ TEST_F(Zoom, ALargeImageIsFittedBelowAPixelACell)
     press(Qt::LeftButton, at);
     release(Qt::LeftButton, at);
     EXPECT_EQ(tracer().grid().state(last), Blue);
+    EXPECT_EQ(shownAt(at), QColor(0, 0, 255));
     QTest::keyClick(window.get(), Qt::Key_0, Qt::ControlModifier);
     EXPECT_DOUBLE_EQ(canvas()->cellPixels(), fit);
 }

@@ -14,6 +14,11 @@
 #      Anywhere on in the user's settings, Space traces the circle as
 #      "disctrace trace --start anywhere" does, and Ctrl+I turns the mode off
 #      in the settings. The settings are kept in the test's own folder.
+#   6. File > Open… by keyboard (Alt+F, O) copies a picture from another
+#      folder in as zz-picture-2.png, beside the one of that name, and shows
+#      it; zoomed in, a click paints the cell it is on;
+#   7. a 1200 x 900 picture opened from elsewhere, fitted below a pixel a
+#      cell, is zoomed in to 4 pixels a cell, drawn on and saved.
 #
 # Usage: picture_e2e.sh DISCTRACE
 #   DISCTRACE  the built program
@@ -368,4 +373,44 @@ status=$(cat "$work/app.status")
 app_pid=
 [ "$status" = 0 ] || fail "the program ended with status $status"
 echo "File > Open… by keyboard copied a picture from elsewhere in as zz-picture-2.png and showed it; zoomed in, a click painted the cell it was on"
+
+# ---- 7. a 1200 x 900 picture: opened, zoomed in, drawn on, saved --------------
+step=large
+# Fitted below a pixel a cell; five Zoom Ins (about the canvas's centre,
+# which keeps its cell, (599, 599)) reach 4 pixels a cell, and a click there
+# paints it: of two clicks 2 pixels apart one is within the cell's disc,
+# which the hit test asks for. Ctrl+S asks before replacing a picture
+# disctrace did not make.
+W=1200
+H=900
+write_png "$work/elsewhere/big.png" "899,600" "898,600" "897,600" "896,600" || fail "could not write the 1200 x 900 picture"
+start_app
+focus_main
+xdotool key ctrl+shift+o
+wait_dialog large-open-dialog
+xdotool key ctrl+a
+xdotool type "$work/elsewhere/big.png"
+xdotool key Return
+wait_no_dialog large-open-dialog
+wait_until 10 file_holds "$images/big.png" "$work/elsewhere/big.png" || fail "Open… did not copy big.png into the folder"
+focus_main
+for _ in 1 2 3 4 5; do xdotool key ctrl+plus; done
+xdotool mousemove $((win_x + 8 + 432)) $((win_y + 72 + 432)) click 1
+xdotool mousemove $((win_x + 8 + 434)) $((win_y + 72 + 434)) click 1
+# blue_near FILE: a blue pixel among the 3 x 3 around (599, 599).
+blue_near() { [ -f "$1" ] && convert "$1" -crop 3x3+598+598 txt:- 2>/dev/null | grep -qi '#0000FF'; }
+wait_until 10 blue_near "$images/unsaved.png" || fail "the click at 4 pixels a cell painted no cell near (599, 599)"
+shot large-zoomed
+xdotool key ctrl+s
+wait_dialog large-foreign-question
+xdotool key alt+y
+wait_no_dialog large-foreign-question
+wait_until 10 blue_near "$images/big.png" || fail "Ctrl+S did not save the drawn cell into big.png"
+focus_main
+xdotool key ctrl+q
+wait_until 30 test -s "$work/app.status" || fail "the program did not end within 30 s after Ctrl+Q"
+status=$(cat "$work/app.status")
+app_pid=
+[ "$status" = 0 ] || fail "the program ended with status $status"
+echo "a 1200 x 900 picture opened from elsewhere, zoomed in to 4 pixels a cell, drawn on and saved"
 echo "PASS"
