@@ -87,6 +87,9 @@ TEST_F(Opening, APictureFromOutsideIsCopiedInUnderAFreeName)
         EXPECT_EQ(caption("runStatus"), "Copied into the image folder as " + copy);
         EXPECT_EQ(WindowSettings::recentFiles().value(0), copy);
         EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages.front();
+        press(Qt::LeftButton, cellCentre(0, 0, {30, 20}));
+        release(Qt::LeftButton, cellCentre(0, 0, {30, 20}));
+        EXPECT_EQ(caption("runStatus"), "") << "the notice lasts until the image changes";
     }
 }
 

@@ -439,6 +439,7 @@ void MainWindow::saveStateChanged()
     }
     imageName_->setPalette(look);
     recordSaveState();
+    showRunStatus(); // a notice such as where a copy went lasts until the image changes
 }
 
 void MainWindow::recordSaveState()
