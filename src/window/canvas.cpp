@@ -241,6 +241,15 @@ void Canvas::paintEvent(QPaintEvent* event)
     const Disc& disc = shownDisc();
     if (drawsOverview())
         paintOverview(painter, dirty);
+    // Zoomed in to whole pixels a cell: drawn at that size, borders and
+    // all, with no scale between.
+    const double pixels = cellPixels();
+    if (!fitted_ && pixels >= 1 && pixels == std::floor(pixels)) {
+        painter.translate(-offset_);
+        paintModel(painter, grid, disc, dirty.translated(offset_), palette().color(QPalette::Text),
+                   PixelGeometry(grid, disc.marginCells(), int(pixels)));
+        return;
+    }
     if (shownScale() != 1 || !offset_.isNull()) {
         painter.translate(-QPointF(offset_));
         painter.scale(shownScale(), shownScale());
