@@ -485,10 +485,11 @@ TEST_F(History, TheNewImageQuestionOffersTheSizeAndRefusesWhatTheWindowCantShow)
         {"", {20, 20}, ""},
         {"forty by thirty", {20, 20}, ""},
         {"0 x 3", {20, 20}, ""},
-        {"300 x 200", {20, 20}, "The window opens images up to 128 x 128; 300 x 200 is too large."},
-        {"129 x 1", {20, 20}, "The window opens images up to 128 x 128; 129 x 1 is too large."},
-        {"5000 x 5000", {20, 20}, "The window opens images up to 128 x 128; 5000 x 5000 is too large."},
+        {"5000 x 200", {20, 20}, "The window opens images up to 4096 x 4096; 5000 x 200 is too large."},
+        {"4097 x 1", {20, 20}, "The window opens images up to 4096 x 4096; 4097 x 1 is too large."},
+        {"5000 x 5000", {20, 20}, "The window opens images up to 4096 x 4096; 5000 x 5000 is too large."},
         {"40 x 30", {40, 30}, ""},
+        {"4096x2", {4096, 2}, ""},
         {"128x128", {128, 128}, ""},
         {"1 1", {1, 1}, ""},
     };
@@ -519,6 +520,6 @@ TEST_F(History, TheNewImageQuestionOffersTheSizeAndRefusesWhatTheWindowCantShow)
     }
     EXPECT_EQ(
         messageString(
-            Message::of(Message::Kind::TooLargeForWindow).withSize({300, 200}).withNumber(Session::maxWindowSide)),
-        "The window opens images up to 128 x 128; 300 x 200 is too large.");
+            Message::of(Message::Kind::TooLargeForWindow).withSize({5000, 200}).withNumber(Session::maxWindowSide)),
+        "The window opens images up to 4096 x 4096; 5000 x 200 is too large.");
 }

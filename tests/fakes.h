@@ -25,7 +25,7 @@ public:
     std::function<void()> onMessage; // runs while a message box is "open"
     std::function<void()> onInput;   // runs while an input box is "open"
     std::deque<std::string> fileNames; // for file dialogs; cancelled when empty
-    std::vector<std::string> fileDialogs; // the suggested path of each
+    std::vector<std::string> fileDialogs; // the suggested path (the folder of an open) of each
     std::vector<std::string> fileFilters; // and its filter
     // Each progress box shown: its text, its total and the last step it was
     // told of; the box is cancelled when that reaches cancelAt.
@@ -81,6 +81,14 @@ public:
     }
     std::string saveFileName(const std::string&, const std::string& suggestedPath, const std::string& filter,
                              const std::string&) override
+    {
+        return fileName(suggestedPath, filter);
+    }
+    std::string openFileName(const std::string&, const std::string& folder, const std::string& filter) override
+    {
+        return fileName(folder, filter);
+    }
+    std::string fileName(const std::string& suggestedPath, const std::string& filter)
     {
         fileDialogs.push_back(suggestedPath);
         fileFilters.push_back(filter);

@@ -140,18 +140,18 @@ TEST_F(FileList, TheShownListHidesEveryControlItCovers)
     click("load");
     ASSERT_TRUE(frame()->isVisible());
     const QRect over = frame()->geometry();
-    const QImage shown = window->grab().toImage();
+    const QImage shown = window->controlArea()->grab().toImage();
     for (const char* name : {"pauseLabel", "pauseSeconds", "reload", "clear", "save", "saveAs", "load",
                              "startNext", "reduceBlueToGreen", "canvas"}) {
         SCOPED_TRACE(name);
         QWidget* covered = control<QWidget>(name);
         const QRect area = covered->geometry() & over;
         ASSERT_FALSE(area.isEmpty());
-        QWidget* onTop = window->childAt(area.center());
+        QWidget* onTop = window->controlArea()->childAt(area.center());
         EXPECT_TRUE(onTop == frame() || frame()->isAncestorOf(onTop));
 
         covered->hide();
-        const QImage without = window->grab().toImage();
+        const QImage without = window->controlArea()->grab().toImage();
         covered->show();
         int differing = 0;
         for (int y = area.top(); y <= area.bottom(); ++y)

@@ -16,7 +16,7 @@ TEST_F(Files, LoadListsTheImagesOverTheCanvasAndAClickLoadsOne)
 
     auto* frame = control<QWidget>("fileListFrame");
     ASSERT_TRUE(frame->isVisible());
-    QWidget* onTop = window->childAt(canvas()->geometry().center());
+    QWidget* onTop = window->controlArea()->childAt(canvas()->geometry().center());
     EXPECT_TRUE(onTop == frame || frame->isAncestorOf(onTop));
     auto* list = control<QListWidget>("fileList");
     ASSERT_EQ(list->count(), 2);

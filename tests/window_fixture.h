@@ -81,6 +81,17 @@ protected:
         window = std::make_unique<MainWindow>(dir.path(), dialogs, clock, pump);
         window->show();
     }
+    // With the keyboard, as the desktop gives it: its shortcuts work.
+    void openActive()
+    {
+        open();
+        activate();
+    }
+    void activate()
+    {
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
 
     Session& session() { return window->session(); }
     Tracer& tracer() { return SessionModel::of(window->session()); }

@@ -81,9 +81,9 @@ TEST_F(NewImage, CtrlShiftNAsksTheSizeAndClearsToANewUnnamedImageThatUndoes)
 TEST_F(NewImage, ASizeBeyondTheWindowsLimitIsRefusedInABox)
 {
     openActive();
-    newImage("300 x 200");
+    newImage("5000 x 200");
     EXPECT_EQ(dialogs.messages,
-              std::vector<std::string>{"The window opens images up to 128 x 128; 300 x 200 is too large."});
+              std::vector<std::string>{"The window opens images up to 4096 x 4096; 5000 x 200 is too large."});
     EXPECT_EQ(tracer().grid().size(), GridSize{});
     EXPECT_EQ(session().history().undoSteps(), 0u);
 }

@@ -80,18 +80,18 @@ TEST_F(Pictures, TheListShowsTheTextImagesAndThePicturesAndOpensAPictureAtItsSiz
     EXPECT_EQ(control<QListWidget>("fileList")->currentItem()->text(), "b.png");
 }
 
-TEST_F(Pictures, APictureLargerThan128ASideIsRefusedWithABoxAndTheWindowStaysAsItWas)
+TEST_F(Pictures, APictureLargerThan4096ASideIsRefusedWithABoxAndTheWindowStaysAsItWas)
 {
     recordImage("a", {1});
-    writeFile("wide.png", picture({300, 200}, {0}));
-    writeFile("most.ppm", picture({128, 128}, {0}));
+    writeFile("wide.png", picture({4097, 2}, {0}));
+    writeFile("most.ppm", picture({4096, 3}, {0}));
     openWithCodec();
     click("load");
     pickListed("wide.png");
     const std::string path = tracer().document().folder().pathOf("wide.png");
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0],
-              "The image \"" + path + "\" is 300 x 200 cells; the window opens images up to 128 x 128.");
+              "Could not open the file \"" + path + "\": too large");
     EXPECT_EQ(dialogs.buttons[0], Dialogs::Buttons::Ok);
     EXPECT_EQ(caption("imageName"), "a");
     EXPECT_EQ(tracer().grid().size(), (GridSize{20, 20}));
@@ -101,7 +101,7 @@ TEST_F(Pictures, APictureLargerThan128ASideIsRefusedWithABoxAndTheWindowStaysAsI
     click("load");
     pickListed("most.ppm");
     EXPECT_EQ(dialogs.messages.size(), 1u);
-    EXPECT_EQ(tracer().grid().size(), (GridSize{128, 128}));
+    EXPECT_EQ(tracer().grid().size(), (GridSize{4096, 3}));
     EXPECT_EQ(caption("imageName"), "most.ppm");
 }
 
@@ -117,7 +117,7 @@ TEST_F(Pictures, TheListJudgesEachFileByItsFirstBytes)
     writeFile("anim.gif", real(pictures::smallGif()));
     writeFile("scan.tif", real(pictures::written(image, "tiff")));
     writeFile("photo", real(pictures::written(image, "png")));
-    writeFile("wide.webp", real(pictures::written(pictures::diagonal(300, 20), "webp")));
+    writeFile("wide.webp", real(pictures::written(pictures::diagonal(4097, 2), "webp")));
     writeFile("noise.png", QByteArray(3000, '\x5a'));
     writeFile("notes.doc", "%PDF-1.4\n");
     window = std::make_unique<MainWindow>(dir.path(), dialogs, clock, pump, nullptr, nullptr, std::nullopt, &qtCodec);
@@ -133,8 +133,8 @@ TEST_F(Pictures, TheListJudgesEachFileByItsFirstBytes)
     click("load");
     pickListed("wide.webp");
     ASSERT_EQ(dialogs.messages.size(), 1u);
-    EXPECT_EQ(dialogs.messages[0], "The image \"" + tracer().document().folder().pathOf("wide.webp")
-                                       + "\" is 300 x 20 cells; the window opens images up to 128 x 128.");
+    EXPECT_EQ(dialogs.messages[0], "Could not open the file \"" + tracer().document().folder().pathOf("wide.webp")
+                                       + "\": It is 4097 x 2 pixels, larger than 4096 a side");
     EXPECT_EQ(caption("imageName"), "photo");
 }
 
@@ -152,15 +152,16 @@ TEST_F(Pictures, ALastImageThatIsNoImageIsNamedInABox)
                                          "PGM, PPM, XBM, TIFF, WebP)");
 }
 
-TEST_F(Pictures, ALastImageLargerThan128IsRefusedAtStartUp)
+TEST_F(Pictures, ALastImageLargerThan4096IsRefusedAtStartUp)
 {
-    writeFile("wide.png", picture({129, 3}, {0}));
-    writeFile("lastopened.dat", "wide\r\n");
+    writeFile("wide.png", picture({4097, 3}, {0}));
+    writeFile("lastopened.dat", "wide.png\r\n");
     openWithCodec();
     ASSERT_EQ(dialogs.messages.size(), 1u);
-    EXPECT_EQ(dialogs.messages[0], "The image \"" + tracer().document().folder().pathOf("wide.png")
-                                       + "\" is 129 x 3 cells; the window opens images up to 128 x 128.");
-    EXPECT_EQ(caption("imageName"), "");
+    EXPECT_EQ(dialogs.messages[0],
+              "Could not open the file \"" + tracer().document().folder().pathOf("wide.png") + "\": too large");
+    // As any recorded image that can't be read: a white grid under its name.
+    EXPECT_EQ(caption("imageName"), "wide.png");
     EXPECT_EQ(shownImage(), EdgeCells());
 }
 

@@ -44,8 +44,8 @@ TEST_F(Playback, TheStatusLineSitsBelowTheCanvasAndSaysWhatTheRunDoes)
     auto* line = control<QLabel>("runStatus");
     EXPECT_EQ(canvas()->geometry(), QRect(8, 72, 865, 865)) << "the canvas stays where it was";
     EXPECT_GE(line->geometry().top(), canvas()->geometry().bottom());
-    EXPECT_LE(line->geometry().bottom(), window->height() - 1);
-    EXPECT_LE(window->height() - 942, 24);
+    EXPECT_LE(line->geometry().bottom(), window->controlArea()->height() - 1);
+    EXPECT_LE(window->controlArea()->height() - 942, 24);
 
     struct Case {
         const char* when;

@@ -283,6 +283,35 @@ private:
     QtEventPump qtPump_;
 };
 
+// A run without pauses says its step on the status line at every look for
+// the stop key, 50 ms apart, and Shift+Esc ends it there.
+TEST_F(Run, ARunWithoutPausesShowsItsStepAsItGoesAndShiftEscEndsIt)
+{
+    LookEveryStep everyStep;
+    StopLookPump looks;
+    window = std::make_unique<MainWindow>(dir.path(), dialogs, everyStep, looks);
+    window->show();
+    tracer().setPauseCaption("0");
+    constexpr int stopAt = 12; // 600 ms into the run
+    std::vector<std::pair<QString, long long>> shown;
+    looks.beforeLook = [&](int look) {
+        shown.emplace_back(caption("runStatus"), tracer().runStatus().steps);
+        if (look == stopAt) {
+            QCoreApplication::postEvent(window.get(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::ShiftModifier));
+            QCoreApplication::postEvent(window.get(), new QKeyEvent(QEvent::KeyRelease, Qt::Key_Escape, Qt::ShiftModifier));
+        }
+    };
+    const std::int64_t began = everyStep.ms;
+    key(Qt::Key_Space);
+    ASSERT_EQ(shown.size(), std::size_t(stopAt));
+    for (const auto& [status, steps] : shown)
+        EXPECT_TRUE(status.startsWith(QStringLiteral("Step %1 \u00b7 heading").arg(steps))) << status.toStdString();
+    EXPECT_GT(everyStep.ms - began, 500);
+    EXPECT_EQ(tracer().runDepth(), 0);
+    EXPECT_EQ(tracer().runStatus().end, RunEnd::Stopped);
+    EXPECT_EQ(tracer().runStatus().steps, stopAt);
+}
+
 // Keys typed while a run without pauses is busy (Load, then Home and Return
 // in its list) are not handled after it, on an image they were not typed
 // for; the close request is, at once, and ends the run.

@@ -2,6 +2,7 @@
 // and pointer included; at full size wherever it fits.
 #include "window_fixture.h"
 
+#include <QMenuBar>
 #include <QScreen>
 
 #include <cmath>
@@ -18,25 +19,29 @@ struct ScreenCase {
 
 TEST(WindowScale, FullSizeWhereTheWindowFitsElseTheLargestStepThatDoes)
 {
+    constexpr int menuBar = 19; // the offscreen platform's
     const ScreenCase table[] = {
-        {"the end-to-end tests' Xvfb", {1024, 1024}, 1},
+        {"the end-to-end tests' Xvfb", {1920, 1080}, 1},
+        {"1024 x 1024, a few rows short for the menu bar", {1024, 1024}, 23.0 / 24},
         {"a desktop screen", {1920, 1200}, 1},
-        {"just room for the frame", {887, 1008}, 1},
-        {"a pixel too narrow", {886, 1008}, 23.0 / 24},
-        {"a pixel too low", {887, 1007}, 23.0 / 24},
-        {"1366 x 768 with a panel", {1366, 741}, 17.0 / 24},
+        {"just room for the frame and the menu bar", {887, 1027}, 1},
+        {"a pixel too narrow", {886, 1027}, 23.0 / 24},
+        {"a pixel too low", {887, 1026}, 23.0 / 24},
+        {"1366 x 768 with a panel", {1366, 741}, 16.0 / 24},
         {"1920 x 1080 at 125% with a panel", {1536, 832}, 19.0 / 24},
         {"the offscreen platform's own", {800, 800}, 18.0 / 24},
         {"a tiny one", {320, 240}, 6.0 / 24},
         {"none at all", {0, 0}, 6.0 / 24},
     };
     for (const ScreenCase& c : table)
-        EXPECT_EQ(MainWindow::scaleToFit(c.available), c.scale) << c.what;
+        EXPECT_EQ(MainWindow::scaleToFit(c.available, menuBar), c.scale) << c.what;
 }
 
 class Scaled : public WindowTest {
 protected:
-    static constexpr double small = 17.0 / 24;
+    static constexpr double small = 16.0 / 24;
+    static constexpr int cellPixels = 16; // at that scale
+    static constexpr int inset = 8 * cellPixels; // the image's first cell
     const QRect smallScreen{0, 0, 1366, 741};
 
     void openOn(const QRect& area)
@@ -55,7 +60,8 @@ TEST_F(Scaled, OnAScreenThatHoldsItTheWindowIsFullSize)
 {
     open();
     EXPECT_EQ(window->scale(), 1);
-    EXPECT_EQ(window->size(), QSize(879, 964));
+    EXPECT_EQ(window->controlArea()->size(), QSize(879, 964));
+    EXPECT_EQ(window->size(), QSize(879, 964 + window->menuBar()->height()));
     EXPECT_TRUE(window->screen()->availableGeometry().contains(window->frameGeometry()));
 }
 
@@ -64,7 +70,8 @@ TEST_F(Scaled, EveryPositionSizeAndFontInProportion)
     openOn(QRect(0, 0, 1920, 1200));
     std::vector<std::pair<QString, QRect>> full;
     std::vector<double> fullFonts;
-    for (QWidget* w : window->findChildren<QWidget*>())
+    // The controls: the menu bar keeps the desktop's font.
+    for (QWidget* w : window->controlArea()->findChildren<QWidget*>())
         if (!w->objectName().isEmpty() && !w->objectName().startsWith(QLatin1String("qt_"))) {
             full.emplace_back(w->objectName(), w->geometry());
             fullFonts.push_back(w->font().pointSizeF());
@@ -73,7 +80,8 @@ TEST_F(Scaled, EveryPositionSizeAndFontInProportion)
 
     openOn(smallScreen);
     ASSERT_EQ(window->scale(), small);
-    EXPECT_EQ(window->size(), QSize(623, 683));
+    EXPECT_EQ(window->controlArea()->size(), QSize(586, 643));
+    EXPECT_EQ(window->size(), QSize(586, 643 + window->menuBar()->height()));
     EXPECT_TRUE(smallScreen.contains(window->frameGeometry()));
     const QSize withFrame = window->size().grownBy(MainWindow::frameAllowance);
     EXPECT_LE(withFrame.width(), smallScreen.width());
@@ -98,16 +106,16 @@ TEST_F(Scaled, TheCanvasDrawsTheCellsAndTheDiscAtTheScale)
     openOn(smallScreen);
     const QImage shot = canvas()->grab().toImage();
     auto at = [&](QPoint p) { return QColor(shot.pixel(p)); };
-    EXPECT_EQ(shot.size(), QSize(613, 613));
+    EXPECT_EQ(shot.size(), QSize(577, 577));
     EXPECT_EQ(at(scaledCentre(19, 10)), QColor(0, 0, 255));
     EXPECT_EQ(at(scaledCentre(19, 11)), QColor(255, 255, 255));
     EXPECT_EQ(at(scaledCentre(0, 0)), QColor(255, 255, 255));
-    // A cell is 17 pixels: its left edge is its border.
+    // A cell is 16 pixels: its left edge is its border.
     const QColor border = canvas()->palette().color(QPalette::Text);
-    EXPECT_EQ(at(QPoint(136, 136 + 8)), border);
-    EXPECT_EQ(at(QPoint(137, 136 + 8)), QColor(255, 255, 255));
+    EXPECT_EQ(at(QPoint(inset, inset + 8)), border);
+    EXPECT_EQ(at(QPoint(inset + 1, inset + 8)), QColor(255, 255, 255));
     // The disc at (23, 10): its front square at (23, 13) is red.
-    EXPECT_EQ(at(QPoint(136 + 17 * 13 + 16, 136 + 17 * 23 + 8)), QColor(255, 0, 0));
+    EXPECT_EQ(at(QPoint(inset + cellPixels * 13 + cellPixels - 1, inset + cellPixels * 23 + 8)), QColor(255, 0, 0));
 }
 
 TEST_F(Scaled, ThePointerHitsTheCellItIsOver)
@@ -119,8 +127,9 @@ TEST_F(Scaled, ThePointerHitsTheCellItIsOver)
     EXPECT_EQ(readFile("unsaved.dat"), imageBytes({107, 108}));
     EXPECT_EQ(caption("pointerCell"), "( 5, 8 )");
     // The corner of a cell's square hits nothing at any scale.
-    press(Qt::LeftButton, QPoint(136 + 17 * 3, 136 + 17 * 3));
-    release(Qt::LeftButton, QPoint(136 + 17 * 3, 136 + 17 * 3));
+    const QPoint corner(inset + cellPixels * 3, inset + cellPixels * 3);
+    press(Qt::LeftButton, corner);
+    release(Qt::LeftButton, corner);
     EXPECT_EQ(caption("pointerCell"), "( 3, 3 )");
     EXPECT_EQ(cell(3, 3), White);
     EXPECT_EQ(cell(2, 2), White);

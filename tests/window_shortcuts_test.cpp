@@ -29,12 +29,6 @@ using Answer = Dialogs::Answer;
 
 class Shortcuts : public WindowTest {
 protected:
-    void openActive()
-    {
-        open();
-        window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    }
     void keys(Qt::Key k, Qt::KeyboardModifiers m) { QTest::keyClick(window.get(), k, m); }
     // The square ring with a gap as the recorded image "gapped": runs long
     // enough for animations of many frames.
@@ -184,6 +178,7 @@ TEST_F(Shortcuts, EveryCommandHasTheKeysOfTheTableAndItsControlsTriggerIt)
         {"reloadAction", {"Ctrl+R"}},
         {"clearAction", {"Ctrl+N"}},
         {"newImageAction", {"Ctrl+Shift+N"}},
+        {"openAction", {"Ctrl+Shift+O"}},
         {"reduceBlueToGreenAction", {"Ctrl+G"}},
         {"pauseAction", {"Ctrl+P"}},
         {"radiusAction", {"Ctrl+D"}},
@@ -193,6 +188,16 @@ TEST_F(Shortcuts, EveryCommandHasTheKeysOfTheTableAndItsControlsTriggerIt)
         {"startNextAction", {"Space"}},
         {"stopAction", {"Shift+Esc"}},
         {"startAnywhereAction", {"Ctrl+I"}},
+        {"endPauseAction", {"Esc"}},
+        {"stepBackAction", {"Left"}},
+        {"stepForwardAction", {"Right"}},
+        {"firstFrameAction", {"Home"}},
+        {"lastFrameAction", {"End"}},
+        {"zoomInAction", {"Ctrl++", "Ctrl+="}},
+        {"zoomOutAction", {"Ctrl+-"}},
+        {"fitAction", {"Ctrl+0"}},
+        {"keysAction", {"F1"}},
+        {"aboutAction", {}},
     };
     std::set<std::string> seen;
     const Command* closing = nullptr;

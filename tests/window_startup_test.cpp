@@ -1,6 +1,7 @@
 #include "window_fixture.h"
 
 #include <QGroupBox>
+#include <QMenuBar>
 
 namespace disctrace::testing {
 namespace {
@@ -13,7 +14,10 @@ TEST_F(StartUp, CaptionAndClientSize)
     const QString blanks4(4, ' '), blanks17(17, ' ');
     EXPECT_EQ(window->windowTitle(), "Draw Blue with 'Left Click drag'" + blanks4 + "Draw White with 'Right Click drag'"
                                          + blanks17 + "Once started, Press/Hold Esc to advance");
-    EXPECT_EQ(window->size(), QSize(879, 964));
+    // Below the menu bar.
+    EXPECT_EQ(window->controlArea()->size(), QSize(879, 964));
+    EXPECT_EQ(window->controlArea()->geometry().top(), window->menuBar()->geometry().bottom() + 1);
+    EXPECT_EQ(window->size(), QSize(879, 964 + window->menuBar()->height()));
     EXPECT_EQ(window->minimumSize(), window->maximumSize());
 }
 

@@ -41,6 +41,14 @@ public:
         (void)title, (void)suggestedPath, (void)filter, (void)defaultSuffix;
         return {};
     }
+    // The platform's dialog for a file to read, starting in folder and
+    // showing the files filter names. The chosen path (UTF-8), or an empty
+    // text when cancelled. Nobody to ask: cancelled.
+    virtual std::string openFileName(const std::string& title, const std::string& folder, const std::string& filter)
+    {
+        (void)title, (void)folder, (void)filter;
+        return {};
+    }
     // The progress box of a task of total steps, shown once it has taken a
     // moment. Nobody to show it to: a box that is never cancelled.
     virtual std::unique_ptr<ProgressBox> progress(const std::string& text, std::int64_t total)

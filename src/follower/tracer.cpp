@@ -122,11 +122,17 @@ StartOutcome Tracer::reloadFrom(const ImageRead& read, const std::string& path)
         return StartOutcome::TooLarge;
     const StartOutcome outcome = reloadFrom(read);
     // Shown over the white grid, which has no other way of saying why.
+    if (!read.missing)
+        tellNotOpened(read, path);
+    return outcome;
+}
+
+void Tracer::tellNotOpened(const ImageRead& read, const std::string& path)
+{
     if (read.notAnImage)
         dialogs_.message(Message::of(Message::Kind::NotAnImage).withPath(path), Dialogs::Buttons::Ok);
-    else if (!read.opened && !read.missing)
+    else if (!read.opened)
         dialogs_.message(Message::ofFailure(read.failure.doing(FailedAction::Open, path)), Dialogs::Buttons::Ok);
-    return outcome;
 }
 
 StartOutcome Tracer::reloadFrom(const ImageRead& read)

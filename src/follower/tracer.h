@@ -142,6 +142,9 @@ public:
     // When the image read is larger than that: the box that says so, and
     // true.
     bool refuseTooLarge(const ImageRead& read, const std::string& path);
+    // When the file at path was not opened: the box that says why, that it
+    // is no image or the failure (nothing for an image that did open).
+    void tellNotOpened(const ImageRead& read, const std::string& path);
 
     // The pause after each step; its caption and its value change together.
     float pauseSecs() const { return pause_.secs(); }

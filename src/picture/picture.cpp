@@ -76,8 +76,6 @@ QSize pictureSize(GridSize size, int marginCells, int cellPixels)
     return QSize((size.width + 2 * marginCells) * cellPixels + 1, (size.height + 2 * marginCells) * cellPixels + 1);
 }
 
-namespace {
-
 void paintRings(QPainter& painter, const Disc& disc, const QRect& dirty, const PixelGeometry& geometry)
 {
     // In the disc's order, each later ring cell in front.
@@ -89,6 +87,8 @@ void paintRings(QPainter& painter, const Disc& disc, const QRect& dirty, const P
                           ringBorderPixels(outline.borderWidth, geometry.cellPixels()));
     }
 }
+
+namespace {
 
 // Cells without borders, written straight into the picture's lines: a
 // picture of millions of cells costs a store a pixel, not a painter call a

@@ -84,6 +84,9 @@ int ringBorderPixels(int borderWidth, int cellPixels);
 void paintModel(QPainter& painter, const CellGrid& grid, const Disc& disc, const QRect& dirty,
                 const QColor& cellBorder, const PixelGeometry& geometry);
 
+// Paints the ring squares that meet dirty, alone.
+void paintRings(QPainter& painter, const Disc& disc, const QRect& dirty, const PixelGeometry& geometry);
+
 // The whole canvas as an image, 865 x 865 at the canvas's scale.
 QImage renderPicture(const CellGrid& grid, const Disc& disc, const PictureColours& colours = {});
 // The whole image and its margin at the scale of pictures of a run.

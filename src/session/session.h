@@ -48,6 +48,8 @@ public:
     virtual void pointerChanged() {}
     // The file list over the canvas was shown or hidden.
     virtual void fileListChanged() {}
+    // A file that may take a while is about to be read, before it opens.
+    virtual void readingFile(const std::string& path) { (void)path; }
     // The autosave file now holds the image as it is.
     virtual void autosaveWritten() {}
     // The autosave could not be written; its box has been shown, or was
@@ -76,6 +78,8 @@ class Session {
         std::string input(const Prompt& prompt, const std::string& defaultAnswer) override;
         std::string saveFileName(const std::string& title, const std::string& suggestedPath,
                                  const std::string& filter, const std::string& defaultSuffix) override;
+        std::string openFileName(const std::string& title, const std::string& folder,
+                                 const std::string& filter) override;
         std::unique_ptr<ProgressBox> progress(const std::string& text, std::int64_t total) override;
 
     private:
@@ -144,7 +148,7 @@ public:
     void clearImage();
     void reduceBlueToGreen();
     // The window shows images up to this many cells a side.
-    static constexpr int maxWindowSide = 128;
+    static constexpr int maxWindowSide = 4096;
     // Clears to a new unnamed image of that size, as Clear does: a step of
     // the history, unsaved, autosaved, a new start due, the disc hidden. A
     // size that is not valid changes nothing.
@@ -201,7 +205,25 @@ public:
     // Load/Reload, and the click on the name label: the save question, then
     // the list of the folder's images.
     void load();
-    void openListedFile(const std::string& listedName);
+    // The image of a file of the list; false when it was not opened (too
+    // large, or no image), after the box that says why.
+    bool openListedFile(const std::string& listedName);
+    // Open… and a file dropped on the window: the save question, then the
+    // file at path (UTF-8). One of the image folder's own opens as itself;
+    // one from anywhere else is first copied into the folder, where images
+    // live, under its own name or, when that is taken, the first free
+    // NAME-2.EXT, NAME-3.EXT and so on. A copy that fails, and a file that
+    // is no image the window opens, get a box, and no copy stays.
+    struct OpenedFile {
+        bool opened = false;
+        std::string file;   // the folder's file it opened
+        bool copied = false; // that file is a copy made now
+    };
+    OpenedFile openFile(const std::string& path);
+    // The name a copy of a file called name takes in the folder: name
+    // itself when it is free, else the first free NAME-2.EXT, NAME-3.EXT
+    // and so on. A text image's keeps ".txt", as the list shows it.
+    std::string freeNameFor(const std::string& name) const;
     // Esc with Load's list in front: the list goes, nothing is chosen.
     void dismissFileList();
 
@@ -213,6 +235,8 @@ public:
     void setObservers(SessionObserver* session, ImageObserver* image, DiscObserver* disc);
 
 private:
+    // Opens the folder's file, read already, as its list's choice does.
+    bool openRead(const std::string& listedName, const ImageRead& read);
     // Asks for a name until one is valid and may be written, then saves
     // under it; the answer's outcome, as maybeSave() and saveAs() give it.
     bool askNameAndSave(const std::string& defaultAnswer);

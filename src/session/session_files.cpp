@@ -2,6 +2,9 @@
 
 #include "grid/picturecodec.h"
 
+#include <QFile>
+#include <QFileInfo>
+
 namespace disctrace {
 
 namespace {
@@ -151,17 +154,29 @@ void Session::load()
         strokeEndingDialogs_.message(Message::of(Message::Kind::NoSavedFiles), Dialogs::Buttons::Ok);
 }
 
-void Session::openListedFile(const std::string& listedName)
+bool Session::openListedFile(const std::string& listedName)
 {
     setFileListVisible(false);
+    const Document& document = tracer_.document();
+    const std::string file = document.fileToOpen(listedName);
+    if (observer_)
+        observer_->readingFile(document.folder().pathOf(file));
+    return openRead(listedName, document.read(file, tracer_.maxOpenSide()));
+}
+
+bool Session::openRead(const std::string& listedName, const ImageRead& read)
+{
     // Read first: an image larger than the window opens leaves everything
     // as it was.
     const Document& document = tracer_.document();
-    const std::string file = document.fileToOpen(listedName);
-    const ImageRead read = document.read(file, tracer_.maxOpenSide());
-    const std::string path = document.folder().pathOf(file);
+    const std::string path = document.folder().pathOf(document.fileToOpen(listedName));
     if (tracer_.refuseTooLarge(read, path))
-        return;
+        return false;
+    // Nor does one that can't be read: the box says why.
+    if (!read.opened && !read.missing) {
+        tracer_.tellNotOpened(read, path);
+        return false;
+    }
     // Another image: its history starts here.
     strokeChanged_ = false;
     history_.clear();
@@ -170,6 +185,70 @@ void Session::openListedFile(const std::string& listedName)
     report(tracer_.openListed(listedName));
     (void)tracer_.reloadFrom(read, path); // told by the reload itself
     tracer_.clearRunStatus();
+    return read.opened;
+}
+
+std::string Session::freeNameFor(const std::string& name) const
+{
+    std::string stem = name;
+    std::string suffix;
+    if (isTextImageName(name)) {
+        stem = name.substr(0, name.size() - 4);
+        suffix = ".txt";
+    } else if (const std::size_t dot = name.rfind('.'); dot != std::string::npos && dot > 0) {
+        stem = name.substr(0, dot);
+        suffix = name.substr(dot);
+    }
+    // The autosave picture and the writer's temporaries are never a copy's
+    // name, taken or not.
+    const AbstractImageFolder& folder = tracer_.document().folder();
+    auto usable = [&folder](const std::string& candidate) {
+        return AbstractImageFolder::isListedName(candidate) && !folder.exists(candidate);
+    };
+    if (!stem.empty() && usable(stem + suffix))
+        return stem + suffix;
+    for (int n = 2;; ++n) {
+        const std::string candidate = stem + "-" + std::to_string(n) + suffix;
+        if (usable(candidate))
+            return candidate;
+    }
+}
+
+Session::OpenedFile Session::openFile(const std::string& path)
+{
+    if (!maybeSave())
+        return {};
+    const Document& document = tracer_.document();
+    const AbstractImageFolder& folder = document.folder();
+    const QFileInfo source(QString::fromStdString(path));
+    const std::string name = QFile::encodeName(source.fileName()).toStdString();
+    const QFileInfo home(QFile::decodeName(folder.folder().c_str()));
+    const bool inFolder = source.exists() && home.exists() && source.canonicalPath() == home.canonicalFilePath();
+    if (inFolder && AbstractImageFolder::isListedName(name))
+        return {openListedFile(name), name, false};
+    if (observer_)
+        observer_->readingFile(path);
+    const FileBytes bytes = ImageFolder::readFileBytes(QFile::encodeName(source.absoluteFilePath()).toStdString());
+    if (!bytes.opened || bytes.failure.failed()) {
+        const Failure why = bytes.failure.failed() ? bytes.failure : Failure::of(FailureReason::Unreadable);
+        strokeEndingDialogs_.message(Message::ofFailure(why.doing(FailedAction::Open, path)), Dialogs::Buttons::Ok);
+        return {};
+    }
+    const std::string copy = freeNameFor(name);
+    const WriteResult written = folder.write(copy, bytes.bytes);
+    if (!written) {
+        report(written);
+        return {};
+    }
+    // The copy is judged as the list's files are: one that does not open
+    // leaves nothing behind.
+    const ImageRead read = document.read(document.fileToOpen(copy), tracer_.maxOpenSide());
+    if (tracer_.refuseTooLarge(read, path) || !read.opened) {
+        (void)folder.remove(copy);
+        tracer_.tellNotOpened(read, path);
+        return {};
+    }
+    return {openRead(copy, read), copy, true};
 }
 
 void Session::dismissFileList() { setFileListVisible(false); }

@@ -61,6 +61,14 @@ std::string Session::StrokeEndingDialogs::input(const Prompt& prompt, const std:
     return dialogs_.input(prompt, defaultAnswer);
 }
 
+std::string Session::StrokeEndingDialogs::openFileName(const std::string& title, const std::string& folder,
+                                                      const std::string& filter)
+{
+    if (session_.pen_)
+        session_.penUp();
+    return dialogs_.openFileName(title, folder, filter);
+}
+
 std::string Session::StrokeEndingDialogs::saveFileName(const std::string& title, const std::string& suggestedPath,
                                                        const std::string& filter, const std::string& defaultSuffix)
 {

@@ -10,6 +10,7 @@
 #include "picture/exporters.h"
 #include "picture/picture.h"
 #include "texts/runstatus.h"
+#include "window/windowsettings.h"
 #include "window/wrapbutton.h"
 
 #include <QAction>
@@ -22,9 +23,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenuBar>
 #include <QSessionManager>
 #include <QScreen>
-#include <QSettings>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -44,19 +45,6 @@ QFont labelFont()
 }
 
 QString text(const std::string& s) { return QString::fromStdString(s); }
-
-// Start Anywhere as the user left it, in the user's configuration folder.
-const QString startAnywhereKey = QStringLiteral("startAnywhere");
-bool rememberedStartAnywhere()
-{
-    const QSettings settings(QStringLiteral("disctrace"), QStringLiteral("disctrace"));
-    return settings.value(startAnywhereKey, false).toBool();
-}
-void rememberStartAnywhere(bool on)
-{
-    QSettings settings(QStringLiteral("disctrace"), QStringLiteral("disctrace"));
-    settings.setValue(startAnywhereKey, on);
-}
 
 template <class W>
 W* place(W* widget, const char* name, const QRect& where)
@@ -85,11 +73,12 @@ L* statusLabel(L* label, bool bordered, const QFont& font)
 
 } // namespace
 
-double MainWindow::scaleToFit(const QSize& available)
+double MainWindow::scaleToFit(const QSize& available, int menuBarHeight)
 {
     constexpr int steps = 24; // pixels of a cell at full size
     const double across = double(available.width() - frameAllowance.left() - frameAllowance.right()) / clientWidth;
-    const double down = double(available.height() - frameAllowance.top() - frameAllowance.bottom()) / clientHeight;
+    const double down =
+        double(available.height() - frameAllowance.top() - frameAllowance.bottom() - menuBarHeight) / clientHeight;
     const double fits = std::min(across, down);
     if (fits >= 1)
         return 1;
@@ -123,21 +112,30 @@ QString MainWindow::caption()
 
 MainWindow::MainWindow(const QString& folder, Dialogs& dialogs, Clock& clock, EventPump& pump, FolderLock* lock,
                        QWidget* parent, std::optional<QRect> screenArea, const PictureCodec* codec)
-    : QWidget(parent), session_(QFile::encodeName(folder).toStdString(), dialogs, clock, pump), lock_(lock)
+    : QMainWindow(parent), session_(QFile::encodeName(folder).toStdString(), dialogs, clock, pump), lock_(lock)
 {
     static const QtPictureCodec qtCodec;
     session_.setCodec(codec ? codec : &qtCodec);
     session_.setMaxOpenSide(Session::maxWindowSide);
     setWindowTitle(caption());
+    // The menu bar keeps the desktop's font at every scale: its height is
+    // known before the scale is.
+    buildMenuTitles();
     const QRect available = screenArea ? *screenArea : screen()->availableGeometry();
-    scale_ = scaleToFit(available.size());
+    scale_ = scaleToFit(available.size(), menuBar()->sizeHint().height());
+    area_ = new QWidget(this);
+    area_->setObjectName(QStringLiteral("controlArea"));
     if (scale_ != 1) {
-        setFont(scaled(font())); // the buttons', the list's and its frame's
+        area_->setFont(scaled(font())); // the buttons', the list's and its frame's
         move(available.topLeft()); // where all of it is on screen
     }
-    setFixedSize(qRound(clientWidth * scale_), qRound(clientHeight * scale_));
+    const QSize areaSize(qRound(clientWidth * scale_), qRound(clientHeight * scale_));
+    area_->setFixedSize(areaSize);
+    setCentralWidget(area_);
     buildControls();
     addCommands();
+    fillMenus();
+    setFixedSize(areaSize.width(), areaSize.height() + menuBar()->heightForWidth(areaSize.width()));
     connectControls();
     qApp->installEventFilter(this);
     connect(qApp, &QGuiApplication::commitDataRequest, this, &MainWindow::commitData, Qt::DirectConnection);
@@ -158,20 +156,21 @@ void MainWindow::buildControls()
 {
     const QFont font = scaled(labelFont());
     auto plainLabel = [this, &font](const char* name, const char* caption, const QRect& where) {
-        auto* label = place(new QLabel(tr(caption), this), name, where);
+        auto* label = place(new QLabel(tr(caption), area_), name, where);
         label->setTextFormat(Qt::PlainText);
         label->setFont(font);
+        return label;
     };
     plainLabel("nameLabel", QT_TR_NOOP("Filename:"), twips(240, 120, 1455, 375));
-    imageName_ = statusLabel(place(new ClickLabel(this), "imageName", twips(1800, 120, 6015, 375)), true, font);
-    plainLabel("pointerLabel", QT_TR_NOOP("Mouse (r,c)"), twips(10200, 120, 1575, 375));
-    pointerCell_ = statusLabel(place(new QLabel(this), "pointerCell", twips(11880, 120, 1215, 375)), false, font);
+    imageName_ = statusLabel(place(new ClickLabel(area_), "imageName", twips(1800, 120, 6015, 375)), true, font);
+    pointerLabel_ = plainLabel("pointerLabel", QT_TR_NOOP("Mouse (r,c)"), twips(10200, 120, 1575, 375));
+    pointerCell_ = statusLabel(place(new QLabel(area_), "pointerCell", twips(11880, 120, 1215, 375)), false, font);
     pointerCell_->setAutoFillBackground(false);
     plainLabel("pauseLabel", QT_TR_NOOP("Pause (secs):"), twips(240, 600, 1935, 375));
-    pauseSeconds_ = statusLabel(place(new ClickLabel(this), "pauseSeconds", twips(2280, 600, 975, 375)), true, font);
+    pauseSeconds_ = statusLabel(place(new ClickLabel(area_), "pauseSeconds", twips(2280, 600, 975, 375)), true, font);
 
     auto button = [this](const char* name, const char* caption, const QRect& where) {
-        return place(new WrapButton(tr(caption), this), name, where);
+        return place(new WrapButton(tr(caption), area_), name, where);
     };
     reload_ = button("reload", QT_TR_NOOP("Redraw"), twips(3360, 600, 1815, 375));
     clear_ = button("clear", QT_TR_NOOP("Clear"), twips(5280, 600, 735, 375));
@@ -181,131 +180,30 @@ void MainWindow::buildControls()
     startNext_ = button("startNext", QT_TR_NOOP("Start/Next (SpaceBar)"), twips(9600, 520, 1335, 495));
     reduceBlueToGreen_ = button("reduceBlueToGreen", QT_TR_NOOP("Reduce Blue to Green"), twips(11280, 600, 1815, 375));
 
-    canvas_ = place(new Canvas(session_, scale_, this), "canvas", twips(120, 1080, 12975, 12975));
+    canvas_ = place(new Canvas(session_, scale_, area_), "canvas", twips(120, 1080, 12975, 12975));
     // Below the canvas, which has no row to spare: the contact ring reaches
     // its last one when the disc stands on the bottom limit.
-    runStatus_ = place(new QLabel(this), "runStatus", twips(120, 14100, 12975, 330));
+    runStatus_ = place(new QLabel(area_), "runStatus", twips(120, 14100, 12975, 330));
     runStatus_->setTextFormat(Qt::PlainText);
 
-    fileListFrame_ = place(new QGroupBox(tr("Files"), this), "fileListFrame",
+    fileListFrame_ = place(new QGroupBox(tr("Files"), area_), "fileListFrame",
                            twips(10080, 11280, 13215, 13215));
     // Opaque: what it covers must not show through, nor overprint its caption.
     fileListFrame_->setAutoFillBackground(true);
     fileList_ = place(new QListWidget(fileListFrame_), "fileList", twips(120, 480, 12975, 12570));
+    // At the frame's top right, beside its caption.
+    fileListClose_ = place(new QPushButton(tr("Close"), fileListFrame_), "fileListClose", twips(11895, 60, 1200, 390));
+    fileListClose_->setFocusPolicy(Qt::NoFocus); // the list keeps the keyboard
     fileListFrame_->hide();
-}
-
-void MainWindow::addCommands()
-{
-    using Keys = QList<QKeySequence>;
-    commands_ = {
-        {.name = "undoAction", .text = tr("Undo"), .keys = Keys{QKeySequence(Qt::CTRL | Qt::Key_Z)},
-         .toolTip = tr("Undo the last change of the image"), .run = [this] { session_.undo(); }},
-        {.name = "redoAction", .text = tr("Redo"),
-         .keys = Keys{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)},
-         .toolTip = tr("Redo the change undone last"), .run = [this] { session_.redo(); }},
-    };
-    // The exports, one command each, from the table "trace" uses too.
-    for (const Exporter& exporter : exporters())
-        commands_.push_back({.name = exporter.actionName, .text = tr(exporter.command),
-                             .keys = Keys{exporter.key}, .toolTip = tr(exporter.toolTip),
-                             .run = [this, &exporter] { exportAs(exporter); },
-                             .keepsPlayback = exporter.kind == ExportKind::Picture});
-    const std::vector<Command> rest = {
-        {.name = "closeAction", .text = tr("Close"), .keys = Keys{QKeySequence(Qt::CTRL | Qt::Key_Q)},
-         .toolTip = tr("Close the window, asking first when the image is not saved"),
-         .run = [this] { close(); }},
-        {.name = "saveAction", .text = tr("Save"), .keys = Keys{QKeySequence(Qt::CTRL | Qt::Key_S)},
-         .toolTip = tr("Save the image under its name"), .run = [this] { session_.save(); },
-         .button = save_},
-        {.name = "saveAsAction", .text = tr("Save As"),
-         .keys = Keys{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
-         .toolTip = tr("Save the image under a new name"), .run = [this] { session_.saveAs(); },
-         .button = saveAs_},
-        {.name = "loadAction", .text = tr("Load/Reload"), .keys = Keys{QKeySequence(Qt::CTRL | Qt::Key_O)},
-         .toolTip = tr("Open a saved image from the list, or reload this one"),
-         .run = [this] { session_.load(); }, .button = load_, .label = imageName_,
-         .labelToolTip =
-             tr("The image's name: green when saved, red when not. Click to open a saved image")},
-        {.name = "reloadAction", .text = tr("Redraw"), .keys = Keys{QKeySequence(Qt::CTRL | Qt::Key_R)},
-         .toolTip = tr("Reload the image, wiping the trace"), .run = [this] { session_.reload(); },
-         .button = reload_},
-        {.name = "clearAction", .text = tr("Clear"), .keys = Keys{QKeySequence(Qt::CTRL | Qt::Key_N)},
-         .toolTip = tr("Clear the grid to white, as a new unnamed image"),
-         .run = [this] { session_.clearImage(); }, .button = clear_},
-        {.name = "newImageAction", .text = tr("New Image"),
-         .keys = Keys{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N)},
-         .toolTip = tr("Clear to a new unnamed image of a size asked for"),
-         .run = [this] { session_.askNewImage(); }},
-        {.name = "reduceBlueToGreenAction", .text = tr("Reduce Blue to Green"),
-         .keys = Keys{QKeySequence(Qt::CTRL | Qt::Key_G)},
-         .toolTip = tr("Make the traced contour the new blue path"),
-         .run = [this] { session_.reduceBlueToGreen(); }, .button = reduceBlueToGreen_},
-        {.name = "pauseAction", .text = tr("Pause"), .keys = Keys{QKeySequence(Qt::CTRL | Qt::Key_P)},
-         .toolTip = tr("Seconds to pause after each move. Click to change them"),
-         .run = [this] { session_.askPause(); }, .label = pauseSeconds_},
-        {.name = "radiusAction", .text = tr("Disc Radius"), .keys = Keys{QKeySequence(Qt::CTRL | Qt::Key_D)},
-         .toolTip = tr("Set the disc's contact radius, 1 to 64 cells; a disc of radius R closes the gaps "
-                       "of up to 2R - 2 cells"),
-         .run = [this] { session_.askRadius(); }},
-        {.name = "startNextAction", .text = tr("Start/Next"), .keys = Keys{QKeySequence(Qt::Key_Space)},
-         .toolTip = tr("Place the disc and roll it along the path, or carry the run on; "
-                                   "Esc ends a pause early, Shift+Esc stops the run"),
-         .run = [this] { (void)session_.startNext(); } /* the status line tells its end */, .button = startNext_, .keysInEventFilter = true},
-        {.name = "stopAction", .text = tr("Stop"), .keys = Keys{QKeySequence(Qt::SHIFT | Qt::Key_Escape)},
-         .toolTip = tr("Stop the run in progress, and every run started in its pauses, where the disc stands"),
-         .run = [this] { session_.stopRuns(); }, .keysInEventFilter = true},
-        {.name = "startAnywhereAction", .text = tr("Start Anywhere"), .keys = Keys{QKeySequence(Qt::CTRL | Qt::Key_I)},
-         .toolTip = tr("Where the border holds no blue cell, start at the lowest blue cell inside the image, "
-                       "so that shapes that touch no border are traced too"),
-         .run = [this] { setStartsAnywhere(startAnywhereAction_->isChecked()); }, .checkable = true},
-    };
-    commands_.insert(commands_.end(), rest.begin(), rest.end());
-
-    for (Command& command : commands_) {
-        auto* action = new QAction(command.text, this);
-        action->setObjectName(QLatin1String(command.name));
-        const QString key = command.keys.constFirst().toString(QKeySequence::NativeText);
-        const QString tip = QStringLiteral("%1 (%2)").arg(command.toolTip, key);
-        action->setToolTip(tip);
-        action->setCheckable(command.checkable);
-        connect(action, &QAction::triggered, this, [this, run = command.run, keeps = command.keepsPlayback] {
-            if (!keeps)
-                returnToLastFrame();
-            run();
-        });
-        if (!command.keysInEventFilter) {
-            action->setShortcuts(command.keys);
-            addAction(action); // its keys work wherever the window has the focus
-        }
-        if (command.button) {
-            command.button->setToolTip(tip);
-            connect(command.button, &QAbstractButton::clicked, action, &QAction::trigger);
-        }
-        if (command.label) {
-            command.label->setToolTip(
-                command.labelToolTip.isEmpty() ? tip : QStringLiteral("%1 (%2)").arg(command.labelToolTip, key));
-            connect(command.label, &ClickLabel::clicked, action, &QAction::trigger);
-        }
-        command.action = action;
-        if (command.button == startNext_)
-            startNextAction_ = action;
-        if (QLatin1String(command.name) == QLatin1String("stopAction"))
-            stopAction_ = action;
-        if (QLatin1String(command.name) == QLatin1String("startAnywhereAction"))
-            startAnywhereAction_ = action;
-    }
-    // As the user left it last time.
-    const bool anywhere = rememberedStartAnywhere();
-    startAnywhereAction_->setChecked(anywhere);
-    session_.setStartsAnywhere(anywhere);
 }
 
 void MainWindow::connectControls()
 {
     connect(canvas_, &Canvas::pointerHandled, this, [this] { pointerChanged(); });
+    connect(fileListClose_, &QPushButton::clicked, this, [this] { session_.dismissFileList(); });
+    setAcceptDrops(true);
     connect(fileList_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-        session_.openListedFile(item->text().toStdString());
+        openListed(item->text());
     });
 }
 
@@ -404,6 +302,22 @@ void MainWindow::startUp()
     pointerChanged();
 }
 
+void MainWindow::readingFile(const std::string& path) { sayReading(QFile::decodeName(path.c_str())); }
+
+void MainWindow::sayReading(const QString& file)
+{
+    // The read holds up the event loop: the line is painted now, and says
+    // what the window waits for while a large picture is decoded.
+    runStatus_->setText(tr("Reading %1…").arg(QFileInfo(file).fileName()));
+    runStatus_->repaint();
+}
+
+void MainWindow::openListed(const QString& name)
+{
+    session_.openListedFile(name.toStdString());
+    showRunStatus();
+}
+
 bool MainWindow::fileListKey(QObject* watched, QEvent* event)
 {
     if (watched != fileList_ || event->type() != QEvent::KeyPress)
@@ -412,8 +326,15 @@ bool MainWindow::fileListKey(QObject* watched, QEvent* event)
     if (key != Qt::Key_Return && key != Qt::Key_Enter)
         return false;
     if (QListWidgetItem* item = fileList_->currentItem())
-        session_.openListedFile(item->text().toStdString());
+        openListed(item->text());
     return true;
+}
+
+bool MainWindow::outsideShownList(QObject* watched) const
+{
+    auto* widget = qobject_cast<QWidget*>(watched);
+    return session_.fileListVisible() && widget && widget->window() == this && !QApplication::activeModalWidget()
+           && widget != fileListFrame_ && !fileListFrame_->isAncestorOf(widget);
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
@@ -424,6 +345,10 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
         quitting_ = true;
         QTimer::singleShot(0, this, [this] { quitting_ = false; });
         return false;
+    }
+    if (event->type() == QEvent::MouseButtonPress && outsideShownList(watched)) {
+        session_.dismissFileList(); // and nothing else
+        return true;
     }
     if (watched == canvas_ && event->type() == QEvent::MouseButtonPress)
         returnToLastFrame();
@@ -447,15 +372,13 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
         return false;
     if (event->type() == QEvent::KeyPress) {
         if (playback) {
-            playbackKey(key->key());
+            playbackAction(key->key())->trigger();
         } else if (key->key() == Qt::Key_Space) {
             startNextAction_->trigger();
         } else if (key->modifiers() & Qt::ShiftModifier) {
             stopAction_->trigger(); // the list, if shown, stays for its choice
         } else {
-            returnToLastFrame();
-            session_.dismissFileList(); // Load's list goes without a choice
-            session_.endPause(); // each auto-repeat ends the pause then in progress
+            endPauseAction_->trigger();
         }
     }
     // Consumed, press and release alike: a focused button must not also
@@ -531,6 +454,7 @@ void MainWindow::saveStateChanged()
     }
     imageName_->setPalette(look);
     recordSaveState();
+    showRunStatus(); // a notice such as where a copy went lasts until the image changes
 }
 
 void MainWindow::recordSaveState()
@@ -575,7 +499,18 @@ void MainWindow::radiusChanged()
     showRunStatus();
 }
 
-void MainWindow::pointerChanged() { pointerCell_->setText(text(session_.pointerText())); }
+void MainWindow::pointerChanged()
+{
+    pointerCell_->setText(text(session_.pointerText()));
+    // Four-digit rows and columns: the label, and its caption beside it,
+    // grow to the left over the free space after the name, never past it.
+    const QRect cell = twips(11880, 120, 1215, 375);
+    const QRect caption = twips(10200, 120, 1575, 375);
+    const int needed = pointerCell_->fontMetrics().horizontalAdvance(pointerCell_->text()) + 4;
+    const int grow = std::clamp(needed - cell.width(), 0, caption.left() - imageName_->geometry().right() - 8);
+    pointerCell_->setGeometry(cell.adjusted(-grow, 0, 0, 0));
+    pointerLabel_->setGeometry(caption.translated(-grow, 0));
+}
 
 void MainWindow::fileListChanged()
 {
@@ -614,6 +549,14 @@ bool MainWindow::canPlayBack() const
            && tracer().record().frameCount() > 1;
 }
 
+QAction* MainWindow::playbackAction(int key) const
+{
+    for (const Command& command : commands_)
+        if (command.keepsPlayback && command.keysInEventFilter && command.keys.constFirst()[0].key() == key)
+            return command.action;
+    return nullptr;
+}
+
 void MainWindow::playbackKey(int key)
 {
     if (!canPlayBack())
@@ -634,8 +577,15 @@ void MainWindow::showFrame(std::int64_t frame)
         returnToLastFrame();
         return;
     }
+    // A step to the next or the previous frame changes only what that step
+    // changed.
+    const RunRecord& record = tracer().record();
+    const int from = playbackFrame_.value_or(record.frameCount() - 1);
+    std::optional<CellArea> changed;
+    if (from == frame + 1 || from == frame - 1)
+        changed = record.changedArea(std::max(from, frame));
     playbackFrame_ = frame;
-    canvas_->showFrame(tracer().record().stateAt(frame));
+    canvas_->showFrame(record.stateAt(frame), changed);
     showRunStatus();
 }
 
@@ -666,7 +616,7 @@ std::string MainWindow::startAnywhereKeyText() const
 void MainWindow::setStartsAnywhere(bool on)
 {
     session_.setStartsAnywhere(on);
-    rememberStartAnywhere(on);
+    WindowSettings::setStartsAnywhere(on);
     showRunStatus();
 }
 

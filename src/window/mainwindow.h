@@ -7,8 +7,8 @@
 #include <QList>
 #include <QMargins>
 #include <QPointer>
+#include <QMainWindow>
 #include <QRect>
-#include <QWidget>
 
 #include <cstdint>
 #include <functional>
@@ -20,6 +20,7 @@ class QAction;
 class QGroupBox;
 class QLabel;
 class QListWidget;
+class QMenu;
 class QPushButton;
 class QSessionManager;
 
@@ -30,12 +31,17 @@ class ClickLabel;
 struct Exporter;
 class FolderLock;
 
+// The menus of the menu bar, in its order.
+enum class MenuName { File, Edit, Run, View, Help };
+
 // One command of the window. Its action holds the text, the keys, the
-// tooltip and what it does; its button and its clickable label trigger the
-// action, and their tooltips name the first key.
+// tooltip and what it does; its menu item, its button and its clickable
+// label trigger the action, and their tooltips name the first key.
 struct Command {
     const char* name = ""; // the action's object name
     QString text = {};
+    MenuName menu = MenuName::File; // the one menu that holds its item
+    QString menuText = {};          // the item's, with its mnemonic; else the text
     QList<QKeySequence> keys = {};
     QString toolTip = {}; // what it does, without the key
     std::function<void()> run = {};
@@ -52,11 +58,12 @@ struct Command {
     QAction* action = nullptr;
 };
 
-// The one window: the status labels and buttons above the canvas, the file
-// list that covers the canvas while a file is chosen, and the keys Space and
-// Esc, which it sees before any of its controls. Dialogs, time and the event
-// pump of a pausing run come from outside, so tests can script them.
-class MainWindow : public QWidget,
+// The one window: the menu bar of its commands, and below it the status
+// labels and buttons above the canvas, the file list that covers the canvas
+// while a file is chosen, and the keys Space, Esc and those of the playback,
+// which it sees before any of its controls. Dialogs, time and the event pump
+// of a pausing run come from outside, so tests can script them.
+class MainWindow : public QMainWindow,
                    private SessionObserver,
                    private ImageObserver,
                    private DiscObserver,
@@ -73,9 +80,10 @@ public:
     // client area: the frame is not known before the window is shown.
     static constexpr QMargins frameAllowance{4, 40, 4, 4};
     // The window's scale on a screen whose available area has this size: 1
-    // where the window with its frame fits, else the largest that fits, in
-    // steps of 1/24 so that a cell keeps a whole number of pixels.
-    static double scaleToFit(const QSize& available);
+    // where the window with its frame and its menu bar, menuBarHeight
+    // pixels at any scale, fits, else the largest that fits, in steps of
+    // 1/24 so that a cell keeps a whole number of pixels.
+    static double scaleToFit(const QSize& available, int menuBarHeight);
 
     // lock: the folder's lock, when this window holds it. The window keeps
     // in it whether the image is unsaved, gives it up when it closes, and
@@ -90,14 +98,25 @@ public:
 
     Session& session() { return session_; }
     double scale() const { return scale_; }
-    // Every command, in the order of the table that makes them.
+    // Every command, in the order of the table that makes them, which is
+    // that of their menus.
     const std::vector<Command>& commands() const { return commands_; }
+    // The menu of the menu bar, its title's mnemonic included.
+    QMenu* menu(MenuName name) const;
+    // The area below the menu bar that holds the controls, clientWidth x
+    // clientHeight at full size.
+    QWidget* controlArea() const { return area_; }
 
     // Asks for a file name and writes there, by the exporter: a Picture the
     // canvas; an Animation the last run, a frame before its first step and
     // one after each, drawn as the picture export draws the canvas, the pause
     // between them.
     void exportAs(const Exporter& exporter);
+
+    // Open… and a drop: the picture or image at path, from anywhere, as
+    // Session::openFile opens it; the status line says where a copy went,
+    // and Open Recent keeps the folder's file first.
+    void openPath(const QString& path);
 
     // The desktop session is ending: the same question as a close, and an
     // answer that gives up cancels the ending.
@@ -111,12 +130,32 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
+    // A press on the window but off the file list, while the list shows.
+    bool outsideShownList(QObject* watched) const;
     // The layout's twips as pixels, at the window's scale.
     QRect twips(int left, int top, int width, int height) const;
     QFont scaled(QFont font) const;
+    void buildMenuTitles();
+    // "Reading FILE…" on the status line until the file is read.
+    void readingFile(const std::string& path) override;
+    void sayReading(const QString& file);
+    // The list's choice, as its click and Return make it.
+    void openListed(const QString& name);
+    // Open…: the file dialog, in the folder of the last picture opened.
+    void openChosen();
+    // Open Recent's items, as it is about to show.
+    void fillRecentMenu();
     void buildControls();
+    // Each command's item in its menu, in the table's order; the keys of
+    // the event filter after a tab.
+    void fillMenus();
+    // Help: the keys of every command, and the program's name and version.
+    void showKeys();
+    void showAbout();
     void connectControls();
     // The commands, with the desktop's usual keys beside Space and Esc, and
     // the tooltips that name them.
@@ -137,6 +176,8 @@ private:
     // canvas draws a copy of the frame.
     bool canPlayBack() const;
     void playbackKey(int key);
+    // The command of a playback key, which the event filter triggers.
+    QAction* playbackAction(int key) const;
     void showFrame(std::int64_t frame);
     // Every command, key and click on the canvas first comes back to the
     // last frame, the model.
@@ -185,12 +226,18 @@ private:
     bool quitting_ = false; // the application handles a quit, as at the session's end
     double scale_ = 1;
 
+    QWidget* area_ = nullptr;
+    std::vector<QMenu*> menus_; // by MenuName
+    QMenu* recentMenu_ = nullptr;
+    QString openFolder_; // where Open… starts
     std::vector<Command> commands_;
     QAction* startNextAction_ = nullptr;
     QAction* stopAction_ = nullptr;
+    QAction* endPauseAction_ = nullptr;
     QAction* startAnywhereAction_ = nullptr;
     Canvas* canvas_ = nullptr;
     ClickLabel* imageName_ = nullptr;
+    QLabel* pointerLabel_ = nullptr;
     ClickLabel* pauseSeconds_ = nullptr;
     QLabel* pointerCell_ = nullptr;
     QLabel* runStatus_ = nullptr;
@@ -203,6 +250,7 @@ private:
     QPushButton* startNext_ = nullptr;
     QPushButton* reduceBlueToGreen_ = nullptr;
     QGroupBox* fileListFrame_ = nullptr;
+    QPushButton* fileListClose_ = nullptr;
     QListWidget* fileList_ = nullptr;
     QPointer<QWidget> focusBeforeList_; // gets the keyboard back when the list goes
 };

@@ -61,6 +61,13 @@ Dialogs::Answer QtDialogs::message(const Message& said, Buttons buttons)
     }
 }
 
+std::string QtDialogs::openFileName(const std::string& title, const std::string& folder, const std::string& filter)
+{
+    return QFileDialog::getOpenFileName(parent_, QString::fromStdString(title), QString::fromStdString(folder),
+                                        QString::fromStdString(filter))
+        .toStdString();
+}
+
 std::string QtDialogs::saveFileName(const std::string& title, const std::string& suggestedPath,
                                     const std::string& filter, const std::string& defaultSuffix)
 {
@@ -187,6 +194,9 @@ WhileBusy whileBusy(const QEvent* event)
     case QEvent::TabletPress:
     case QEvent::TabletMove:
     case QEvent::InputMethod:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
         return WhileBusy::Drop;
     default:
         return WhileBusy::Handle;

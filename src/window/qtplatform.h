@@ -18,6 +18,7 @@ public:
     // The words are the texts layer's.
     Answer message(const Message& said, Buttons buttons) override;
     std::string input(const Prompt& prompt, const std::string& defaultAnswer) override;
+    std::string openFileName(const std::string& title, const std::string& folder, const std::string& filter) override;
     std::string saveFileName(const std::string& title, const std::string& suggestedPath, const std::string& filter,
                              const std::string& defaultSuffix) override;
     // A QProgressDialog, modal, shown after half a second.

@@ -20,13 +20,42 @@ shot() { import -window root "$shots/$1.png" || fail "could not take the screens
 # report it once it accepts connections. Sets xvfb_pid, xvfb_display and
 # DISPLAY.
 start_xvfb() {
-  Xvfb -displayfd 3 -screen 0 1024x1024x24 -nolisten tcp -noreset "$@" 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset "$@" 3>"$work/display" >"$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
   display_reported() { grep -q '^[0-9][0-9]*$' "$work/display"; }
   wait_until 30 display_reported || { cat "$work/xvfb.log" >&2; fail "Xvfb did not report a display"; }
   xvfb_display=:$(head -n 1 "$work/display")
   export DISPLAY=$xvfb_display
   echo "Xvfb on $DISPLAY"
+  [ "${E2E_WINDOW_MANAGER:-}" = openbox ] && start_openbox
+}
+
+# start_openbox: Debian's openbox on the display, for the runs under a real
+# window manager (E2E_WINDOW_MANAGER=openbox); it ends with its server.
+# Waits until it manages the screen.
+start_openbox() {
+  command -v openbox >/dev/null || fail "openbox is not installed (scripts/setup installs it)"
+  openbox --sm-disable >"$work/openbox.log" 2>&1 &
+  wm_managing() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
+  wait_until 20 wm_managing || { cat "$work/openbox.log" >&2; fail "openbox did not start"; }
+  echo "openbox manages $DISPLAY"
+}
+
+# client_area WIDTH HEIGHT: the main window's geometry, which is WIDTH wide
+# and HEIGHT high below its menu bar. Sets X, Y (the window's origin on the
+# screen), WIDTH, HEIGHT, menu_h, and win_x and win_y to the origin of the
+# area below the menu bar, where the controls' pixels are counted from.
+# xwininfo gives the origin: under a window manager xdotool counts the
+# frame's offset twice.
+client_area() {
+  eval "$(xdotool getwindowgeometry --shell "$win")"
+  X=$(xwininfo -id "$win" | awk '/Absolute upper-left X/ { print $4 }')
+  Y=$(xwininfo -id "$win" | awk '/Absolute upper-left Y/ { print $4 }')
+  menu_h=$((HEIGHT - $2))
+  [ "$WIDTH" = "$1" ] && [ "$menu_h" -ge 12 ] && [ "$menu_h" -le 48 ] ||
+    fail "the window is ${WIDTH}x${HEIGHT}, not $1 wide and a menu bar over $2"
+  win_x=$X
+  win_y=$((Y + menu_h))
 }
 
 # A modal box of the program: a visible top-level window of its class other
@@ -53,7 +82,7 @@ holds_cell() { [ -f "$1" ] && grep -q "^ $2 "$'\r'"\$" "$1"; }
 
 # The tools every end-to-end test drives the window with.
 need_tools() {
-  for tool in Xvfb xdotool import convert; do
+  for tool in Xvfb xdotool xwininfo import convert; do
     command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed (scripts/setup installs it)" >&2; exit 1; }
   done
 }
@@ -61,7 +90,7 @@ need_tools() {
 # A fresh ./NAME_shots for the screenshots ($shots) and a work folder
 # ($work) with a runtime folder of its own.
 make_work() {
-  shots=$PWD/$1_shots
+  shots=$PWD/$1${E2E_WINDOW_MANAGER:+_$E2E_WINDOW_MANAGER}_shots
   rm -rf "$shots"
   mkdir -p "$shots"
   work=$(mktemp -d)

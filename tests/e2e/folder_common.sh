@@ -53,10 +53,7 @@ main_windows() { xdotool search --onlyvisible --name "^Draw Blue with" 2>/dev/nu
 wait_main() {
   win=$(timeout 30 xdotool search --sync --onlyvisible --name "^Draw Blue with" | head -n 1)
   [ -n "$win" ] || fail "no window 'Draw Blue with ...' appeared within 30 s"
-  eval "$(xdotool getwindowgeometry --shell "$win")"
-  # No window manager: the client area starts at the window's origin.
-  win_x=$X
-  win_y=$Y
+  client_area 879 964
 }
 
 cell_x() { echo $((win_x + 8 + 192 + 24 * $1 + 12)); }

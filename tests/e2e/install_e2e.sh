@@ -163,10 +163,10 @@ changed=$(find "$examples" -maxdepth 1 -name '*.txt' | LC_ALL=C sort | head -n 1
 changed=$data/$(basename "$changed")
 printf ' 0 \r\n' >"$changed"
 start_app 2
-eval "$(xdotool getwindowgeometry --shell "$win")"
+client_area 879 964
 # A click on cell (0, 0): a box shown before the event loop would block it,
 # and its autosave shows the images are kept in the data folder.
-xdotool mousemove $((X + 8 + 192 + 12)) $((Y + 72 + 192 + 12)) click 1
+xdotool mousemove $((win_x + 8 + 192 + 12)) $((win_y + 72 + 192 + 12)) click 1
 holds_cell0() { grep -q '^ 0 '$'\r''$' "$data/unsaved.dat"; }
 wait_until 20 holds_cell0 || fail "the click was not autosaved in ~/.local/share/disctrace (boxes open: $(dialog_ids | wc -l))"
 no_dialog || fail "a box is open on the second start"

@@ -14,6 +14,11 @@
 #      Anywhere on in the user's settings, Space traces the circle as
 #      "disctrace trace --start anywhere" does, and Ctrl+I turns the mode off
 #      in the settings. The settings are kept in the test's own folder.
+#   6. File > Open… by keyboard (Alt+F, O) copies a picture from another
+#      folder in as zz-picture-2.png, beside the one of that name, and shows
+#      it; zoomed in, a click paints the cell it is on;
+#   7. a 1200 x 900 picture opened from elsewhere, fitted below a pixel a
+#      cell, is zoomed in to 4 pixels a cell, drawn on and saved.
 #
 # Usage: picture_e2e.sh DISCTRACE
 #   DISCTRACE  the built program
@@ -134,12 +139,9 @@ start_app() {
   app_pid=$(cat "$work/app.pid")
   win=$(timeout 30 xdotool search --sync --onlyvisible --name "^Draw Blue with" | head -n 1)
   [ -n "$win" ] || fail "no window 'Draw Blue with ...' appeared within 30 s"
-  eval "$(xdotool getwindowgeometry --shell "$win")"
-  [ "$WIDTH" = 879 ] && [ "$HEIGHT" = 964 ] || fail "the window is ${WIDTH}x${HEIGHT}, not 879x964"
-  # No window manager: the client area starts at the window's origin. The
-  # canvas stands at client (8, 72); the image 8 cells of 15 pixels in.
-  win_x=$X
-  win_y=$Y
+  client_area 879 964
+  # The canvas stands at (8, 72) below the menu bar; the image 8 cells of
+  # 15 pixels in.
   image_x=$((win_x + 8 + 8 * px))
   image_y=$((win_y + 72 + 8 * px))
   cell_points $image_x $image_y $px >"$work/screen.points"
@@ -329,4 +331,86 @@ status=$(cat "$work/app.status")
 app_pid=
 [ "$status" = 0 ] || fail "the program ended with status $status"
 echo "Ctrl+I turned the mode off in the settings; Ctrl+Q closed the window"
+
+# ---- 6. File > Open… by keyboard, a picture from elsewhere ----------------------
+step=open-elsewhere
+# Alt+F opens the File menu, O chooses Open…; the picture, outside the image
+# folder and named like one in it, is copied in as zz-picture-2.png and shown.
+# Then zoomed in and drawn on.
+mkdir -p "$work/elsewhere"
+write_png "$work/elsewhere/zz-picture.png" $stem $arm || fail "could not write the picture elsewhere"
+printf 'zz-picture.png\r\n' >"$images/lastopened.dat"
+start_app
+focus_main
+xdotool key alt+f
+sleep 0.5
+shot file-menu
+xdotool key o
+wait_dialog open-dialog
+xdotool key ctrl+a
+xdotool type "$work/elsewhere/zz-picture.png"
+xdotool key Return
+wait_no_dialog open-dialog
+wait_until 10 file_holds "$images/zz-picture-2.png" "$work/elsewhere/zz-picture.png" ||
+  fail "Open… did not copy the picture into the folder as zz-picture-2.png"
+shape_grid $stem $arm >"$work/elsewhere.grid"
+wait_until 10 screen_shows "$work/elsewhere.grid" || fail "the screen does not show the picture opened from elsewhere"
+cp "$work/now.png" "$shots/opened-elsewhere.png"
+# Zoom In: 19 pixels a cell about the canvas's centre (432, 432), which pans
+# the drawing by 432 * 19 / 15 - 432 = 115 pixels; a click on cell (10, 10)
+# where it now shows paints it.
+focus_main
+xdotool key ctrl+plus
+zoomed_centre() { echo $((${1} + (8 + $2) * 19 + 9 - 115)); } # ORIGIN CELL
+xdotool mousemove "$(zoomed_centre $((win_x + 8)) 10)" "$(zoomed_centre $((win_y + 72)) 10)" click 1
+wait_until 10 autosave_holds 10 10 || fail "a click on cell (10, 10) zoomed in did not paint it"
+shot zoomed
+xdotool key ctrl+q
+wait_dialog zoomed-save-question
+xdotool key alt+n
+wait_until 30 test -s "$work/app.status" || fail "the program did not end within 30 s after Ctrl+Q"
+status=$(cat "$work/app.status")
+app_pid=
+[ "$status" = 0 ] || fail "the program ended with status $status"
+echo "File > Open… by keyboard copied a picture from elsewhere in as zz-picture-2.png and showed it; zoomed in, a click painted the cell it was on"
+
+# ---- 7. a 1200 x 900 picture: opened, zoomed in, drawn on, saved --------------
+step=large
+# Fitted below a pixel a cell; five Zoom Ins (about the canvas's centre,
+# which keeps its cell, (599, 599)) reach 4 pixels a cell, and a click there
+# paints it: of two clicks 2 pixels apart one is within the cell's disc,
+# which the hit test asks for. Ctrl+S asks before replacing a picture
+# disctrace did not make.
+W=1200
+H=900
+write_png "$work/elsewhere/big.png" "899,600" "898,600" "897,600" "896,600" || fail "could not write the 1200 x 900 picture"
+start_app
+focus_main
+xdotool key ctrl+shift+o
+wait_dialog large-open-dialog
+xdotool key ctrl+a
+xdotool type "$work/elsewhere/big.png"
+xdotool key Return
+wait_no_dialog large-open-dialog
+wait_until 10 file_holds "$images/big.png" "$work/elsewhere/big.png" || fail "Open… did not copy big.png into the folder"
+focus_main
+for _ in 1 2 3 4 5; do xdotool key ctrl+plus; done
+xdotool mousemove $((win_x + 8 + 432)) $((win_y + 72 + 432)) click 1
+xdotool mousemove $((win_x + 8 + 434)) $((win_y + 72 + 434)) click 1
+# blue_near FILE: a blue pixel among the 3 x 3 around (599, 599).
+blue_near() { [ -f "$1" ] && convert "$1" -crop 3x3+598+598 txt:- 2>/dev/null | grep -qi '#0000FF'; }
+wait_until 10 blue_near "$images/unsaved.png" || fail "the click at 4 pixels a cell painted no cell near (599, 599)"
+shot large-zoomed
+xdotool key ctrl+s
+wait_dialog large-foreign-question
+xdotool key alt+y
+wait_no_dialog large-foreign-question
+wait_until 10 blue_near "$images/big.png" || fail "Ctrl+S did not save the drawn cell into big.png"
+focus_main
+xdotool key ctrl+q
+wait_until 30 test -s "$work/app.status" || fail "the program did not end within 30 s after Ctrl+Q"
+status=$(cat "$work/app.status")
+app_pid=
+[ "$status" = 0 ] || fail "the program ended with status $status"
+echo "a 1200 x 900 picture opened from elsewhere, zoomed in to 4 pixels a cell, drawn on and saved"
 echo "PASS"

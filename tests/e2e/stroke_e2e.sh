@@ -89,9 +89,7 @@ drag() {
 
   win=$(timeout 30 xdotool search --sync --onlyvisible --name "^Draw Blue with" | head -n 1)
   [ -n "$win" ] || fail "no window 'Draw Blue with ...' appeared within 30 s"
-  eval "$(xdotool getwindowgeometry --shell "$win")"
-  win_x=$X
-  win_y=$Y
+  client_area 879 964
 
   # One xdotool command: the press and the release with two moves between
   # them, ten cells apart.

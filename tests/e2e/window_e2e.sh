@@ -24,7 +24,7 @@
 #      canvas changes no more;
 #   7. asks the window to close: Cancel keeps it open; Ctrl+Q asks again,
 #      No closes it and the program ends with status 0;
-#   8. on a second Xvfb of 1366 x 768 the window opens scaled to 3/4, all on
+#   8. on a second Xvfb of 1366 x 768 the window opens scaled to 17/24, all on
 #      the screen, shows the image there and paints the cell a click is on.
 #
 # Usage: window_e2e.sh DISCTRACE CLOSE_REQUEST
@@ -84,11 +84,7 @@ start_app() {
   [ -n "$win" ] || fail "no window 'Draw Blue with ...' appeared within 30 s"
 }
 start_app
-eval "$(xdotool getwindowgeometry --shell "$win")"
-[ "$WIDTH" = 879 ] && [ "$HEIGHT" = 964 ] || fail "the window is ${WIDTH}x${HEIGHT}, not 879x964"
-# No window manager: the client area starts at the window's origin.
-win_x=$X
-win_y=$Y
+client_area 879 964
 echo "window $win at $win_x,$win_y"
 
 # Screen position of the centre of cell (row, col), and of a client point.
@@ -474,25 +470,22 @@ echo "Ctrl+Q and No closed the window; the program ended with status 0"
 
 # ---- 8. a screen too small for the window ----------------------------------
 step=small-screen
-# 768 rows hold no 964 with a title bar: the window opens at 3/4, all of it
-# on the screen, drawing and taking clicks at that scale.
+# 768 rows hold no 964 with a title bar and the menu bar: the window opens
+# at 17/24, all of it on the screen, drawing and taking clicks at that scale.
 kill "$xvfb_pid" && wait "$xvfb_pid" 2>/dev/null
 xvfb_pid=
 xvfb_display=
 start_xvfb -screen 0 1366x768x24
 start_app
-eval "$(xdotool getwindowgeometry --shell "$win")"
-[ "$WIDTH" = 659 ] && [ "$HEIGHT" = 723 ] || fail "the window is ${WIDTH}x${HEIGHT}, not 659x723 (3/4 of 879x964)"
+client_area 623 683
 [ "$X" -ge 0 ] && [ "$Y" -ge 0 ] && [ $((X + WIDTH)) -le 1366 ] && [ $((Y + HEIGHT)) -le 768 ] ||
   fail "the window at $X,$Y is not all on the 1366x768 screen"
-win_x=$X
-win_y=$Y
-cell_x() { echo $((win_x + 3 * (8 + 192 + 24 * $1 + 12) / 4)); }
-cell_y() { echo $((win_y + 3 * (72 + 192 + 24 * $1 + 12) / 4)); }
+cell_x() { echo $((win_x + 17 * (8 + 192 + 24 * $1 + 12) / 24)); }
+cell_y() { echo $((win_y + 17 * (72 + 192 + 24 * $1 + 12) / 24)); }
 # The last image saved, reopened: the drawn path, blue.
 if ! wait_until 20 screen_shows "$work/saved.grid"; then
   cat "$work/screen.grid" >&2
-  fail "the screen does not show $name.txt's cells where the canvas at 3/4 puts them"
+  fail "the screen does not show $name.txt's cells where the canvas at 17/24 puts them"
 fi
 cp "$work/now.png" "$shots/small-screen.png"
 focus_main
@@ -507,5 +500,5 @@ wait_until 30 test -s "$work/app.status" || fail "the program did not end within
 status=$(cat "$work/app.status")
 app_pid=
 [ "$status" = 0 ] || fail "the program ended with status $status"
-echo "on a 1366x768 screen the window opened at 3/4 (${WIDTH}x${HEIGHT}), showed the image and took a click"
+echo "on a 1366x768 screen the window opened at 17/24 (${WIDTH}x${HEIGHT}), showed the image and took a click"
 echo "PASS"
