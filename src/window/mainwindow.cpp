@@ -580,7 +580,7 @@ void MainWindow::showFrame(std::int64_t frame)
     // A step to the next or the previous frame changes only what that step
     // changed.
     const RunRecord& record = tracer().record();
-    const int from = playbackFrame_.value_or(record.frameCount() - 1);
+    const std::int64_t from = playbackFrame_.value_or(record.frameCount() - 1);
     std::optional<CellArea> changed;
     if (from == frame + 1 || from == frame - 1)
         changed = record.changedArea(std::max(from, frame));
