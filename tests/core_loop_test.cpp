@@ -128,12 +128,9 @@ TEST(GridHash, CellsMatchTheCheckpointOnlyWhenEveryChangedCellCameBack)
         grid.setState(5, Blue);
         GridHash hash;
         hash.setLogLimit(limit);
-        hash.rebuild(grid);
+        grid.setHash(&hash);
         const std::uint64_t atCheckpoint = hash.hash();
-        const auto set = [&](int i, CellState s) {
-            grid.setState(i, s);
-            hash.noteCell(i, s);
-        };
+        const auto set = [&](int i, CellState s) { grid.setState(i, s); };
         set(5, Green);
         set(5, DarkGreen);
         set(7, Blue);

@@ -27,22 +27,13 @@ void RunEngine::noteCell(int index)
 {
     if (recording_)
         record_.noteCell(grid_, index);
-    ++gridChanges_;
-    if (depth_ > 0)
-        gridHash_.noteCell(index, grid_.state(index));
 }
 
-void RunEngine::noteResize()
-{
-    record_.finish();
-    ++gridChanges_;
-    if (depth_ > 0)
-        gridHash_.rebuild(grid_);
-}
+void RunEngine::noteResize() { record_.finish(); }
 
 RunEngine::PauseMark RunEngine::pauseMark() const
 {
-    return {gridChanges_, runsBegun_, discState(), start_.centre(), start_.due()};
+    return {grid_.changeCount(), runsBegun_, discState(), start_.centre(), start_.due()};
 }
 
 void RunEngine::setRecording(bool on)
@@ -98,7 +89,7 @@ RunResult RunEngine::run()
         lastLookMs_ = clock_.tickMs();
         if (recording_)
             record_.begin(grid_, disc_);
-        gridHash_.rebuild(grid_);
+        grid_.setHash(&gridHash_);
     }
     ++depth_;
     ++runsBegun_;
@@ -108,6 +99,7 @@ RunResult RunEngine::run()
     if (depth_ == 0) {
         stopping_ = false;
         record_.finish();
+        grid_.setHash(nullptr);
     }
     setStatus({RunStatus::Phase::Ended, result.end, result.steps, result.pauses});
     return result;

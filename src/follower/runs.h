@@ -128,6 +128,7 @@ public:
     // A record with another cap than its 64 MB, from the next run on.
     void setRecordCap(std::size_t bytes) { record_ = RunRecord(bytes); }
     // A cell of the grid changed: into the record's frame, while recording.
+    // Needed only then: the loop watch hears of each change from the grid.
     void noteCell(int index);
     // The grid changed its size: the frames so far are of the old one.
     void noteResize();
@@ -176,9 +177,9 @@ private:
     RunRecord record_;
     bool recording_ = true;
     RunStatus status_;
-    // The colours the loop watch compares, kept while a run is under way.
+    // The colours the loop watch compares, kept by the grid while a run is
+    // under way.
     GridHash gridHash_;
-    std::uint64_t gridChanges_ = 0;
     int runsBegun_ = 0;
 };
 

@@ -202,7 +202,11 @@ public:
     }
 
     const RunRecord& record() const { return runs_.record(); }
-    void setRecording(bool on) { runs_.setRecording(on); }
+    void setRecording(bool on)
+    {
+        runs_.setRecording(on);
+        watchGrid();
+    }
     bool recording() const { return runs_.recording(); }
     void setRecordCap(std::size_t bytes) { runs_.setRecordCap(bytes); }
     const RunStatus& runStatus() const { return runs_.status(); }
@@ -216,8 +220,11 @@ private:
     template <class Reload>
     NextResult startNextWith(Reload reload);
     // The grid's changes pass through to the record on their way to the view.
-    void cellChanged(int index) final;
+    void cellChangedFrom(int index, CellState was) final;
     void sizeChanged() final;
+    // The grid is watched only while a view or the record hears of its
+    // changes: with neither, a run tells nobody of each cell.
+    void watchGrid();
     // The start at that cell, heading forward: the centre R cells from it
     // on the side away from the disc's left, shown.
     void placeBeside(Cell cell, Offset forward);

@@ -1,0 +1,78 @@
+#pragma once
+#include "grid/cellstate.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace disctrace {
+
+class CellGrid;
+
+// The image's colours as a hash kept up to date on each change, and what
+// changed since a checkpoint. The hash is the XOR, over the changes since
+// rebuild(), of a fixed random word per cell and colour for the colour left
+// and the one taken: it equals the XOR over all cells of their colours'
+// words, less that of the grid at rebuild(), so two states of one run have
+// equal hashes when their cells are equal. A grid watched by a hash tells it
+// each change with the colour it left, so a rebuild costs nothing for the
+// cells.
+class GridHash {
+public:
+    // Takes the grid's colours afresh: a run's beginning, or a new size.
+    void rebuild(const CellGrid& grid);
+    // A cell of the grid, which now holds its new colour, left that one.
+    // Inline: it runs for every cell a step paints.
+    void noteCell(const CellGrid& grid, int index, CellState was, CellState now)
+    {
+        hash_ ^= word(index, was) ^ word(index, now);
+        if (wholeCopy_)
+            return;
+        sinceCheckpoint_.push_back({std::uint32_t(index), was});
+        if (sinceCheckpoint_.size() > logLimit())
+            keepWholeCopy(grid);
+    }
+    std::uint64_t hash() const { return hash_; }
+
+    // The changes are counted from here on.
+    void checkpoint();
+    // Whether every cell of the grid has the colour it had at the last
+    // checkpoint. Costs what changed since, not the grid's size.
+    bool cellsAsAtCheckpoint(const CellGrid& grid) const;
+    // Past this many changes since the checkpoint, the checkpoint's colours
+    // are kept whole instead, so that the log never outgrows a copy of the
+    // grid. Only tests set it lower.
+    void setLogLimit(std::size_t changes) { logLimit_ = changes; }
+
+    // The word of a cell in a colour: fixed, computed rather than tabled, so
+    // that a large picture needs no table.
+    static std::uint64_t word(int index, CellState state)
+    {
+        // One round of splitmix64's mix of the pair: spread enough for a
+        // filter whose every match is checked cell by cell, and cheap, for
+        // it runs twice for each cell a step paints.
+        const std::uint64_t z = ((std::uint64_t(std::uint32_t(index)) << 2 | std::uint64_t(state)) + 0x9e3779b97f4a7c15ULL)
+                                * 0xbf58476d1ce4e5b9ULL;
+        return z ^ (z >> 31);
+    }
+
+private:
+    struct Change {
+        std::uint32_t index : 24; // up to 4096 x 4096 cells
+        std::uint32_t was : 8;
+    };
+    // The changes the log holds before a copy of the grid takes its place:
+    // as many as fit in the bytes of a copy.
+    std::size_t logLimit() const { return logLimit_ ? logLimit_ : cellCount_ / sizeof(Change) + 1; }
+    // The checkpoint's colours: the grid's with the logged changes undone.
+    void keepWholeCopy(const CellGrid& grid);
+
+    std::size_t cellCount_ = 0;
+    std::vector<Change> sinceCheckpoint_; // in the order made
+    std::vector<CellState> atCheckpoint_; // the checkpoint's colours, once the log is past its limit
+    bool wholeCopy_ = false;
+    std::size_t logLimit_ = 0; // 0: as many as fit in a copy of the grid
+    std::uint64_t hash_ = 0;
+};
+
+} // namespace disctrace
