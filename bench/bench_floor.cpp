@@ -70,16 +70,20 @@ void perStep(benchmark::State& state, std::int64_t steps)
 void BM_RunOfTheSpiral(benchmark::State& state)
 {
     std::int64_t steps = 0;
+    double changes = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto run = std::make_unique<Run>(spiral4096());
+        const std::uint64_t before = run->tracer.grid().changeCount();
         state.ResumeTiming();
         steps = run->tracer.run().steps;
         state.PauseTiming();
+        changes = double(run->tracer.grid().changeCount() - before);
         run.reset();
         state.ResumeTiming();
     }
     perStep(state, steps);
+    state.counters["changes a step"] = changes / double(steps);
 }
 BENCHMARK(BM_RunOfTheSpiral)->Unit(benchmark::kMillisecond);
 

@@ -121,7 +121,7 @@ TEST_F(LoopEnd, EachChangingPauseBeginsTheWatchAgain)
 // of changes and, past its limit, by the checkpoint's whole copy alike.
 TEST(GridHash, CellsMatchTheCheckpointOnlyWhenEveryChangedCellCameBack)
 {
-    for (const std::size_t limit : {std::size_t(0), std::size_t(2)}) {
+    for (const std::size_t limit : {std::size_t(0), std::size_t(1)}) {
         SCOPED_TRACE("log limit " + std::to_string(limit));
         CellGrid grid;
         grid.resize({4, 3});

@@ -48,6 +48,8 @@ void CellGrid::takeNewImage()
         hash_->rebuild(*this);
 }
 
+void CellGrid::notify(int i, CellState was) { observer_->cellChangedFrom(i, was); }
+
 void CellGrid::setHash(GridHash* hash)
 {
     hash_.set(hash);

@@ -48,9 +48,10 @@ public:
     CellState state(int i) const { return cells_[std::size_t(i)]; }
     // Every cell's state, row by row.
     std::span<const CellState> states() const { return {cells_.get(), std::size_t(cellCount())}; }
-    // Inline: a run sets several cells a step. The hash and the observer
-    // hear of a change only when there is one.
-    void setState(int i, CellState c)
+    // Inline, even where the compiler would not: a run sets dozens of cells
+    // a step. The hash and the observer hear of a change only when there
+    // is one.
+    [[gnu::always_inline]] void setState(int i, CellState c)
     {
         assert(i >= 0 && i < cellCount());
         CellState& cell = cells_[std::size_t(i)];
@@ -61,8 +62,8 @@ public:
         ++changes_;
         if (hash_)
             hash_->noteCell(*this, i, was, c);
-        if (observer_)
-            observer_->cellChangedFrom(i, was);
+        if (observer_) [[unlikely]]
+            notify(i, was);
     }
     bool isEdgeCell(int i) const { return cells_[std::size_t(i)] == Blue || cells_[std::size_t(i)] == DarkGreen; }
     // Every cell's square has a thin border.
@@ -95,6 +96,7 @@ private:
     using Cells = std::unique_ptr<CellState[], Free>;
     // Zeroed memory, white, that the system maps only where it is written.
     static Cells whiteCells(GridSize size);
+    void notify(int i, CellState was);
     void takeNewImage();
 
     GridSize size_;

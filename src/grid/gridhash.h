@@ -3,6 +3,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <vector>
 
 namespace disctrace {
@@ -23,14 +25,22 @@ public:
     void rebuild(const CellGrid& grid);
     // A cell of the grid, which now holds its new colour, left that one.
     // Inline: it runs for every cell a step paints.
-    void noteCell(const CellGrid& grid, int index, CellState was, CellState now)
+    [[gnu::always_inline]] void noteCell(const CellGrid& grid, int index, CellState was, CellState now)
     {
         hash_ ^= word(index, was) ^ word(index, now);
         if (wholeCopy_)
             return;
-        sinceCheckpoint_.push_back({std::uint32_t(index), was});
-        if (sinceCheckpoint_.size() > logLimit())
-            keepWholeCopy(grid);
+        // Only a cell's first change since the checkpoint says the colour
+        // it had there.
+        std::uint64_t& logged = logged_[std::size_t(index) >> 6];
+        const std::uint64_t bit = std::uint64_t(1) << (index & 63);
+        if (logged & bit)
+            return;
+        logged |= bit;
+        if (sinceCheckpoint_.size() == sinceCheckpoint_.capacity())
+            noteWithoutRoom(grid, {std::uint32_t(index), was}); // rarely
+        else
+            sinceCheckpoint_.push_back({std::uint32_t(index), was});
     }
     std::uint64_t hash() const { return hash_; }
 
@@ -39,7 +49,7 @@ public:
     // Whether every cell of the grid has the colour it had at the last
     // checkpoint. Costs what changed since, not the grid's size.
     bool cellsAsAtCheckpoint(const CellGrid& grid) const;
-    // Past this many changes since the checkpoint, the checkpoint's colours
+    // Past this many cells changed since the checkpoint, the checkpoint's colours
     // are kept whole instead, so that the log never outgrows a copy of the
     // grid. Only tests set it lower.
     void setLogLimit(std::size_t changes) { logLimit_ = changes; }
@@ -64,11 +74,20 @@ private:
     // The changes the log holds before a copy of the grid takes its place:
     // as many as fit in the bytes of a copy.
     std::size_t logLimit() const { return logLimit_ ? logLimit_ : cellCount_ / sizeof(Change) + 1; }
-    // The checkpoint's colours: the grid's with the logged changes undone.
-    void keepWholeCopy(const CellGrid& grid);
+    // A change the log has no room for: it grows, or, past its limit, the
+    // checkpoint's colours are kept whole instead, the grid's with the
+    // logged changes undone.
+    void noteWithoutRoom(const CellGrid& grid, Change change);
+    void clearLog();
+
+    struct Free {
+        void operator()(std::uint64_t* words) const { std::free(words); }
+    };
 
     std::size_t cellCount_ = 0;
-    std::vector<Change> sinceCheckpoint_; // in the order made
+    std::vector<Change> sinceCheckpoint_; // each cell's first, in the order made
+    // A bit a cell: in the log. Zeroed memory, mapped only where written.
+    std::unique_ptr<std::uint64_t[], Free> logged_;
     std::vector<CellState> atCheckpoint_; // the checkpoint's colours, once the log is past its limit
     bool wholeCopy_ = false;
     std::size_t logLimit_ = 0; // 0: as many as fit in a copy of the grid
