@@ -65,7 +65,7 @@ auto ContactSensor::withRings(Act act)
 }
 
 template <class Rings>
-bool ContactSensor::touchFirstEdgeCell(const Rings& rings, int first, int last)
+bool ContactSensor::touchFirstEdgeCell(Rings rings, int first, int last)
 {
     for (int p = first; p <= last; ++p) {
         const int cell = rings.contactCell(p);
@@ -83,23 +83,23 @@ bool ContactSensor::touchFirstEdgeCell(const Rings& rings, int first, int last)
 bool ContactSensor::frontTouches()
 {
     const Arc& arc = disc_.arcs().frontContact;
-    return withRings([&](const auto& rings) { return touchFirstEdgeCell(rings, arc.first, arc.last); });
+    return withRings([&](auto rings) { return touchFirstEdgeCell(rings, arc.first, arc.last); });
 }
 
 bool ContactSensor::leftIsClear()
 {
     const Arc& arc = disc_.arcs().leftContact;
-    return !withRings([&](const auto& rings) { return touchFirstEdgeCell(rings, arc.first, arc.last); });
+    return !withRings([&](auto rings) { return touchFirstEdgeCell(rings, arc.first, arc.last); });
 }
 
 bool ContactSensor::backTouches()
 {
     const Arc& arc = disc_.arcs().backContact;
-    return withRings([&](const auto& rings) { return touchFirstEdgeCell(rings, arc.first, arc.last); });
+    return withRings([&](auto rings) { return touchFirstEdgeCell(rings, arc.first, arc.last); });
 }
 
 template <class Rings>
-void ContactSensor::paintFront(const Rings& rings)
+void ContactSensor::paintFront(Rings rings)
 {
     const Arc& arc = disc_.arcs().frontContact;
     for (int p = arc.first; p <= arc.last; ++p) {
@@ -114,11 +114,11 @@ void ContactSensor::paintFront(const Rings& rings)
 
 void ContactSensor::paintFrontGreen()
 {
-    withRings([&](const auto& rings) { paintFront(rings); });
+    withRings([&](auto rings) { paintFront(rings); });
 }
 
 template <class Rings>
-void ContactSensor::paintSide(const Rings& rings, int first, int last)
+void ContactSensor::paintSide(Rings rings, int first, int last)
 {
     // The cell just behind the side arc decides, once and before any
     // painting, whether green may continue past an edge cell.
@@ -146,17 +146,17 @@ void ContactSensor::paintSide(const Rings& rings, int first, int last)
 void ContactSensor::paintLeftGreen()
 {
     const Arc& arc = disc_.arcs().leftContact;
-    withRings([&](const auto& rings) { paintSide(rings, arc.first, arc.last); });
+    withRings([&](auto rings) { paintSide(rings, arc.first, arc.last); });
 }
 
 void ContactSensor::paintSideGreen()
 {
     const Arc& arc = disc_.arcs().sideContact;
-    withRings([&](const auto& rings) { paintSide(rings, arc.first, arc.last); });
+    withRings([&](auto rings) { paintSide(rings, arc.first, arc.last); });
 }
 
 template <class Rings>
-void ContactSensor::paintBodyWhite(const Rings& rings, int first, int last)
+void ContactSensor::paintBodyWhite(Rings rings, int first, int last)
 {
     for (int p = first; p <= last; ++p) {
         const int cell = rings.bodyCell(p);
@@ -170,13 +170,13 @@ void ContactSensor::paintBodyWhite(const Rings& rings, int first, int last)
 void ContactSensor::whitenUnderFront()
 {
     const Arc& arc = disc_.arcs().frontBody;
-    withRings([&](const auto& rings) { paintBodyWhite(rings, arc.first, arc.last); });
+    withRings([&](auto rings) { paintBodyWhite(rings, arc.first, arc.last); });
 }
 
 void ContactSensor::whitenUnderLeft()
 {
     const Arc& arc = disc_.arcs().leftBody;
-    withRings([&](const auto& rings) { paintBodyWhite(rings, arc.first, arc.last); });
+    withRings([&](auto rings) { paintBodyWhite(rings, arc.first, arc.last); });
 }
 
 bool ContactSensor::bodyOverlapsImage() const

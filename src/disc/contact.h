@@ -52,13 +52,13 @@ private:
     auto withRings(Act act);
 
     template <class Rings>
-    bool touchFirstEdgeCell(const Rings& rings, int first, int last);
+    bool touchFirstEdgeCell(Rings rings, int first, int last);
     template <class Rings>
-    void paintSide(const Rings& rings, int first, int last);
+    void paintSide(Rings rings, int first, int last);
     template <class Rings>
-    void paintBodyWhite(const Rings& rings, int first, int last);
+    void paintBodyWhite(Rings rings, int first, int last);
     template <class Rings>
-    void paintFront(const Rings& rings);
+    void paintFront(Rings rings);
 
     const Disc& disc_;
     CellGrid& grid_;
