@@ -5,7 +5,6 @@ namespace disctrace {
 void LoopWatch::takeCheckpoint(const DiscState& disc, GridHash& hash)
 {
     disc_ = disc;
-    hash_ = hash.hash();
     hash.checkpoint();
     steps_ = 0;
 }
@@ -18,7 +17,7 @@ void LoopWatch::begin(const DiscState& disc, GridHash& hash)
 
 bool LoopWatch::looped(const DiscState& disc, GridHash& hash, const CellGrid& grid)
 {
-    if (disc == disc_ && hash.hash() == hash_ && hash.cellsAsAtCheckpoint(grid))
+    if (disc == disc_ && hash.cellsAsAtCheckpoint(grid))
         return true;
     if (++steps_ == power_) {
         takeCheckpoint(disc, hash);

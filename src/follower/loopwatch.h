@@ -20,7 +20,7 @@ struct DiscState {
 
 // Finds a run that can only repeat itself: Brent's method, the checkpoint
 // taken where the watch begins and then 1, 2, 4, 8, ... steps after the one
-// before. A state that equals the checkpoint's, disc and hash first and then
+// before. A state that equals the checkpoint's, the disc first and then
 // every changed cell against its colour at the checkpoint, so that a
 // collision of hashes never ends a run, repeats for ever. A cycle is found
 // within three times its first repeat.
@@ -38,7 +38,6 @@ private:
     std::int64_t steps_ = 0; // since the checkpoint
     std::int64_t power_ = 1; // the steps after which the next is taken
     DiscState disc_;
-    std::uint64_t hash_ = 0;
 };
 
 } // namespace disctrace

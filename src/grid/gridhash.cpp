@@ -9,15 +9,14 @@ namespace disctrace {
 
 void GridHash::rebuild(const CellGrid& grid)
 {
+    grid_ = &grid;
     cellCount_ = std::size_t(grid.cellCount());
-    hash_ = 0;
-    wholeCopy_ = false;
-    atCheckpoint_.clear();
     // The room kept may be past the limit of another size.
     std::vector<Change>().swap(sinceCheckpoint_);
     logged_.reset(static_cast<std::uint64_t*>(std::calloc((cellCount_ + 63) / 64, sizeof(std::uint64_t))));
     if (!logged_)
         throw std::bad_alloc();
+    checkpoint();
 }
 
 void GridHash::noteWithoutRoom(const CellGrid& grid, Change change)
@@ -28,6 +27,9 @@ void GridHash::noteWithoutRoom(const CellGrid& grid, Change change)
     sinceCheckpoint_.push_back(change);
     if (sinceCheckpoint_.size() <= limit)
         return;
+    // From here on only the hash says cheaply that the cells differ.
+    if (!hashKept_)
+        keepHash(grid);
     const std::span<const CellState> states = grid.states();
     atCheckpoint_.assign(states.begin(), states.end());
     for (const Change& c : sinceCheckpoint_)
@@ -35,6 +37,22 @@ void GridHash::noteWithoutRoom(const CellGrid& grid, Change change)
     clearLog();
     wholeCopy_ = true;
 }
+
+std::uint64_t GridHash::logHash(const CellGrid& grid) const
+{
+    std::uint64_t hash = 0;
+    for (const Change& c : sinceCheckpoint_)
+        hash ^= word(int(c.index), CellState(c.was)) ^ word(int(c.index), grid.state(int(c.index)));
+    return hash;
+}
+
+void GridHash::keepHash(const CellGrid& grid)
+{
+    hash_ = logHash(grid);
+    hashKept_ = true;
+}
+
+std::uint64_t GridHash::hash() const { return hashKept_ || !grid_ ? hash_ : logHash(*grid_); }
 
 void GridHash::clearLog()
 {
@@ -48,17 +66,26 @@ void GridHash::checkpoint()
     clearLog();
     atCheckpoint_.clear();
     wholeCopy_ = false;
+    hashKept_ = false;
+    hash_ = 0;
+    looked_ = 0;
 }
 
-bool GridHash::cellsAsAtCheckpoint(const CellGrid& grid) const
+bool GridHash::cellsAsAtCheckpoint(const CellGrid& grid)
 {
     if (std::size_t(grid.cellCount()) != cellCount_)
+        return false;
+    if (hashKept_ && hash_ != 0)
         return false;
     if (wholeCopy_)
         return std::equal(atCheckpoint_.begin(), atCheckpoint_.end(), grid.states().begin());
     // A cell's colour at the checkpoint is the one its first change left.
-    return std::all_of(sinceCheckpoint_.begin(), sinceCheckpoint_.end(),
-                       [&grid](const Change& c) { return grid.state(int(c.index)) == c.was; });
+    const bool same = std::all_of(sinceCheckpoint_.begin(), sinceCheckpoint_.end(),
+                                  [&grid](const Change& c) { return grid.state(int(c.index)) == c.was; });
+    looked_ += sinceCheckpoint_.size();
+    if (!same && !hashKept_ && looked_ > 4 * sinceCheckpoint_.size() + 4096)
+        keepHash(grid);
+    return same;
 }
 
 } // namespace disctrace

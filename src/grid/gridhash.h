@@ -11,23 +11,26 @@ namespace disctrace {
 
 class CellGrid;
 
-// The image's colours as a hash kept up to date on each change, and what
-// changed since a checkpoint. The hash is the XOR, over the changes since
-// rebuild(), of a fixed random word per cell and colour for the colour left
-// and the one taken: it equals the XOR over all cells of their colours'
-// words, less that of the grid at rebuild(), so two states of one run have
-// equal hashes when their cells are equal. A grid watched by a hash tells it
-// each change with the colour it left, so a rebuild costs nothing for the
-// cells.
+// What changed in the image since a checkpoint, so that a run can tell
+// whether its cells came back to the colours they had there. A grid watched
+// by it tells it each change with the colour it left, so that taking a grid
+// costs nothing for its cells. It keeps each cell's first change since the
+// checkpoint, and answers by a look at each. Should those looks add up to
+// more than a few times the log, it keeps a hash as well: the XOR, over the
+// changes, of a fixed random word per cell and colour for the colour left
+// and the one taken, zero when every cell is back, so that each further
+// question costs one comparison while the cells differ.
 class GridHash {
 public:
-    // Takes the grid's colours afresh: a run's beginning, or a new size.
+    // Takes the grid afresh, as its own checkpoint: a run's beginning, or a
+    // new size.
     void rebuild(const CellGrid& grid);
     // A cell of the grid, which now holds its new colour, left that one.
     // Inline: it runs for every cell a step paints.
     [[gnu::always_inline]] void noteCell(const CellGrid& grid, int index, CellState was, CellState now)
     {
-        hash_ ^= word(index, was) ^ word(index, now);
+        if (hashKept_)
+            hash_ ^= word(index, was) ^ word(index, now);
         if (wholeCopy_)
             return;
         // Only a cell's first change since the checkpoint says the colour
@@ -42,27 +45,28 @@ public:
         else
             sinceCheckpoint_.push_back({std::uint32_t(index), was});
     }
-    std::uint64_t hash() const { return hash_; }
+    // The hash of the changes since the checkpoint: zero when every cell has
+    // its colour of then, and almost surely not otherwise.
+    std::uint64_t hash() const;
 
     // The changes are counted from here on.
     void checkpoint();
     // Whether every cell of the grid has the colour it had at the last
     // checkpoint. Costs what changed since, not the grid's size.
-    bool cellsAsAtCheckpoint(const CellGrid& grid) const;
-    // Past this many cells changed since the checkpoint, the checkpoint's colours
-    // are kept whole instead, so that the log never outgrows a copy of the
-    // grid. Only tests set it lower.
+    bool cellsAsAtCheckpoint(const CellGrid& grid);
+    // Past this many cells changed since the checkpoint, the checkpoint's
+    // colours are kept whole instead, so that the log never outgrows a copy
+    // of the grid. Only tests set it lower.
     void setLogLimit(std::size_t changes) { logLimit_ = changes; }
 
     // The word of a cell in a colour: fixed, computed rather than tabled, so
     // that a large picture needs no table.
     static std::uint64_t word(int index, CellState state)
     {
-        // One round of splitmix64's mix of the pair: spread enough for a
-        // filter whose every match is checked cell by cell, and cheap, for
-        // it runs twice for each cell a step paints.
-        const std::uint64_t z = ((std::uint64_t(std::uint32_t(index)) << 2 | std::uint64_t(state)) + 0x9e3779b97f4a7c15ULL)
-                                * 0xbf58476d1ce4e5b9ULL;
+        // splitmix64 of the pair: well spread, the same in every run.
+        std::uint64_t z = (std::uint64_t(std::uint32_t(index)) << 2 | std::uint64_t(state)) + 0x9e3779b97f4a7c15ULL;
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
         return z ^ (z >> 31);
     }
 
@@ -71,6 +75,10 @@ private:
         std::uint32_t index : 24; // up to 4096 x 4096 cells
         std::uint32_t was : 8;
     };
+    struct Free {
+        void operator()(std::uint64_t* words) const { std::free(words); }
+    };
+
     // The changes the log holds before a copy of the grid takes its place:
     // as many as fit in the bytes of a copy.
     std::size_t logLimit() const { return logLimit_ ? logLimit_ : cellCount_ / sizeof(Change) + 1; }
@@ -79,11 +87,11 @@ private:
     // logged changes undone.
     void noteWithoutRoom(const CellGrid& grid, Change change);
     void clearLog();
+    // The hash of the logged cells, kept up to date from now on.
+    void keepHash(const CellGrid& grid);
+    std::uint64_t logHash(const CellGrid& grid) const;
 
-    struct Free {
-        void operator()(std::uint64_t* words) const { std::free(words); }
-    };
-
+    const CellGrid* grid_ = nullptr;
     std::size_t cellCount_ = 0;
     std::vector<Change> sinceCheckpoint_; // each cell's first, in the order made
     // A bit a cell: in the log. Zeroed memory, mapped only where written.
@@ -91,7 +99,9 @@ private:
     std::vector<CellState> atCheckpoint_; // the checkpoint's colours, once the log is past its limit
     bool wholeCopy_ = false;
     std::size_t logLimit_ = 0; // 0: as many as fit in a copy of the grid
+    bool hashKept_ = false;
     std::uint64_t hash_ = 0;
+    std::size_t looked_ = 0; // cells compared since the checkpoint
 };
 
 } // namespace disctrace
