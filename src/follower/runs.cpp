@@ -145,12 +145,15 @@ RunResult RunEngine::follow()
             return result;
         }
 
-        // 4. Pause. What its events change is a new beginning for the watch.
-        const PauseMark before = pauseMark();
-        pause(pause_.secs());
+        // 4. Pause. What its events change is a new beginning for the watch;
+        // a pause of no time handles none.
+        if (const float secs = pause_.secs(); secs != 0) {
+            const PauseMark before = pauseMark();
+            pause(secs);
+            if (pauseMark() != before)
+                loop.begin(discState(), gridHash_);
+        }
         ++result.pauses;
-        if (pauseMark() != before)
-            loop.begin(discState(), gridHash_);
         if (closing_) {
             result.end = RunEnd::Closed;
             return result;

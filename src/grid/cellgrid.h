@@ -65,7 +65,8 @@ public:
         if (observer_) [[unlikely]]
             notify(i, was);
     }
-    bool isEdgeCell(int i) const { return cells_[std::size_t(i)] == Blue || cells_[std::size_t(i)] == DarkGreen; }
+    // Blue or DarkGreen: the two odd states.
+    bool isEdgeCell(int i) const { return (std::uint8_t(cells_[std::size_t(i)]) & 1u) != 0; }
     // Every cell's square has a thin border.
     static constexpr int borderWidth(int /*i*/) { return 1; }
 
