@@ -120,6 +120,26 @@ void BM_KernelOfTheSpiral(benchmark::State& state)
 }
 BENCHMARK(BM_KernelOfTheSpiral)->Unit(benchmark::kMillisecond);
 
+// A new white grid of 4096 x 4096 cells, and the page faults it takes:
+// memory that starts as zero is mapped only where a run writes.
+void BM_NewWhiteGrid(benchmark::State& state)
+{
+    const auto faults = [] {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        return usage.ru_minflt;
+    };
+    long taken = 0;
+    for (auto _ : state) {
+        const long before = faults();
+        const CellGrid grid({GridSize::maxSide, GridSize::maxSide});
+        benchmark::DoNotOptimize(grid.states().data());
+        taken = faults() - before;
+    }
+    state.counters["page faults"] = double(taken);
+}
+BENCHMARK(BM_NewWhiteGrid)->Unit(benchmark::kMicrosecond);
+
 struct Picture {
     Figure figure;
     int side;

@@ -178,12 +178,16 @@ struct LoopProperty : MemoryTracerFixture {
 // a loop has, since the last change, come back to a state it was in, so that
 // no end of its own could come; it is found within three times the steps of
 // that first repeat; and every run that ends otherwise would end so anyway.
+// Recorded, and with nothing recording or drawing, when the grid tells
+// nobody but the loop watch of its cells.
 TEST_F(LoopProperty, ARunEndsInALoopOnlyWhenItsStateCameBackAndSoonAfter)
 {
     SeededRandom rnd(7);
     int loops = 0, others = 0;
     for (int script = 0; script < 300; ++script) {
         SCOPED_TRACE("script " + std::to_string(script));
+        tracer.setRecording(script % 2 == 0);
+        ASSERT_EQ(tracer.grid().observer() != nullptr, tracer.recording());
         Cells cells;
         for (int k = rnd.between(0, 12); k > 0; --k)
             cells.push_back({rnd.between(k == 1 ? 19 : 5, 19), rnd.below(20)});

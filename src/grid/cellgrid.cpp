@@ -4,27 +4,19 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 
 namespace disctrace {
 
 CellGrid::Cells CellGrid::whiteCells(GridSize size)
 {
     static_assert(White == 0);
-    void* cells = std::calloc(std::size_t(size.cellCount()), sizeof(CellState));
-    if (!cells)
-        throw std::bad_alloc();
-    return Cells(static_cast<CellState*>(cells));
+    return Cells(std::size_t(size.cellCount()));
 }
 
 CellGrid::CellGrid(GridSize size) : size_(size), cells_(whiteCells(size)) { assert(size.isValid()); }
 
-CellGrid::CellGrid(const CellGrid& other) : size_(other.size_)
+CellGrid::CellGrid(const CellGrid& other) : size_(other.size_), cells_(whiteCells(other.size_))
 {
-    void* cells = std::malloc(std::size_t(size_.cellCount()));
-    if (!cells)
-        throw std::bad_alloc();
-    cells_.reset(static_cast<CellState*>(cells));
     std::memcpy(cells_.get(), other.cells_.get(), std::size_t(size_.cellCount()));
 }
 
@@ -64,7 +56,7 @@ void CellGrid::resize(GridSize size)
         return;
     }
     assert(size.isValid());
-    cells_.reset(); // the old cells go before the new ones come
+    cells_ = {}; // the old cells go before the new ones come
     cells_ = whiteCells(size);
     size_ = size;
     takeNewImage();
@@ -77,7 +69,7 @@ void CellGrid::clear()
     // With nobody to tell of each cell, fresh white memory is quicker than
     // a pass over the old.
     if (!observer_ && !hash_) {
-        cells_.reset();
+        cells_ = {};
         cells_ = whiteCells(size_);
         ++changes_;
         return;

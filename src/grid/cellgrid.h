@@ -3,11 +3,10 @@
 #include "grid/gridhash.h"
 #include "grid/gridsize.h"
 #include "grid/observer.h"
+#include "grid/zeroedarray.h"
 
 #include <cassert>
 #include <cstdint>
-#include <cstdlib>
-#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -91,10 +90,7 @@ public:
     std::uint64_t changeCount() const { return changes_; }
 
 private:
-    struct Free {
-        void operator()(CellState* cells) const { std::free(cells); }
-    };
-    using Cells = std::unique_ptr<CellState[], Free>;
+    using Cells = ZeroedArray<CellState>;
     // Zeroed memory, white, that the system maps only where it is written.
     static Cells whiteCells(GridSize size);
     void notify(int i, CellState was);

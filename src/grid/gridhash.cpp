@@ -3,7 +3,6 @@
 #include "grid/cellgrid.h"
 
 #include <algorithm>
-#include <new>
 
 namespace disctrace {
 
@@ -13,9 +12,8 @@ void GridHash::rebuild(const CellGrid& grid)
     cellCount_ = std::size_t(grid.cellCount());
     // The room kept may be past the limit of another size.
     std::vector<Change>().swap(sinceCheckpoint_);
-    logged_.reset(static_cast<std::uint64_t*>(std::calloc((cellCount_ + 63) / 64, sizeof(std::uint64_t))));
-    if (!logged_)
-        throw std::bad_alloc();
+    logged_ = {}; // the old bits go before the new ones come
+    logged_ = ZeroedArray<std::uint64_t>((cellCount_ + 63) / 64);
     checkpoint();
 }
 

@@ -1,10 +1,9 @@
 #pragma once
 #include "grid/cellstate.h"
+#include "grid/zeroedarray.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <memory>
 #include <vector>
 
 namespace disctrace {
@@ -75,10 +74,6 @@ private:
         std::uint32_t index : 24; // up to 4096 x 4096 cells
         std::uint32_t was : 8;
     };
-    struct Free {
-        void operator()(std::uint64_t* words) const { std::free(words); }
-    };
-
     // The changes the log holds before a copy of the grid takes its place:
     // as many as fit in the bytes of a copy.
     std::size_t logLimit() const { return logLimit_ ? logLimit_ : cellCount_ / sizeof(Change) + 1; }
@@ -95,7 +90,7 @@ private:
     std::size_t cellCount_ = 0;
     std::vector<Change> sinceCheckpoint_; // each cell's first, in the order made
     // A bit a cell: in the log. Zeroed memory, mapped only where written.
-    std::unique_ptr<std::uint64_t[], Free> logged_;
+    ZeroedArray<std::uint64_t> logged_;
     std::vector<CellState> atCheckpoint_; // the checkpoint's colours, once the log is past its limit
     bool wholeCopy_ = false;
     std::size_t logLimit_ = 0; // 0: as many as fit in a copy of the grid
