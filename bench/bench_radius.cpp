@@ -5,6 +5,7 @@
 #include "fakes.h"
 #include "follower/headless.h"
 #include "follower/tracer.h"
+#include "timed_runs.h"
 
 #include <benchmark/benchmark.h>
 
@@ -46,15 +47,7 @@ void BM_FullRunAtRadius(benchmark::State& state)
     tracer.setPauseCaption("0");
     tracer.setRecording(false);
     const ImageRead image = gappedSquare();
-    RunResult r;
-    for (auto _ : state) {
-        state.PauseTiming();
-        tracer.requireStart();
-        (void)tracer.reloadFrom(image);
-        state.ResumeTiming();
-        r = tracer.run();
-        benchmark::DoNotOptimize(r);
-    }
+    const RunResult r = timedRuns(state, tracer, image);
     state.counters["steps"] = double(r.steps);
     state.SetItemsProcessed(state.iterations() * r.steps);
 }

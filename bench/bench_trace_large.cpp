@@ -6,6 +6,7 @@
 #include "follower/headless.h"
 #include "follower/tracer.h"
 #include "large_image.h"
+#include "timed_runs.h"
 
 #include <benchmark/benchmark.h>
 
@@ -31,20 +32,10 @@ struct LargeBench {
     }
 };
 
-// The reload (linear in the cells, as reading the picture is) stays out of
-// the time.
 void runAlone(benchmark::State& state, bool recording)
 {
     LargeBench b(recording);
-    RunResult r;
-    for (auto _ : state) {
-        state.PauseTiming();
-        b.tracer.requireStart();
-        (void)b.tracer.reloadFrom(b.image);
-        state.ResumeTiming();
-        r = b.tracer.run();
-        benchmark::DoNotOptimize(r);
-    }
+    const RunResult r = timedRuns(state, b.tracer, b.image);
     state.counters["steps"] = r.steps;
     state.counters["frames"] = b.tracer.record().frameCount();
     state.counters["bytes"] = double(b.tracer.record().byteCount());

@@ -77,14 +77,15 @@ void stroke(Session& session, Input& in)
 
 // How the runs ended, printed at exit when DISCTRACE_FUZZ_STATS is set.
 struct Stats {
-    long ends[6] = {};
+    static constexpr int endCount = int(RunEnd::Loop) + 1;
+    long ends[endCount] = {};
     long runs = 0, steps = 0, maxSteps = 0;
     ~Stats()
     {
         if (!std::getenv("DISCTRACE_FUZZ_STATS"))
             return;
         std::fprintf(stderr, "runs %ld, steps %ld (longest %ld); ends:", runs, steps, maxSteps);
-        for (int e = 0; e < 6; ++e)
+        for (int e = 0; e < endCount; ++e)
             std::fprintf(stderr, " %s %ld", runEndName(RunEnd(e)), ends[e]);
         std::fprintf(stderr, "\n");
     }
@@ -111,7 +112,7 @@ struct Harness {
         if (run.end == RunEnd::Nesting)
             FUZZ_CHECK(run.steps == 0 && session.tracer().runDepth() == Tracer::maxNesting);
         FUZZ_CHECK(run.end == RunEnd::Start || run.end == RunEnd::Limit || run.end == RunEnd::Steps
-                   || run.end == RunEnd::Turns || run.end == RunEnd::Nesting);
+                   || run.end == RunEnd::Turns || run.end == RunEnd::Nesting || run.end == RunEnd::Loop);
         ++stats.runs;
         stats.steps += run.steps;
         stats.maxSteps = std::max<long>(stats.maxSteps, run.steps);

@@ -26,6 +26,7 @@ public:
     std::function<void()> onInput;   // runs while an input box is "open"
     std::deque<std::string> fileNames; // for file dialogs; cancelled when empty
     std::vector<std::string> fileDialogs; // the suggested path of each
+    std::vector<std::string> fileFilters; // and its filter
     // Each progress box shown: its text, its total and the last step it was
     // told of; the box is cancelled when that reaches cancelAt.
     struct Progress {
@@ -78,10 +79,11 @@ public:
         progressBoxes.push_back({text, total});
         return std::make_unique<Box>(*this, progressBoxes.size() - 1);
     }
-    std::string saveFileName(const std::string&, const std::string& suggestedPath, const std::string&,
+    std::string saveFileName(const std::string&, const std::string& suggestedPath, const std::string& filter,
                              const std::string&) override
     {
         fileDialogs.push_back(suggestedPath);
+        fileFilters.push_back(filter);
         if (fileNames.empty())
             return {};
         std::string s = fileNames.front();

@@ -143,10 +143,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "run 1: start=placed end=limit steps=47 pauses=46 centre=23,5 heading=0,1 startRow=19"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Trace, NoBlueBorderCellGivesTheMessageOnStandardError)
+TEST_F(Trace, NoBlueBorderCellGivesTheMessageOnStandardErrorAndStatusThree)
 {
     const std::string path = image(imageBytes({{10, 10}}));
-    ASSERT_EQ(trace({path}), 0);
+    ASSERT_EQ(trace({path}), 3);
     EXPECT_EQ(out.str(), "run 1: start=none end=start steps=1 pauses=0 centre=0,0 heading=0,0 startRow=-1\n"
                              + rows({{{10, 10}, 'B'}}));
     EXPECT_EQ(err.str(), "You should have at least 2 blue edge pixels with a semi-continuous path between them.\n");
@@ -247,7 +247,7 @@ TEST_F(Trace, TheImageIsReadOnceForAllRuns)
     // The first run has no start and says so; the file goes at that moment.
     OnFirstWrite sink([&] { QFile::remove(QString::fromStdString(path)); });
     std::ostream messages(&sink);
-    ASSERT_EQ(traceCommand({"--runs", "2", path}, out, messages), 0);
+    ASSERT_EQ(traceCommand({"--runs", "2", path}, out, messages), 3);
     const std::string run = "start=none end=start steps=1 pauses=0 centre=0,0 heading=0,0 startRow=-1\n"
                             + rows({{{10, 10}, 'B'}});
     EXPECT_EQ(out.str(), "run 1: " + run + "run 2: " + run);
@@ -316,7 +316,7 @@ TEST_F(Trace, BadArgumentsAreRefusedWithStatusTwo)
         {"--runs", "2x", path},
         {"--runs", "99999999999999999999999", path},
         {"--what", path},
-        {path, path},
+        {"--png", dir.filePath("out.png").toStdString(), path, path},
         {"--png"},
         {path, "--png"},
         {"--png", "", path},
@@ -401,6 +401,8 @@ TEST_P(TraceRefusesOutput, WithStatusTwoTheReasonAndNoFileWritten)
     ASSERT_EQ(::symlink("image.txt", (folder + "/link.txt").c_str()), 0);
     ASSERT_EQ(::symlink("old.png", (folder + "/link.png").c_str()), 0);
     ASSERT_EQ(::symlink("new.png", (folder + "/to-new.png").c_str()), 0); // leads to nothing yet
+    ASSERT_EQ(::symlink("image.txt", (folder + "/image.csv").c_str()), 0);
+    ASSERT_EQ(::symlink("old.png", (folder + "/old.svg").c_str()), 0);
     const auto expand = [&](std::string text) {
         for (std::size_t at; (at = text.find('@')) != std::string::npos;)
             text.replace(at, 1, folder + "/");
@@ -440,6 +442,10 @@ INSTANTIATE_TEST_SUITE_P(
                       "--gif would replace the --png picture (\"@link.png\")"},
         RefusedOutput{"GifIsALinkToTheNewPng", {"--png", "@new.png", "--gif", "@to-new.png", "IMAGE"},
                       "--gif would replace the --png picture (\"@to-new.png\")"},
+        RefusedOutput{"ContourIsALinkToTheImage", {"--contour", "@image.csv", "IMAGE"},
+                      "--contour would replace the image it reads (\"@image.csv\")"},
+        RefusedOutput{"ContourIsALinkToThePng", {"--png", "@old.png", "--contour", "@old.svg", "IMAGE"},
+                      "--contour would replace the --png picture (\"@old.svg\")"},
         RefusedOutput{"PngTwice", {"--png", "@a.png", "--png", "@b.png", "IMAGE"}, "--png is given twice"},
         RefusedOutput{"GifTwice", {"--gif", "@a.gif", "--gif", "@b.gif", "IMAGE"}, "--gif is given twice"},
         RefusedOutput{"RunsTwice", {"--runs", "1", "--png", "@a.png", "--runs", "2", "IMAGE"}, "--runs is given twice"},
@@ -489,7 +495,7 @@ TEST_F(Trace, APicturesPathThatTouchesNoBorderGivesTheNoStartMessage)
 {
     const GridSize size{30, 25};
     const std::string path = image(pictureBytes(size, {{12, 14}, {12, 15}}), "inner.bmp");
-    ASSERT_EQ(tracePictures({path}), 0);
+    ASSERT_EQ(tracePictures({path}), 3);
     EXPECT_EQ(out.str(), "run 1: start=none end=start steps=1 pauses=0 centre=0,0 heading=0,0 startRow=-1\n"
                              + rows(size, {{{12, 14}, 'B'}, {{12, 15}, 'B'}}));
     EXPECT_EQ(err.str(), messageString(Message::of(Message::Kind::NoStart)) + "\n");

@@ -5,6 +5,9 @@
 #include <QApplication>
 #include <QInputDialog>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMouseEvent>
@@ -72,6 +75,29 @@ TEST(QtDialogsTest, MessageBoxesHaveNoTitleNoIconAndTheirDefaultAndEscapeButtons
         });
         EXPECT_EQ(dialogs.message(Message::ofText("unsaved.dat: No space left on device"), a.buttons), a.answer);
     }
+}
+
+// A name typed without a suffix takes the suffix of the filter chosen.
+TEST(QtDialogsTest, TheFileDialogsFilterChosenGivesTheSuffix)
+{
+    QtDialogs dialogs;
+    const QString folder = QDir::tempPath();
+    whenOpen([](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        ASSERT_NE(types, nullptr);
+        ASSERT_EQ(types->count(), 2);
+        // As the combo box says a choice of the user's.
+        types->setCurrentIndex(1);
+        emit types->activated(1);
+        emit types->textActivated(types->itemText(1));
+        dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("contour"));
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    const std::string chosen = dialogs.saveFileName("Export Picture", QDir(folder).filePath("image.png").toStdString(),
+                                                    "PNG pictures (*.png);;CSV contours (*.csv)", "png");
+    EXPECT_EQ(chosen, QDir(folder).filePath("contour.csv").toStdString());
 }
 
 TEST(QtDialogsTest, TheInputBoxOffersTheDefaultAndACancelGivesEmptyText)

@@ -13,6 +13,7 @@
 #include <QListWidget>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QSvgRenderer>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -283,6 +284,37 @@ TEST_F(Shortcuts, CtrlEExportsTheCanvasAsAPicture)
     keys(Qt::Key_E, Qt::ControlModifier);
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_NE(dialogs.messages[0].find("no-such-folder"), std::string::npos) << dialogs.messages[0];
+}
+
+// Ctrl+E offers the contour kinds beside PNG, and the suffix of the name
+// chosen picks the writer: the last run's contour as CSV, JSON or SVG.
+TEST_F(Shortcuts, CtrlEWritesTheLastRunsContourByTheSuffixChosen)
+{
+    recordImage("star", {390});
+    openActive();
+    key(Qt::Key_Space);
+    const std::map<std::string, std::string> written = [&] {
+        std::map<std::string, std::string> bytes;
+        for (const char* kind : {"csv", "json", "svg"}) {
+            const QString out = dir.filePath(QStringLiteral("star.%1").arg(QLatin1String(kind)));
+            dialogs.fileNames = {out.toStdString()};
+            keys(Qt::Key_E, Qt::ControlModifier);
+            QFile f(out);
+            EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << kind;
+            bytes[kind] = f.readAll().toStdString();
+        }
+        return bytes;
+    }();
+    EXPECT_TRUE(dialogs.messages.empty());
+    ASSERT_EQ(dialogs.fileFilters.size(), 3u);
+    EXPECT_EQ(dialogs.fileFilters[0],
+              "PNG pictures (*.png);;CSV contours (*.csv);;JSON contours (*.json);;SVG pictures (*.svg)");
+    // The one cell DarkGreen, then the 19 steps' centres.
+    const std::string head = "order,row,col,kind\n1,19,10,contact\n1,23,11,track\n";
+    EXPECT_EQ(written.at("csv").substr(0, head.size()), head);
+    EXPECT_EQ(std::count(written.at("csv").begin(), written.at("csv").end(), '\n'), 1 + 1 + 19);
+    EXPECT_NE(written.at("json").find("\"end\":\"limit\""), std::string::npos) << written.at("json");
+    EXPECT_TRUE(QSvgRenderer(QByteArray::fromStdString(written.at("svg"))).isValid());
 }
 
 // Exports go among the user's pictures, never at first among the images:

@@ -2,6 +2,7 @@
 
 #include "grid/cellgrid.h"
 
+#include <atomic>
 #include <cstddef>
 
 namespace disctrace {
@@ -140,9 +141,16 @@ void Disc::setBodyShown(bool shown)
 void Disc::newLook()
 {
     // Unique among all discs: a copy keeps its version only while it looks
-    // like the disc it came from.
-    static std::uint64_t versions = 1;
-    lookVersion_ = ++versions;
+    // like the disc it came from. Discs on several threads draw from one
+    // count, each thread a block at a time, so that a step shares nothing.
+    constexpr std::uint64_t block = std::uint64_t(1) << 32;
+    static std::atomic<std::uint64_t> blocks{1};
+    thread_local std::uint64_t next = 0, end = 0;
+    if (next == end) {
+        next = blocks.fetch_add(1, std::memory_order_relaxed) * block;
+        end = next + block;
+    }
+    lookVersion_ = next++;
 }
 
 void Disc::changed(int ringCell)

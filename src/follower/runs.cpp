@@ -1,5 +1,7 @@
 #include "follower/runs.h"
 
+#include "follower/runcontour.h"
+
 namespace disctrace {
 
 const char* runEndName(RunEnd end)
@@ -27,9 +29,22 @@ void RunEngine::noteCell(int index)
 {
     if (recording_)
         record_.noteCell(grid_, index);
+    if (collecting_)
+        collecting_->noteCell(index, grid_.state(index));
 }
 
-void RunEngine::noteResize() { record_.finish(); }
+void RunEngine::noteResize()
+{
+    record_.finish();
+    if (collecting_)
+        collecting_->noteNewImage(grid_);
+}
+
+void RunEngine::setContourCollector(ContourCollector* collector)
+{
+    contour_ = collector;
+    collecting_ = depth_ > 0 ? collector : nullptr;
+}
 
 RunEngine::PauseMark RunEngine::pauseMark() const
 {
@@ -56,6 +71,8 @@ void RunEngine::stepEnded(const RunResult& result)
 {
     if (recording_)
         record_.endStep(disc_);
+    if (collecting_)
+        collecting_->noteStep(disc_.centre());
     setStatus({RunStatus::Phase::Running, RunEnd::Start, result.steps, result.pauses});
 }
 
@@ -93,9 +110,17 @@ RunResult RunEngine::run()
     }
     ++depth_;
     ++runsBegun_;
+    if (contour_) {
+        collecting_ = contour_;
+        contour_->begin(grid_, disc_.centre());
+    }
     setStatus({RunStatus::Phase::Running, RunEnd::Start, 0, 0});
     const RunResult result = follow();
+    if (collecting_)
+        collecting_->end(grid_, disc_.contactRadius(), result.end);
     --depth_;
+    if (depth_ == 0)
+        collecting_ = nullptr;
     if (depth_ == 0) {
         stopping_ = false;
         record_.finish();

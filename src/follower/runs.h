@@ -14,6 +14,8 @@
 
 namespace disctrace {
 
+class ContourCollector;
+
 // How a following run ended.
 enum class RunEnd {
     Start,   // a forward move came back onto the start centre
@@ -26,6 +28,7 @@ enum class RunEnd {
     Loop     // the state after a step came back: the run could only repeat
 };
 
+// The end as "trace" and the contour files spell it: "start", "limit", ...
 const char* runEndName(RunEnd end);
 
 struct [[nodiscard]] RunResult {
@@ -133,6 +136,13 @@ public:
     // The grid changed its size: the frames so far are of the old one.
     void noteResize();
 
+    // The collector the runs tell of their painting and steps, or none; see
+    // ContourCollector. It outlives the engine or is taken off first.
+    void setContourCollector(ContourCollector* collector);
+    // Whether the record or a collector would hear of each cell a run
+    // paints.
+    bool hearsCells() const { return recording_ || contour_; }
+
     const RunStatus& status() const { return status_; }
     // The image has changed: the status line has nothing more to say.
     void clearStatus() { setStatus({}); }
@@ -177,6 +187,8 @@ private:
     RunRecord record_;
     bool recording_ = true;
     RunStatus status_;
+    ContourCollector* contour_ = nullptr;    // attached
+    ContourCollector* collecting_ = nullptr; // contour_ while a run is under way
     // The colours the loop watch compares, kept by the grid while a run is
     // under way.
     GridHash gridHash_;

@@ -30,7 +30,7 @@ Tracer::Tracer(std::unique_ptr<AbstractImageFolder> folder, Dialogs& dialogs, Cl
     watchGrid();
 }
 
-void Tracer::watchGrid() { grid_.setObserver(imageObserver_ || runs_.recording() ? this : nullptr); }
+void Tracer::watchGrid() { grid_.setObserver(imageObserver_ || runs_.hearsCells() ? this : nullptr); }
 
 void Tracer::setObservers(ImageObserver* image, DiscObserver* disc)
 {

@@ -186,6 +186,13 @@ public:
     bool stopping() const { return runs_.stopping(); }
     int runDepth() const { return runs_.depth(); }
     void setStepHook(std::function<void()> hook) { runs_.setStepHook(std::move(hook)); }
+    // The collector of the last run's contour and track, or none (the
+    // default, which costs the runs nothing); see ContourCollector.
+    void setContourCollector(ContourCollector* collector)
+    {
+        runs_.setContourCollector(collector);
+        watchGrid();
+    }
 
     WriteResult save() { return document_.save(grid_); }
     WriteResult saveTo(const std::string& fileName) { return document_.saveTo(fileName, grid_); }
@@ -222,8 +229,9 @@ private:
     // The grid's changes pass through to the record on their way to the view.
     void cellChangedFrom(int index, CellState was) final;
     void sizeChanged() final;
-    // The grid is watched only while a view or the record hears of its
-    // changes: with neither, a run tells nobody of each cell.
+    // The grid is watched only while a view, the record or a contour
+    // collector hears of its changes: with none, a run tells nobody of
+    // each cell.
     void watchGrid();
     // The start at that cell, heading forward: the centre R cells from it
     // on the side away from the disc's left, shown.

@@ -43,6 +43,8 @@ enum class FailureReason {
     TextImageSize, // a text image holds only GridSize{}
     PngEncoderFailed,
     GifEncoderFailed, // the encoder's reason in systemReason
+    SvgGeneratorFailed,
+    NotAContourKind, // its suffix names no kind of contour file
     // Of a folder to keep the images in:
     NotAFolder,
     NoSuchFolder,

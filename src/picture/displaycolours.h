@@ -43,6 +43,8 @@ constexpr Rgb cellColour(CellState state)
 // the rest of the body ring (orange).
 inline constexpr Rgb Red = rgb(255, 0, 0);
 inline constexpr Rgb Orange = rgb(255, 127, 0);
+// The track of the disc's centre in a contour picture.
+inline constexpr Rgb TrackColour = rgb(255, 0, 255);
 
 // How a shown ring cell is outlined: its colour, and its border's width in
 // pixels of a 24-pixel cell.

@@ -7,7 +7,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QPainter>
 
 #include <fcntl.h>
 #include <gif_lib.h>
@@ -68,14 +67,74 @@ QString GifEncoder::fail(const QString& why)
     return problem_;
 }
 
+int GifEncoder::paletteIndex(unsigned int colour)
+{
+    const auto found = std::find(palette_.begin(), palette_.end(), colour);
+    if (found != palette_.end())
+        return int(found - palette_.begin());
+    if (palette_.size() == maxColours)
+        return -1;
+    palette_.push_back(colour);
+    return int(palette_.size()) - 1;
+}
+
+QString GifEncoder::tooManyColours()
+{
+    return fail(QCoreApplication::translate("Messages", "the pictures have more than %1 colours").arg(maxColours));
+}
+
 QString GifEncoder::addFrame(const QImage& frame, const QRect& changedArea)
 {
     if (!problem_.isEmpty())
         return problem_;
     const QImage rgb = frame.format() == QImage::Format_RGB32 ? frame : frame.convertToFormat(QImage::Format_RGB32);
+    // The canvas has a handful of colours, so the last one found is the
+    // likeliest next.
+    unsigned int lastColour = 0xffffffffu;
+    unsigned char lastIndex = 0;
+    return encodeFrame(rgb.size(), changedArea, [&](int y, int left, int width, unsigned char* row) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y)) + left;
+        for (int x = 0; x < width; ++x) {
+            const unsigned int colour = line[x] & 0xffffffu;
+            if (colour != lastColour) {
+                const int index = paletteIndex(colour);
+                if (index < 0)
+                    return false;
+                lastColour = colour;
+                lastIndex = (unsigned char)index;
+            }
+            row[x] = lastIndex;
+        }
+        return true;
+    });
+}
+
+QString GifEncoder::addFrame(const IndexPicture& frame, const QRect& changedArea, const std::array<Rgb, inkCount>& colours)
+{
+    if (!problem_.isEmpty())
+        return problem_;
+    // Each ink's index, found when the ink is first met, so that the
+    // palette grows in the order of the colours a scan meets.
+    std::array<int, inkCount> indexOf;
+    indexOf.fill(-1);
+    return encodeFrame(frame.size(), changedArea, [&](int y, int left, int width, unsigned char* row) {
+        const unsigned char* line = frame.line(y) + left;
+        for (int x = 0; x < width; ++x) {
+            int& index = indexOf[line[x]];
+            if (index < 0 && (index = paletteIndex(colours[line[x]])) < 0)
+                return false;
+            row[x] = (unsigned char)index;
+        }
+        return true;
+    });
+}
+
+template <typename ToIndices>
+QString GifEncoder::encodeFrame(QSize size, const QRect& changedArea, ToIndices&& toIndices)
+{
     const bool first = frames_ == 0;
     if (first) {
-        size_ = rgb.size();
+        size_ = size;
         int error = 0;
         gif_ = std::make_unique<Gif>();
         gif_->file = EGifOpen(&bytes_, appendBytes, &error);
@@ -97,7 +156,7 @@ QString GifEncoder::addFrame(const QImage& frame, const QRect& changedArea)
             || EGifPutExtensionTrailer(gif_->file) == GIF_ERROR)
             return fail(gifError(gif_->file->Error));
         indices_.assign(std::size_t(size_.width()) * std::size_t(size_.height()), 0);
-    } else if (rgb.size() != size_) {
+    } else if (size != size_) {
         return fail(QCoreApplication::translate("Messages", "a frame of another size"));
     }
 
@@ -110,41 +169,37 @@ QString GifEncoder::addFrame(const QImage& frame, const QRect& changedArea)
     const int areaWidth = std::max(0, area.width());
     row_.resize(std::size_t(areaWidth));
     int top = h, bottom = -1, left = w, right = -1;
-    // The canvas has a handful of colours, so the last one found is the
-    // likeliest next.
-    unsigned int lastColour = 0xffffffffu;
-    unsigned char lastIndex = 0;
     for (int y = area.top(); y <= area.bottom(); ++y) {
-        const QRgb* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y)) + area.left();
-        for (int x = 0; x < areaWidth; ++x) {
-            const unsigned int colour = line[x] & 0xffffffu;
-            if (colour != lastColour) {
-                const auto found = std::find(palette_.begin(), palette_.end(), colour);
-                if (found == palette_.end()) {
-                    if (palette_.size() == maxColours)
-                        return fail(QCoreApplication::translate("Messages", "the pictures have more than %1 colours")
-                                        .arg(maxColours));
-                    palette_.push_back(colour);
-                }
-                lastColour = colour;
-                lastIndex = (unsigned char)(std::find(palette_.begin(), palette_.end(), colour) - palette_.begin());
-            }
-            row_[std::size_t(x)] = lastIndex;
-        }
+        if (!toIndices(y, area.left(), areaWidth, row_.data()))
+            return tooManyColours();
         unsigned char* kept = indices_.data() + std::size_t(y) * std::size_t(w) + std::size_t(area.left());
-        if (std::memcmp(kept, row_.data(), std::size_t(areaWidth)) == 0)
-            continue;
+        const unsigned char* now = row_.data();
+        int x0 = areaWidth, x1 = -1;
+        if (areaWidth > 64) {
+            if (std::memcmp(kept, now, std::size_t(areaWidth)) == 0)
+                continue;
+            for (x0 = 0; kept[x0] == now[x0];)
+                ++x0;
+            for (x1 = areaWidth - 1; kept[x1] == now[x1];)
+                --x1;
+            std::memcpy(kept + x0, now + x0, std::size_t(x1 - x0 + 1));
+        } else {
+            // A step's row, a few pixels long: kept in the same pass that
+            // finds where it changed.
+            for (int x = 0; x < areaWidth; ++x) {
+                if (kept[x] != now[x]) {
+                    x0 = std::min(x0, x);
+                    x1 = x;
+                    kept[x] = now[x];
+                }
+            }
+            if (x1 < 0)
+                continue;
+        }
         top = std::min(top, y);
         bottom = y;
-        int x0 = 0;
-        while (kept[x0] == row_[std::size_t(x0)])
-            ++x0;
-        int x1 = areaWidth - 1;
-        while (kept[x1] == row_[std::size_t(x1)])
-            --x1;
         left = std::min(left, area.left() + x0);
         right = std::max(right, area.left() + x1);
-        std::memcpy(kept, row_.data(), std::size_t(areaWidth));
     }
 
     // The rectangle that changed; a frame that changed nothing still holds
@@ -200,7 +255,10 @@ QByteArray GifEncoder::finish(QString* problem)
 QByteArray GifEncoder::takeBytes()
 {
     bytesTaken_ = true;
-    return std::exchange(bytes_, {});
+    QByteArray taken = std::exchange(bytes_, {});
+    // The next bytes come in as many: room for them at once, not grown.
+    bytes_.reserve(taken.size());
+    return taken;
 }
 
 QByteArray GifEncoder::paletteBytes(const std::vector<unsigned int>& palette)
@@ -340,10 +398,10 @@ private:
     bool committed_ = false;
 };
 
-// One picture, kept from frame to frame: the cells the run changed since the
-// last frame, heard as the tracer's image observer, and the ring squares
-// when the disc moved or changed its look are drawn again and handed to the
-// encoder, so a frame costs what the step changed. Past keptBytes the bytes
+// One picture of inks, kept from frame to frame: the cells the run changed
+// since the last frame, heard as the tracer's image observer, and the ring
+// squares when the shown ones moved or changed their look are drawn again
+// and handed to the encoder, so a frame costs what the step changed. Past keptBytes the bytes
 // are written as they come.
 class TraceGif : public AnimationWriter {
 public:
@@ -360,31 +418,35 @@ public:
     void endRehearsal() override
     {
         encoder_ = std::make_unique<GifEncoder>(delayMs_, encoder_->palette());
-        picture_ = QImage();
+        picture_ = IndexPicture();
         rehearsed_ = true;
     }
-    void cellChanged(int index) override { changed_.include(index / width_, index % width_); }
+    void cellChanged(int index) override
+    {
+        const int row = index / width_;
+        include(row, index - row * width_);
+    }
     void addFrame(const Tracer& tracer) override
     {
         if (!problem_.empty())
             return;
         QRect changed;
         if (picture_.isNull()) {
-            picture_ = renderRunPicture(tracer.grid(), tracer.disc());
+            picture_ = renderRunIndexPicture(tracer.grid(), tracer.disc());
             width_ = tracer.grid().size().width;
             changed = picture_.rect();
+            shownRings_ = rings_.of(tracer.disc());
         } else {
-            if (!(shown_.centre() == tracer.disc().centre() && shown_.looksLike(tracer.disc())))
-                for (const Disc* disc : {static_cast<const Disc*>(&shown_), &tracer.disc()})
-                    for (const RingCell& r : disc->ringCells())
-                        if (r.look != RingLook::Hidden)
-                            changed_.include(r.at.row, r.at.col);
-            changed = repaint(tracer.grid(), tracer.disc(), changed_);
+            const std::vector<RingCell>& rings = rings_.of(tracer.disc());
+            if (rings != shownRings_) {
+                includeBox(shownRings_);
+                includeBox(rings);
+                shownRings_ = rings;
+            }
+            changed = repaint(tracer.grid(), tracer.disc().marginCells(), changed_);
         }
         changed_ = {};
-        shown_ = tracer.disc();
-        shown_.setObserver(nullptr);
-        encoder_->addFrame(picture_, changed);
+        encoder_->addFrame(picture_, changed, colours_);
         if (rehearsed_ || path_ != "-")
             pass();
         else
@@ -433,13 +495,40 @@ private:
                 : file_->write(bytes);
     }
 
+    // The box of the cells into changed_, as including each would.
+    void includeBox(const std::vector<RingCell>& cells)
+    {
+        if (cells.empty())
+            return;
+        int top = cells.front().at.row, bottom = top, left = cells.front().at.col, right = left;
+        for (const RingCell& r : cells) {
+            top = std::min(top, int(r.at.row));
+            bottom = std::max(bottom, int(r.at.row));
+            left = std::min(left, int(r.at.col));
+            right = std::max(right, int(r.at.col));
+        }
+        include(top, left);
+        include(bottom, right);
+    }
+    // As CellArea::include(), inline: the run reports every cell it paints.
+    void include(int row, int col)
+    {
+        if (changed_.isEmpty()) {
+            changed_ = {row, col, row, col};
+            return;
+        }
+        changed_.top = std::min(changed_.top, row);
+        changed_.left = std::min(changed_.left, col);
+        changed_.bottom = std::max(changed_.bottom, row);
+        changed_.right = std::max(changed_.right, col);
+    }
+
     // Draws the area again as a whole picture would show it; returns the
     // pixels that may have changed.
-    QRect repaint(const CellGrid& grid, const Disc& disc, const CellArea& area)
+    QRect repaint(const CellGrid& grid, int margin, const CellArea& area)
     {
         if (area.isEmpty())
             return {};
-        const int margin = disc.marginCells();
         const int cellPixels = pictureCellPixels(grid.size(), margin);
         const int origin = margin * cellPixels;
         // A square's outline is drawn inside it; a pixel more all round
@@ -448,14 +537,11 @@ private:
                                   (area.right - area.left + 1) * cellPixels, (area.bottom - area.top + 1) * cellPixels)
                                 .adjusted(-1, -1, 1, 1)
                                 .intersected(picture_.rect());
-        const PictureColours colours;
-        QPainter painter(&picture_);
-        painter.setClipRect(dirty);
-        painter.fillRect(dirty, colours.background);
+        picture_.fill(dirty, Ink::Background);
         // Every cell and square that may reach into dirty is drawn again, in
         // the order of a whole picture; the clip keeps the rest as it is.
-        paintModel(painter, grid, disc, dirty.adjusted(-1, -1, 1, 1), colours.cellBorder,
-                   PixelGeometry(grid, margin, cellPixels));
+        paintModelInks(picture_, grid, shownRings_, dirty.adjusted(-1, -1, 1, 1), dirty,
+                       PixelGeometry(grid, margin, cellPixels));
         return dirty;
     }
 
@@ -468,9 +554,13 @@ private:
     bool passed_ = false; // bytes have gone out
     bool cannotStream_ = false;
     std::unique_ptr<StreamedFile> file_;
-    QImage picture_;
+    IndexPicture picture_;
+    const std::array<Rgb, inkCount> colours_ = inkColours({});
     int width_ = 1;
-    Disc shown_; // the disc as the picture shows it
+    // The ring cells that show, as the picture shows them, and as the disc
+    // now stands.
+    std::vector<RingCell> shownRings_;
+    ShownRingCells rings_;
     CellArea changed_;
 };
 

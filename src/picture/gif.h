@@ -1,4 +1,5 @@
 #pragma once
+#include "picture/indexpicture.h"
 #include "picture/tracewriters.h"
 
 #include <QByteArray>
@@ -6,6 +7,7 @@
 #include <QRect>
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -43,6 +45,8 @@ public:
     // changed: only those pixels are converted and compared. The first frame
     // is taken whole whatever changed says.
     QString addFrame(const QImage& frame, const QRect& changed);
+    // The same for a picture of inks, each shown in its colour.
+    QString addFrame(const IndexPicture& frame, const QRect& changed, const std::array<Rgb, inkCount>& colours);
     // The whole file, or what takeBytes() left of it; empty with the reason
     // in problem when it failed, or when there was no frame.
     QByteArray finish(QString* problem);
@@ -63,6 +67,14 @@ public:
 
 private:
     QString fail(const QString& why);
+    QString tooManyColours();
+    // The colour's place in the palette, added when new; -1 when the
+    // palette is full.
+    int paletteIndex(unsigned int colour);
+    // Takes a frame whose rows toIndices(y, left, width, row) gives as
+    // palette indices, false when the palette can't hold their colours.
+    template <typename ToIndices>
+    QString encodeFrame(QSize size, const QRect& changed, ToIndices&& toIndices);
 
     int delayCs_;
     std::int64_t frames_ = 0;

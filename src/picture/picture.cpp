@@ -1,6 +1,7 @@
 #include "picture/picture.h"
 
 #include "follower/tracer.h"
+#include "picture/indexpicture.h"
 #include "grid/imagefolder.h"
 #include "texts/messages.h"
 
@@ -18,10 +19,6 @@
 
 namespace disctrace {
 
-namespace {
-
-// An outline drawn inside the square, so a thick border never spills onto
-// the neighbouring cells.
 void drawInsideOutline(QPainter& painter, const QRect& square, const QColor& colour, int width)
 {
     QPen pen(colour, width);
@@ -43,8 +40,6 @@ int ringBorderPixels(int borderWidth, int cellPixels)
     constexpr int designCellPixels = 24;
     return std::max(1, (borderWidth * cellPixels + designCellPixels / 2) / designCellPixels);
 }
-
-} // namespace
 
 QColor toQColor(Rgb c) { return QColor(redOf(c), greenOf(c), blueOf(c)); }
 
@@ -202,7 +197,7 @@ QString writePng(const QImage& image, const QString& path)
 
 std::string writeTracePng(const Tracer& tracer, const std::string& path)
 {
-    return writePngBytes(renderRunPicture(tracer.grid(), tracer.disc()), path);
+    return writePngBytes(renderRunIndexPicture(tracer.grid(), tracer.disc()).toImage(), path);
 }
 
 } // namespace disctrace

@@ -71,6 +71,13 @@ int pictureCellPixels(GridSize size, int marginCells);
 // and one pixel more for the last outline; 865 x 865 at 20 x 20.
 QSize pictureSize(GridSize size, int marginCells, int cellPixels);
 
+// An outline of width pixels drawn inside the square, so that a thick
+// border never spills onto the neighbouring cells; width 1 stays one whole
+// pixel at any scale.
+void drawInsideOutline(QPainter& painter, const QRect& square, const QColor& colour, int width);
+// A ring border's width on a cell of cellPixels.
+int ringBorderPixels(int borderWidth, int cellPixels);
+
 // Paints the cells and rings that meet dirty; the background is left alone.
 // Only the cells that meet dirty are visited. Whether the cells get their
 // borders goes by their size as the painter's scale shows them.

@@ -1,6 +1,7 @@
 #include "picture/qtpicturecodec.h"
 
 #include "picture/picturecheck.h"
+#include "picture/pngrows.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -15,6 +16,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string_view>
 
 #include <fcntl.h>
@@ -157,13 +159,17 @@ constexpr std::string_view readFormats[] = {"png", "jpeg", "bmp", "gif", "pbm", 
 // nor anything written to standard error are shown.
 class QuietDecoding {
 public:
-    explicit QuietDecoding(bool quiet) : quiet_(quiet)
+    // Pictures decode on several threads at once: the handler and standard
+    // error are the process's, taken by the first decoding and given back by
+    // the last, while each thread keeps its own messages.
+    explicit QuietDecoding(bool quiet) : quiet_(quiet), outerKept_(kept_), outerShowing_(showing_)
     {
-        previous_ = qInstallMessageHandler(&QuietDecoding::keep);
+        const std::lock_guard lock(mutex_);
+        if (users_++ == 0)
+            previous_ = qInstallMessageHandler(&QuietDecoding::keep);
         kept_ = &messages_;
         showing_ = !quiet_;
-        shownBy_ = previous_;
-        if (!quiet_)
+        if (!quiet_ || quietUsers_++ > 0)
             return;
         std::fflush(stderr);
         saved_ = ::dup(STDERR_FILENO);
@@ -175,15 +181,19 @@ public:
     }
     ~QuietDecoding()
     {
-        qInstallMessageHandler(previous_);
-        kept_ = nullptr;
-        if (!quiet_)
-            return;
-        std::fflush(stderr);
-        if (saved_ >= 0) {
-            ::dup2(saved_, STDERR_FILENO);
-            ::close(saved_);
+        const std::lock_guard lock(mutex_);
+        kept_ = outerKept_;
+        showing_ = outerShowing_;
+        if (quiet_ && --quietUsers_ == 0) {
+            std::fflush(stderr);
+            if (saved_ >= 0) {
+                ::dup2(saved_, STDERR_FILENO);
+                ::close(saved_);
+                saved_ = -1;
+            }
         }
+        if (--users_ == 0)
+            qInstallMessageHandler(previous_);
     }
     QuietDecoding(const QuietDecoding&) = delete;
     QuietDecoding& operator=(const QuietDecoding&) = delete;
@@ -200,19 +210,22 @@ private:
     {
         if (kept_)
             kept_->append(message);
-        if (showing_ && shownBy_)
-            shownBy_(type, context, message);
+        if (showing_ && previous_)
+            previous_(type, context, message);
         else if (showing_)
             std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
     }
 
-    // Decoding runs on one thread at a time: the handler is the process's.
-    static inline QStringList* kept_ = nullptr;
-    static inline QtMessageHandler shownBy_ = nullptr;
-    static inline bool showing_ = false;
+    static inline std::mutex mutex_;
+    static inline int users_ = 0;      // decodings under way
+    static inline int quietUsers_ = 0; // of them, those that silence standard error
+    static inline int saved_ = -1;     // standard error while silenced
+    static inline QtMessageHandler previous_ = nullptr;
+    static inline thread_local QStringList* kept_ = nullptr;
+    static inline thread_local bool showing_ = false;
     bool quiet_;
-    int saved_ = -1;
-    QtMessageHandler previous_ = nullptr;
+    QStringList* outerKept_;
+    bool outerShowing_;
     QStringList messages_;
 };
 
@@ -276,6 +289,12 @@ PictureRead QtPictureCodec::decode(const std::string& bytes, int maxSide) const
     }
     if (Failure problem = structureProblem(bytes, header.format); problem.failed()) {
         read.failure = std::move(problem);
+        return read;
+    }
+
+    // A PNG is judged row by row as it is decoded, never held whole.
+    if (header.format == "png" && readPngRows(bytes, read)) {
+        read.ok = true;
         return read;
     }
 

@@ -1,3 +1,4 @@
+#include "picture/pngrows.h"
 #include "program/trace.h"
 #include "session/folderlock.h"
 #include "session/imagehome.h"
@@ -10,14 +11,23 @@
 #include <QFile>
 #include <QIcon>
 #include <QLocale>
+#include <QPixmap>
 #include <QStandardPaths>
 #include <QTranslator>
 
+#include <fontconfig/fontconfig.h>
+
+#include <cerrno>
 #include <cstring>
 #include <iostream>
+#include <streambuf>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -46,12 +56,63 @@ bool asksForText(int argc, char** argv)
     return false;
 }
 
+// Writes straight to a file descriptor, every byte or a failed stream.
+class DescriptorBuffer : public std::streambuf {
+public:
+    explicit DescriptorBuffer(int fd) : fd_(fd) {}
+
+protected:
+    int_type overflow(int_type c) override
+    {
+        if (traits_type::eq_int_type(c, traits_type::eof()))
+            return traits_type::not_eof(c);
+        const char byte = traits_type::to_char_type(c);
+        return writeAll(&byte, 1) ? c : traits_type::eof();
+    }
+    std::streamsize xsputn(const char* s, std::streamsize n) override { return writeAll(s, n) ? n : 0; }
+
+private:
+    bool writeAll(const char* s, std::streamsize n)
+    {
+        while (n > 0) {
+            const ssize_t done = ::write(fd_, s, std::size_t(n));
+            if (done < 0 && errno == EINTR)
+                continue;
+            if (done <= 0)
+                return false;
+            s += done;
+            n -= done;
+        }
+        return true;
+    }
+    int fd_;
+};
+
+// "disctrace trace" on the process's streams. Its messages go to a copy of
+// standard error, which a picture's decoding on another thread silences
+// while it runs.
+int traceMain(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv); // for Qt's image plugins, from any thread
+    const int errFd = ::dup(STDERR_FILENO);
+    DescriptorBuffer errBuffer(errFd >= 0 ? errFd : STDERR_FILENO);
+    std::ostream err(&errBuffer);
+    winsize size{};
+    const bool terminal = ::isatty(STDERR_FILENO) == 1;
+    const int columns = terminal && ::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 ? size.ws_col : 80;
+    const int status = disctrace::traceProgram(std::vector<std::string>(argv + 2, argv + argc),
+                                               {std::cout, err, &std::cin, terminal, columns});
+    if (errFd >= 0)
+        ::close(errFd);
+    return status;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc > 1 && std::strcmp(argv[1], "trace") == 0)
-        return disctrace::traceProgram(std::vector<std::string>(argv + 2, argv + argc), std::cout, std::cerr);
+        return traceMain(argc, argv);
 
     QCoreApplication::setApplicationName(QStringLiteral("disctrace"));
     QCoreApplication::setApplicationVersion(QStringLiteral(DISCTRACE_VERSION));
@@ -63,6 +124,9 @@ int main(int argc, char** argv)
         return 0;
     }
 
+    // Fontconfig reads its configuration and caches while the platform
+    // plugin loads and connects; the window's first text would wait for it.
+    std::jthread fontConfiguration([] { FcInit(); });
     QApplication app(argc, argv);
     // The words in the user's language, when a translation is there for it:
     // disctrace_LANG.qm in share/disctrace/translations of an installed
@@ -74,7 +138,10 @@ int main(int argc, char** argv)
             QCoreApplication::installTranslator(&translation);
             break;
         }
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/disctrace.png")));
+    // Decoded by libpng straight: Qt's image reader would first look
+    // through every image plugin, a good part of the start-up.
+    if (QFile icon(QStringLiteral(":/disctrace.png")); icon.open(QIODevice::ReadOnly))
+        QApplication::setWindowIcon(QIcon(QPixmap::fromImage(disctrace::decodePng(icon.readAll().toStdString()))));
     // Matches the installed share/applications/disctrace.desktop.
     QGuiApplication::setDesktopFileName(QStringLiteral("disctrace"));
     parser.process(app);
@@ -107,6 +174,7 @@ int main(int argc, char** argv)
     // holder may remove them: another window's write could be under way.
     if (lock.held())
         disctrace::ImageFolder(lock.folder()).removeStaleTemporaries();
+    fontConfiguration.join();
     // The window outlives every run: a run that was pausing when the window
     // closed unwinds before exec() returns.
     disctrace::MainWindow window(home.folder, dialogs, clock, pump, &lock);

@@ -1,82 +1,50 @@
 #include "program/trace.h"
 
-#include "follower/headless.h"
-#include "follower/tracer.h"
-#include "grid/picturecodec.h"
+#include "grid/imagefolder.h"
 #include "picture/exporters.h"
 #include "picture/qtpicturecodec.h"
-#include "texts/messages.h"
+#include "program/fileidentity.h"
+#include "program/tracebatch.h"
+#include "program/traceprogress.h"
+#include "program/tracewords.h"
 
-#include <QCommandLineOption>
-#include <QCommandLineParser>
-#include <QStringList>
+#include <QDir>
+#include <QFileInfo>
+#include <QThread>
 
 #include <cerrno>
-#include <charconv>
+#include <istream>
+#include <iterator>
 #include <map>
+#include <memory>
 #include <ostream>
+#include <sstream>
 #include <system_error>
 
-#include <sys/stat.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace disctrace {
 
 namespace {
 
-// The command's own words, translated in the context "Trace".
-std::string say(const char* source, std::initializer_list<std::string> args = {})
-{
-    return translated("Trace", source, args);
-}
+std::string say(const char* source, std::initializer_list<std::string> args = {}) { return traceSay(source, args); }
 
-const char* const usage = QT_TRANSLATE_NOOP("Trace",
-    "Usage: disctrace trace [--runs N] [--radius R] [--png OUT.png] [--gif OUT.gif [--delay MS]] [--summary]\n"
-    "       [--start anywhere|border] IMAGE\n"
-    "Reads IMAGE, a 20 x 20 image file (named .txt or .dat) or a picture of any\n"
-    "size up to 4096 x 4096, known by its content (PNG, JPEG, BMP, GIF, PBM, PGM,\n"
-    "PPM, XBM, TIFF, WebP; a pixel that is dark laid over white is a blue cell;\n"
-    "one cut short or damaged, or any other file, is refused with status 2),\n"
-    "and performs N Start/Next commands in a row (default 1)\n"
-    "with no pause, printing after each a line about the run and the grid, a\n"
-    "line a row: . white, B blue, g green, D DarkGreen. With --summary, only\n"
-    "the lines about the runs. With --png, also draws the grid and the disc\n"
-    "after the last run (or the image as read, when N is 0) into OUT.png as\n"
-    "the window shows them; with --png -, the picture goes to standard output\n"
-    "in place of the text. With --gif, also writes an animation of the last\n"
-    "run into OUT.gif: the picture before its first step, then one after each\n"
-    "step, MS milliseconds apart (default 100, rounded to hundredths of a\n"
-    "second and kept between 20 ms and 655.35 s); with --gif -, it goes to\n"
-    "standard output in place of the text. Writes no other file. N is at most\n"
-    "1000000. With --radius R, the disc's contact radius is R cells, a whole\n"
-    "number from 1 to 64 (default 4): it closes gaps of up to 2R - 2 cells.\n"
-    "With --start anywhere, an image whose border holds no blue cell is searched\n"
-    "from the bottom row up for one inside it, and the shape there is traced;\n"
-    "--start border, the default, searches the border only.\n");
-
-// More Start/Next commands than anyone waits for are a mistake.
-constexpr long maxRuns = 1000000;
-
-// No one to answer: the message goes to standard error.
+// No one to answer: the message goes to standard error, after the words
+// that name its image when there are several.
 class StderrDialogs : public Dialogs {
 public:
-    explicit StderrDialogs(std::ostream& err) : err_(err) {}
+    explicit StderrDialogs(std::ostream& err, std::string before = {}) : err_(err), before_(std::move(before)) {}
     Answer message(const Message& said, Buttons) override
     {
-        err_ << messageString(said) << '\n';
+        err_ << before_ << messageString(said) << '\n';
         return Answer::Ok;
     }
     std::string input(const Prompt&, const std::string&) override { return {}; }
 
 private:
     std::ostream& err_;
-};
-
-// The rehearsal of the runs says nothing: the runs say it once.
-class QuietDialogs : public Dialogs {
-public:
-    Answer message(const Message&, Buttons) override { return Answer::Ok; }
-    std::string input(const Prompt&, const std::string&) override { return {}; }
+    std::string before_;
 };
 
 // A report cut short by a full disk or a closed pipe must not pass for a
@@ -92,446 +60,89 @@ bool written(std::ostream& out, std::ostream& err)
     return false;
 }
 
-// The whole text as a whole number of 0 or more.
-template <class Number>
-bool readCount(const std::string& text, Number& value)
-{
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return ec == std::errc() && end == text.data() + text.size() && value >= 0;
-}
-
-// Where a path leads: the file it names, or, when there is none yet, the
-// folder it would be made in and its last name.
-struct FileIdentity {
-    bool exists = false;
-    dev_t device = 0;
-    ino_t inode = 0;
-    std::string name; // of a file that does not exist
-    bool known = false; // false: neither the file nor its folder could be looked at
-
-    bool operator==(const FileIdentity&) const = default;
-};
-
-// A link to nothing yet is followed as far as it leads: once the other
-// output has made its file, a write through the link lands there.
-FileIdentity identityOf(const std::string& path, int linksLeft = 40)
-{
-    FileIdentity id;
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0) {
-        id.exists = id.known = true;
-    } else {
-        const std::size_t slash = path.rfind('/');
-        const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-        if (linksLeft > 0 && ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-            std::string target(std::size_t(st.st_size) + 1, '\0');
-            const ssize_t size = ::readlink(path.c_str(), target.data(), target.size());
-            if (size > 0 && std::size_t(size) < target.size()) {
-                target.resize(std::size_t(size));
-                return identityOf(target[0] == '/' || slash == std::string::npos ? target : folder + target,
-                                  linksLeft - 1);
-            }
-        }
-        id.name = path.substr(slash == std::string::npos ? 0 : slash + 1);
-        id.known = ::stat(folder.c_str(), &st) == 0;
-    }
-    if (id.known) {
-        id.device = st.st_dev;
-        id.inode = st.st_ino;
-    }
-    return id;
-}
-
-// Whether writing to the output would write over that file: the same file,
-// or the same new file, reached by whatever spelling or link. Nothing is
-// known of a path that could not be looked at, nor of standard output.
-bool wouldReplace(const FileIdentity& output, const FileIdentity& file)
-{
-    return output.known && output == file;
-}
-
-
-// The options, named as the parser knows them. Arguments are taken as
-// Latin-1, a character a byte, so that any file name comes back as it was.
-const QString helpName = QStringLiteral("help");
-const QString runsName = QStringLiteral("runs");
-const QString radiusName = QStringLiteral("radius");
-const QString pngName = QStringLiteral("png");
-const QString gifName = QStringLiteral("gif");
-const QString delayName = QStringLiteral("delay");
-const QString summaryName = QStringLiteral("summary");
-const QString startName = QStringLiteral("start");
-
-std::string bytesOf(const QString& text) { return text.toLatin1().toStdString(); }
-
-TraceArguments refused(std::string reason, bool withUsage)
-{
-    TraceArguments read;
-    read.kind = TraceArguments::Kind::Refused;
-    read.refusal = {std::move(reason), withUsage};
-    return read;
-}
-
-TraceArguments unexpected(const std::string& argument)
-{
-    return refused(say(QT_TRANSLATE_NOOP("Trace", "unexpected argument \"%1\""), {argument}), true);
-}
-
-// Whether the argument is the option name, given with one dash or two and
-// perhaps "=" and a value.
-bool namesOption(const std::string& argument, const QString& name)
-{
-    if (argument.size() < 2 || argument[0] != '-')
-        return false;
-    const std::size_t from = argument[1] == '-' ? 2 : 1;
-    return bytesOf(name) == argument.substr(from, argument.find('=') - from);
-}
-
-} // namespace
-
-TraceArguments parseTraceArguments(const std::vector<std::string>& args)
-{
-    QCommandLineParser parser;
-    // "-runs" is "--runs", and "-h" the help's short name.
-    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    parser.addOptions({
-        QCommandLineOption(QStringList{QStringLiteral("h"), helpName}),
-        QCommandLineOption(runsName, QString(), QStringLiteral("N")),
-        QCommandLineOption(radiusName, QString(), QStringLiteral("R")),
-        QCommandLineOption(pngName, QString(), QStringLiteral("OUT.png")),
-        QCommandLineOption(gifName, QString(), QStringLiteral("OUT.gif")),
-        QCommandLineOption(delayName, QString(), QStringLiteral("MS")),
-        QCommandLineOption(summaryName),
-        QCommandLineOption(startName, QString(), QStringLiteral("WHERE")),
-    });
-    QStringList arguments{QStringLiteral("trace")};
-    for (const std::string& a : args)
-        arguments << QString::fromLatin1(a.data(), qsizetype(a.size()));
-    const bool parsed = parser.parse(arguments);
-
-    // Where each argument stands, so that of several faults the first is
-    // refused: an option, the value after one, or an argument of its own.
-    enum class Role { Option, Value, Positional };
-    std::vector<Role> roles(args.size(), Role::Positional);
-    for (std::size_t i = 0, optionsEnd = args.size(); i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (i > optionsEnd || roles[i] == Role::Value)
-            continue; // after "--" every argument is one of its own
-        if (a == "--") {
-            roles[i] = Role::Option;
-            optionsEnd = i;
-        } else if (a.size() > 1 && a[0] == '-') {
-            roles[i] = Role::Option;
-            const bool takesValue = namesOption(a, runsName) || namesOption(a, radiusName) || namesOption(a, pngName)
-                                    || namesOption(a, gifName) || namesOption(a, delayName)
-                                    || namesOption(a, startName);
-            if (takesValue && a.find('=') == std::string::npos && i + 1 < args.size())
-                roles[i + 1] = Role::Value;
-        }
-    }
-    // The place of the k-th option of that name, counted from 0.
-    const auto placeOf = [&](const QString& name, int k) {
-        for (std::size_t i = 0; i < args.size(); ++i)
-            if (roles[i] == Role::Option && (namesOption(args[i], name) || (name == helpName && namesOption(args[i], QStringLiteral("h"))))
-                && k-- == 0)
-                return i;
-        return args.size();
-    };
-
-    // The options in the order given, up to the first that is wrong.
-    TraceArguments read;
-    TraceOptions& o = read.options;
-    std::size_t faultAt = args.size() + 1; // after every argument: none yet
-    TraceArguments fault;
-    const auto wrong = [&](std::size_t at, TraceArguments what) {
-        if (at < faultAt) {
-            faultAt = at;
-            fault = std::move(what);
-        }
-    };
-    std::map<QString, int> seen;
-    for (QString name : parser.optionNames()) {
-        if (name == QLatin1String("h"))
-            name = helpName;
-        const int k = seen[name]++;
-        const std::size_t at = placeOf(name, k);
-        if (at > faultAt)
-            break;
-        // A value given to an option that takes none.
-        if ((name == helpName || name == summaryName) && at < args.size() && args[at].find('=') != std::string::npos) {
-            wrong(at, unexpected(args[at]));
-            break;
-        }
-        if (name == helpName) {
-            TraceArguments help;
-            help.kind = TraceArguments::Kind::Help;
-            wrong(at, help);
-            break;
-        }
-        const std::string option = "--" + bytesOf(name);
-        if (k > 0) {
-            wrong(at, refused(say(QT_TRANSLATE_NOOP("Trace", "%1 is given twice"), {option}), false));
-            break;
-        }
-        const QStringList values = parser.values(name);
-        const bool hasValue = !values.isEmpty();
-        const std::string value = hasValue ? bytesOf(values.constFirst()) : std::string();
-        if (name == runsName) {
-            if (!hasValue)
-                wrong(at, refused(say(QT_TRANSLATE_NOOP("Trace", "--runs needs a number")), true));
-            else if (!readCount(value, o.runs) || o.runs > maxRuns)
-                wrong(at,
-                      refused(say(QT_TRANSLATE_NOOP("Trace", "--runs needs a whole number from 0 to %1, not \"%2\""),
-                                  {std::to_string(maxRuns), value}),
-                              false));
-        } else if (name == radiusName) {
-            long radius = 0;
-            if (!hasValue)
-                wrong(at, refused(say(QT_TRANSLATE_NOOP("Trace", "--radius needs a number")), true));
-            else if (!readCount(value, radius) || radius < DiscShape::minRadius || radius > DiscShape::maxRadius)
-                wrong(at, refused(say(QT_TRANSLATE_NOOP("Trace", "--radius needs a whole number from %1 to %2, not \"%3\""),
-                                  {std::to_string(DiscShape::minRadius), std::to_string(DiscShape::maxRadius), value}),
-                              false));
-            else
-                o.radius = int(radius);
-        } else if (name == pngName || name == gifName) {
-            if (value.empty())
-                wrong(at, refused(say(QT_TRANSLATE_NOOP("Trace", "%1 needs a file name"), {option}), true));
-            (name == pngName ? o.pngPath : o.gifPath) = value;
-        } else if (name == delayName) {
-            if (!hasValue)
-                wrong(at, refused(say(QT_TRANSLATE_NOOP("Trace", "--delay needs a number of milliseconds")), true));
-            else if (!readCount(value, o.delayMs))
-                wrong(at,
-                      refused(say(QT_TRANSLATE_NOOP("Trace", "--delay needs a whole number of milliseconds, not \"%1\""),
-                                  {value}),
-                              false));
-            o.delayGiven = true;
-        } else if (name == summaryName) {
-            o.summary = true;
-        } else if (name == startName) {
-            if (!hasValue)
-                wrong(at, refused(say(QT_TRANSLATE_NOOP("Trace", "--start needs anywhere or border")), true));
-            else if (value == "anywhere" || value == "border")
-                o.startAnywhere = value == "anywhere";
-            else
-                wrong(at, refused(say(QT_TRANSLATE_NOOP("Trace", "--start takes anywhere or border, not \"%1\""),
-                                      {value}),
-                                  false));
-        }
-        if (faultAt <= args.size())
-            break;
-    }
-    // An option the parser does not know.
-    if (!parsed) {
-        const QStringList unknown = parser.unknownOptionNames();
-        for (std::size_t i = 0; i < args.size() && i < faultAt; ++i)
-            for (const QString& name : unknown)
-                if (roles[i] == Role::Option && namesOption(args[i], name))
-                    wrong(i, unexpected(args[i]));
-    }
-    // One image; an empty name is none.
-    for (std::size_t i = 0; i < args.size() && i < faultAt; ++i) {
-        if (roles[i] != Role::Positional)
-            continue;
-        if (!o.image.empty())
-            wrong(i, unexpected(args[i]));
-        else
-            o.image = args[i];
-    }
-    if (faultAt <= args.size())
-        return fault;
-    if (!parsed)
-        return refused(bytesOf(parser.errorText()), true);
-    if (o.image.empty())
-        return refused({}, true);
-    return read;
-}
-
-std::string runLine(const TraceRun& run)
-{
-    const Disc& d = run.tracer.disc();
-    const NextResult& r = run.result;
-    return "run " + std::to_string(run.number) + ": start=" + startOutcomeName(r.start) + " end="
-           + runEndName(r.run.end) + " steps=" + std::to_string(r.run.steps) + " pauses="
-           + std::to_string(r.run.pauses) + " centre=" + std::to_string(d.centre().row) + ','
-           + std::to_string(d.centre().col) + " heading=" + std::to_string(d.heading().forward.dRow) + ','
-           + std::to_string(d.heading().forward.dCol) + " startRow=" + std::to_string(run.tracer.startRow().value_or(-1));
-}
-
-int TraceOutcome::status() const
-{
-    switch (end) {
-    case End::Traced:
-        return 0;
-    case End::Refused:
-        return 2;
-    case End::Failed:
-    case End::Stopped:
-        break;
-    }
-    return 1;
-}
-
-namespace {
-
-TraceOutcome refusal(std::string reason, bool withUsage = false)
-{
-    return {TraceOutcome::End::Refused, {std::move(reason), withUsage}};
-}
-
-TraceOutcome failure(std::string reason) { return {TraceOutcome::End::Failed, {std::move(reason), false}}; }
-
-} // namespace
-
-TraceOutcome traceImage(const TraceOptions& options, const TraceTools& tools, Dialogs& dialogs,
-                        const std::function<bool(const TraceRun&)>& eachRun)
-{
-    const std::string& path = options.image;
-    const std::string& pngPath = options.pngPath;
-    const std::string& gifPath = options.gifPath;
-    const long runs = options.runs;
-    const bool wantsPng = !pngPath.empty();
-    const bool wantsGif = !gifPath.empty();
-    if ((wantsPng && !tools.writePicture) || (wantsGif && !tools.makeAnimation))
-        return refusal(say(QT_TRANSLATE_NOOP("Trace", "this build cannot draw pictures")));
-    if (options.delayGiven && !wantsGif)
-        return refusal(say(QT_TRANSLATE_NOOP("Trace", "--delay goes with --gif")), true);
-    // Two pictures in one stream could not be told apart.
-    if (pngPath == "-" && gifPath == "-")
-        return refusal(say(QT_TRANSLATE_NOOP("Trace", "only one of --png and --gif can be -")));
-    // Standard output is no file, and a file that is not there is no image
-    // to lose: neither is compared.
-    const auto fileOf = [](const std::string& output) {
-        return output.empty() || output == "-" ? FileIdentity{} : identityOf(output);
-    };
-    const FileIdentity pngFile = fileOf(pngPath);
-    const FileIdentity gifFile = fileOf(gifPath);
-    FileIdentity imageFile = identityOf(path);
-    if (!imageFile.exists)
-        imageFile = {};
-    const char* const replacesImage = QT_TRANSLATE_NOOP("Trace", "%1 would replace the image it reads (\"%2\")");
-    if (wouldReplace(pngFile, imageFile))
-        return refusal(say(replacesImage, {"--png", pngPath}));
-    if (wouldReplace(gifFile, imageFile))
-        return refusal(say(replacesImage, {"--gif", gifPath}));
-    if (wouldReplace(gifFile, pngFile))
-        return refusal(
-            say(QT_TRANSLATE_NOOP("Trace", "%1 would replace the --png picture (\"%2\")"), {"--gif", gifPath}));
-    // Read once: every run starts again from what was read. A text image by
-    // its name, any other file by its content.
-    const PictureCodec* codec = tools.codec;
-    const auto judge = [codec](std::string_view head, std::int64_t fileBytes) {
-        return judgePictureHead(codec, head, fileBytes);
-    };
-    const ImageRead image = isTextImageName(path) ? ImageFolder::readImage(path)
-                                                  : readPicture(ImageFolder::readFileBytes(path, judge), codec);
-    if (image.notAnImage)
-        return refusal(messageString(Message::of(Message::Kind::NotAnImage).withPath(path)));
-    if (!image.opened)
-        return refusal(say(QT_TRANSLATE_NOOP("Trace", "cannot open \"%1\": %2"), {path, reasonString(image.failure)}));
-
-    StillClock clock;
-    NoEvents pump;
-    Tracer tracer(std::string(), dialogs, clock, pump);
-    std::unique_ptr<AnimationWriter> animation = wantsGif ? tools.makeAnimation(options.delayMs) : nullptr;
-    if (animation) {
-        if (std::string problem = animation->open(gifPath); !problem.empty())
-            return failure(std::move(problem));
-    }
-
-    // The animation follows the last run from its reload on: a frame before
-    // its first step, then one after each. Without a report the runs are
-    // made as they would be, saying nothing.
-    const auto makeRuns = [&](Tracer& runner, bool report) {
-        runner.setUpRings();
-        (void)runner.setRadius(options.radius); // in range: the arguments were read
-        runner.setPauseCaption("0");
-        runner.setStartsAnywhere(options.startAnywhere);
-        // Nothing here plays a run back.
-        runner.setRecording(false);
-        for (long k = 1; k <= runs; ++k) {
-            NextResult r;
-            if (animation && k == runs) {
-                r.start = runner.reloadFrom(image);
-                animation->addFrame(runner);
-                runner.setObservers(animation.get(), nullptr);
-                runner.setStepHook([&] { animation->addFrame(runner); });
-                r.run = runner.run();
-                runner.setStepHook({});
-                runner.setObservers(nullptr, nullptr);
-            } else {
-                r = runner.startNextFrom(image);
-            }
-            if (report && !eachRun({k, r, runner}))
-                return false;
-        }
-        if (animation && runs == 0) {
-            (void)runner.reloadFrom(image);
-            animation->addFrame(runner);
-        }
-        return true;
-    };
-    if (animation && animation->rehearses()) {
-        QuietDialogs quiet;
-        Tracer rehearsal(std::string(), quiet, clock, pump);
-        makeRuns(rehearsal, false);
-        animation->endRehearsal();
-    }
-    if (!makeRuns(tracer, true))
-        return {TraceOutcome::End::Stopped, {}};
-    if (wantsPng && !wantsGif && runs == 0)
-        (void)tracer.reloadFrom(image); // an image without a start is drawn as it is
-    if (wantsPng) {
-        if (std::string problem = tools.writePicture(tracer, pngPath); !problem.empty())
-            return failure(std::move(problem));
-    }
-    if (animation) {
-        if (std::string problem = animation->write(gifPath); !problem.empty())
-            return failure(std::move(problem));
-    }
-    return {};
-}
-
-namespace {
-
 // What err is told of a refusal or a failure.
 void tell(std::ostream& err, const TraceRefusal& refusal)
 {
     if (!refusal.reason.empty())
         err << say(QT_TRANSLATE_NOOP("Trace", "disctrace trace: %1"), {refusal.reason}) << '\n';
     if (refusal.withUsage)
-        err << say(usage);
+        err << traceUsage();
 }
 
-} // namespace
-
-int traceCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-                 const PictureWriter& writePicture, const AnimationMaker& makeAnimation, const PictureCodec* codec)
+// One run as printed: its line and its grid, or its line of JSON.
+void print(std::ostream& out, const TraceRun& run, const TraceOptions& options)
 {
-    const TraceArguments read = parseTraceArguments(args);
-    if (read.kind == TraceArguments::Kind::Help) {
-        errno = 0;
-        out << say(usage) << std::flush;
-        return written(out, err) ? 0 : 1;
+    if (options.json) {
+        out << runJson(run, options.image, options.radius) << '\n';
+        return;
     }
-    if (read.kind == TraceArguments::Kind::Refused) {
-        tell(err, read.refusal);
-        return 2;
+    out << runLine(run) << '\n';
+    if (!options.summary)
+        out << gridText(run.tracer.grid());
+}
+
+// One image's status: its outcome's, or 3 when it was traced but a run found
+// no start.
+int statusOf(const TraceOutcome& outcome, bool startMissing)
+{
+    return outcome.end == TraceOutcome::End::Traced && startMissing ? 3 : outcome.status();
+}
+
+// An animation that counts its frames on the progress line as they come.
+class CountedAnimation : public AnimationWriter {
+public:
+    CountedAnimation(std::unique_ptr<AnimationWriter> writer, TraceProgress& progress, std::string path)
+        : writer_(std::move(writer)), progress_(progress), path_(std::move(path))
+    {
     }
+    std::string open(const std::string& path) override { return writer_->open(path); }
+    void addFrame(const Tracer& tracer) override
+    {
+        writer_->addFrame(tracer);
+        progress_.showFrames(++frames_, path_);
+    }
+    std::string write(const std::string& path) override
+    {
+        progress_.clear();
+        return writer_->write(path);
+    }
+    bool rehearses() const override { return writer_->rehearses(); }
+    void endRehearsal() override { writer_->endRehearsal(); }
+    void cellChanged(int index) override { writer_->cellChanged(index); }
+    void sizeChanged() override { writer_->sizeChanged(); }
+
+private:
+    std::unique_ptr<AnimationWriter> writer_;
+    TraceProgress& progress_;
+    std::string path_;
+    long long frames_ = 0;
+};
+
+// One image, as it always was: its report as it comes.
+int traceAlone(const TraceArguments& read, const TraceStreams& streams, TraceTools tools)
+{
     const TraceOptions& options = read.options;
+    std::ostream& out = streams.out;
+    std::ostream& err = streams.err;
     const bool pictureOnStdout = options.pngPath == "-" || options.gifPath == "-";
+    TraceProgress progress(err, streams.errIsTerminal && !read.inputs.quiet, streams.errColumns);
+    if (tools.makeAnimation && progress.isOn()) {
+        tools.makeAnimation = [maker = tools.makeAnimation, &progress, &options](long long delayMs) {
+            return std::make_unique<CountedAnimation>(maker(delayMs), progress, options.gifPath);
+        };
+    }
     StderrDialogs dialogs(err);
+    bool startMissing = false;
     const auto report = [&](const TraceRun& run) {
+        startMissing = startMissing || run.result.start == StartOutcome::None;
         if (pictureOnStdout)
             return true;
         errno = 0;
-        out << runLine(run) << '\n';
-        if (!options.summary)
-            out << gridText(run.tracer.grid());
+        print(out, run, options);
         return written(out, err);
     };
-    const TraceOutcome outcome = traceImage(options, {writePicture, makeAnimation, codec}, dialogs, report);
+    const TraceOutcome outcome = traceImage(options, tools, dialogs, report);
+    progress.clear();
     if (outcome.end != TraceOutcome::End::Traced) {
         tell(err, outcome.refusal);
         return outcome.status();
@@ -540,14 +151,204 @@ int traceCommand(const std::vector<std::string>& args, std::ostream& out, std::o
     out.flush();
     if (!written(out, err))
         return 1;
-    return 0;
+    return statusOf(outcome, startMissing);
+}
+
+// The paths of a list, one a line or each ended by NUL; empty ones are none.
+std::vector<std::string> pathsOf(const std::string& list, char end)
+{
+    std::vector<std::string> paths;
+    std::size_t begin = 0;
+    while (begin < list.size()) {
+        std::size_t stop = list.find(end, begin);
+        if (stop == std::string::npos)
+            stop = list.size();
+        if (stop > begin)
+            paths.push_back(list.substr(begin, stop - begin));
+        begin = stop + 1;
+    }
+    return paths;
+}
+
+// Reads the --from list: the images named there follow those given.
+std::optional<TraceRefusal> readList(const TraceInputs& inputs, std::istream* in, std::vector<std::string>& images)
+{
+    std::string list;
+    if (inputs.listPath == "-" && in) {
+        list.assign(std::istreambuf_iterator<char>(*in), std::istreambuf_iterator<char>());
+    } else {
+        const FileBytes file = ImageFolder::readFileBytes(inputs.listPath);
+        if (!file.opened)
+            return TraceRefusal{say(QT_TRANSLATE_NOOP("Trace", "cannot open \"%1\": %2"),
+                                    {inputs.listPath, reasonString(file.failure)}),
+                                false};
+        list = file.bytes;
+    }
+    for (std::string& path : pathsOf(list, inputs.listEndsWithNul ? '\0' : '\n'))
+        images.push_back(std::move(path));
+    return std::nullopt;
+}
+
+// The outputs of every image under --out-dir, in the order of the kinds,
+// or the refusal of any that can't be: a path that leads out of the
+// folder, an output that would replace an image, two that are one file.
+std::optional<TraceRefusal> placeOutputs(const std::vector<std::string>& images, const TraceInputs& inputs,
+                                         std::vector<std::vector<std::string>>& outputs)
+{
+    outputs.assign(images.size(), {});
+    if (inputs.outDir.empty())
+        return std::nullopt;
+    std::map<std::pair<dev_t, ino_t>, std::size_t> imageFiles;
+    for (std::size_t i = 0; i < images.size(); ++i)
+        if (const FileIdentity id = identityOf(images[i]); id.exists)
+            imageFiles.emplace(std::pair{id.device, id.inode}, i);
+    std::map<QString, std::size_t> byName;
+    std::map<std::pair<dev_t, ino_t>, std::size_t> byFile;
+    const auto twoInOne = [&](std::size_t first, std::size_t second, const std::string& output) {
+        return TraceRefusal{say(QT_TRANSLATE_NOOP("Trace", "\"%1\" and \"%2\" would both write \"%3\""),
+                                {images[first], images[second], output}),
+                            false};
+    };
+    for (std::size_t i = 0; i < images.size(); ++i) {
+        for (const std::string& kind : inputs.kinds) {
+            const std::string output = outputUnder(inputs.outDir, images[i], kind);
+            if (output.empty())
+                return TraceRefusal{say(QT_TRANSLATE_NOOP("Trace", "\"%1\" has .. in its path, which could lead out of --out-dir"),
+                                        {images[i]}),
+                                    false};
+            const auto [named, newName] = byName.emplace(QDir::cleanPath(QString::fromLocal8Bit(output)), i);
+            if (!newName)
+                return twoInOne(named->second, i, output);
+            if (const FileIdentity id = identityOf(output); id.exists) {
+                const std::pair file{id.device, id.inode};
+                if (const auto image = imageFiles.find(file); image != imageFiles.end())
+                    return TraceRefusal{say(QT_TRANSLATE_NOOP("Trace", "\"%1\" would replace the image \"%2\""),
+                                            {output, images[image->second]}),
+                                        false};
+                const auto [same, newFile] = byFile.emplace(file, i);
+                if (!newFile)
+                    return twoInOne(same->second, i, output);
+            }
+            outputs[i].push_back(output);
+        }
+    }
+    return std::nullopt;
+}
+
+// Many images, each traced into its report and told in order.
+int traceBatch(const TraceArguments& read, const TraceStreams& streams, const TraceTools& tools)
+{
+    const TraceInputs& inputs = read.inputs;
+    std::ostream& out = streams.out;
+    std::ostream& err = streams.err;
+    std::vector<std::string> images = inputs.images;
+    if (!inputs.listPath.empty()) {
+        if (const auto refusal = readList(inputs, streams.in, images)) {
+            tell(err, *refusal);
+            return 2;
+        }
+    }
+    std::vector<std::vector<std::string>> outputs;
+    if (const auto refusal = placeOutputs(images, inputs, outputs)) {
+        tell(err, *refusal);
+        return 2;
+    }
+
+    const auto traceOne = [&](std::size_t i) {
+        TraceOptions options = read.options;
+        options.image = images[i];
+        for (std::size_t k = 0; k < inputs.kinds.size(); ++k) {
+            const std::string& output = outputs[i][k];
+            const std::string& kind = inputs.kinds[k];
+            if (kind == "png")
+                options.pngPath = output;
+            else if (kind == "gif")
+                options.gifPath = output;
+            else
+                options.contourPaths.push_back(output);
+            (void)QDir().mkpath(QFileInfo(QString::fromLocal8Bit(output)).path());
+        }
+        const std::string named = say(QT_TRANSLATE_NOOP("Trace", "disctrace trace: %1: "), {images[i]});
+        std::ostringstream runs, said;
+        StderrDialogs dialogs(said, named);
+        bool startMissing = false;
+        const TraceOutcome outcome = traceImage(options, tools, dialogs, [&](const TraceRun& run) {
+            startMissing = startMissing || run.result.start == StartOutcome::None;
+            print(runs, run, options);
+            return true;
+        });
+        ImageReport report;
+        if (outcome.end != TraceOutcome::End::Refused && !options.json)
+            report.out = say(QT_TRANSLATE_NOOP("Trace", "image: %1"), {images[i]}) + '\n';
+        report.out += runs.str();
+        report.err = said.str();
+        if (!outcome.refusal.reason.empty())
+            report.err += named + outcome.refusal.reason + '\n';
+        report.status = statusOf(outcome, startMissing);
+        return report;
+    };
+
+    TraceProgress progress(err, streams.errIsTerminal && !inputs.quiet, streams.errColumns);
+    int status = 0;
+    const auto tellOne = [&](std::size_t, const ImageReport& report) {
+        status = worseStatus(status, report.status);
+        errno = 0;
+        out << report.out;
+        if (!report.out.empty())
+            out.flush();
+        if (!written(out, err)) {
+            status = worseStatus(status, 1);
+            return false;
+        }
+        if (!report.err.empty()) {
+            progress.clear();
+            err << report.err << std::flush;
+        }
+        return true;
+    };
+    const auto waiting = [&](const BatchProgress& batch) {
+        progress.showImages(batch.told, images.size(), images[batch.lastStarted]);
+    };
+    const int jobs = inputs.jobs > 0 ? inputs.jobs : std::max(1, QThread::idealThreadCount());
+    traceInOrder(images.size(), jobs, traceOne, tellOne, waiting);
+    progress.clear();
+    return status;
+}
+
+} // namespace
+
+int traceCommand(const std::vector<std::string>& args, const TraceStreams& streams, const TraceTools& tools)
+{
+    const TraceArguments read = parseTraceArguments(args);
+    if (read.kind == TraceArguments::Kind::Help) {
+        errno = 0;
+        streams.out << traceUsage() << std::flush;
+        return written(streams.out, streams.err) ? 0 : 1;
+    }
+    if (read.kind == TraceArguments::Kind::Refused) {
+        tell(streams.err, read.refusal);
+        return 2;
+    }
+    return read.inputs.isBatch() ? traceBatch(read, streams, tools) : traceAlone(read, streams, tools);
+}
+
+int traceCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                 const PictureWriter& writePicture, const AnimationMaker& makeAnimation, const PictureCodec* codec)
+{
+    return traceCommand(args, TraceStreams{out, err}, TraceTools{writePicture, makeAnimation, codec});
+}
+
+int traceProgram(const std::vector<std::string>& args, const TraceStreams& streams)
+{
+    const QtPictureCodec codec;
+    return traceCommand(args, streams,
+                        {exporterOf(ExportKind::Picture).writeTracePicture,
+                         exporterOf(ExportKind::Animation).makeTraceAnimation, &codec, streams.in});
 }
 
 int traceProgram(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
 {
-    const QtPictureCodec codec;
-    return traceCommand(args, out, err, exporterOf(ExportKind::Picture).writeTracePicture,
-                        exporterOf(ExportKind::Animation).makeTraceAnimation, &codec);
+    return traceProgram(args, TraceStreams{out, err});
 }
 
 } // namespace disctrace

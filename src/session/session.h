@@ -106,6 +106,7 @@ public:
     void setCodec(const PictureCodec* codec) { tracer_.setCodec(codec); }
     void setMaxOpenSide(int side) { tracer_.setMaxOpenSide(side); }
     void setRunObserver(RunObserver* run) { tracer_.setRunObserver(run); }
+    void setContourCollector(ContourCollector* collector) { tracer_.setContourCollector(collector); }
     // Start Anywhere, the user's choice: applies from the next start search.
     void setStartsAnywhere(bool on) { tracer_.setStartsAnywhere(on); }
     // The boxes and input boxes, which end the stroke under way first.

@@ -141,6 +141,9 @@ std::string reasonString(const Failure& failure)
     case FailureReason::PngEncoderFailed: return say(QT_TRANSLATE_NOOP("Messages", "the PNG encoder failed"));
     case FailureReason::GifEncoderFailed:
         return say(QT_TRANSLATE_NOOP("Messages", "the GIF encoder failed: %1"), {failure.systemReason});
+    case FailureReason::SvgGeneratorFailed: return say(QT_TRANSLATE_NOOP("Messages", "the SVG generator failed"));
+    case FailureReason::NotAContourKind:
+        return say(QT_TRANSLATE_NOOP("Messages", "its suffix is none of .csv, .json and .svg"));
     case FailureReason::NotAFolder: return say(QT_TRANSLATE_NOOP("Messages", "it is not a folder"));
     case FailureReason::NoSuchFolder: return say(QT_TRANSLATE_NOOP("Messages", "it does not exist"));
     case FailureReason::FolderPermissions: return say(QT_TRANSLATE_NOOP("Messages", "its permissions do not allow it"));

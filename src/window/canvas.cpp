@@ -1,5 +1,6 @@
 #include "window/canvas.h"
 
+#include "picture/indexpicture.h"
 #include "picture/picture.h"
 #include "session/session.h"
 
@@ -77,7 +78,7 @@ void Canvas::paintEvent(QPaintEvent* event)
 
 QImage Canvas::picture() const
 {
-    return renderPicture(shownGrid(), shownDisc(), pictureColours());
+    return renderIndexPicture(shownGrid(), shownDisc()).toImage(pictureColours());
 }
 
 void Canvas::showFrame(std::optional<RunFrame> frame)

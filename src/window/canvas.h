@@ -41,7 +41,7 @@ public:
     const Disc& shownDisc() const;
 
     // The whole canvas as it shows now, at full size, for the picture export:
-    // the frame played back, if one is.
+    // the frame played back, if one is; an 8-bit palette picture.
     QImage picture() const;
     // The colours the canvas draws the picture with.
     PictureColours pictureColours() const;

@@ -6,6 +6,7 @@
 #include "window/canvas.h"
 #include "window/clicklabel.h"
 #include "picture/qtpicturecodec.h"
+#include "picture/contourwriters.h"
 #include "picture/exporters.h"
 #include "picture/picture.h"
 #include "texts/runstatus.h"
@@ -329,9 +330,15 @@ QString MainWindow::askExportPath(const Exporter& exporter)
     QString suggested = folder.filePath(text(base + "." + suffix));
     if (QFileInfo(suggested) == QFileInfo(imagePath))
         suggested = folder.filePath(text(base + "-canvas." + suffix));
+    // A picture may also be the last run's contour, by the filter chosen or
+    // the suffix typed.
+    QStringList filters{tr(exporter.filter)};
+    if (exporter.kind == ExportKind::Picture)
+        for (const char* kind : contourKinds())
+            filters << tr(contourFilter(kind));
     const QString chosen =
         text(session_.dialogs().saveFileName(tr(exporter.command).toStdString(), suggested.toStdString(),
-                                             tr(exporter.filter).toStdString(), suffix));
+                                             filters.join(QStringLiteral(";;")).toStdString(), suffix));
     if (!chosen.isEmpty())
         exportFolder_ = QFileInfo(chosen).absolutePath();
     return chosen;
@@ -347,7 +354,14 @@ void MainWindow::exportAs(const Exporter& exporter)
 {
     if (exporter.kind == ExportKind::Picture) {
         const QString chosen = askExportPath(exporter);
-        if (!chosen.isEmpty())
+        if (chosen.isEmpty())
+            return;
+        const std::string path = QFile::encodeName(chosen).toStdString();
+        // The contour of the last run, drawn over the frame shown for SVG.
+        if (const std::optional<std::string> kind = contourKindOf(path))
+            tellExportProblem(text(
+                writeContourAs(*kind, canvas_->shownGrid(), canvas_->shownDisc(), contour_.contour(), path)));
+        else
             tellExportProblem(exporter.writePicture(canvas_->picture(), chosen));
         return;
     }
@@ -379,6 +393,7 @@ void MainWindow::startUp()
     fileListFrame_->move(twips(0, 600, 0, 0).topLeft());
     session_.setObservers(this, this, this);
     session_.setRunObserver(this);
+    session_.setContourCollector(&contour_);
     if (lock_ && lock_->held() && lock_->endedUnsaved())
         session_.startUpOfferingRestore(lock_->restoreFile());
     else

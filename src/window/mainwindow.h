@@ -1,4 +1,5 @@
 #pragma once
+#include "follower/runcontour.h"
 #include "grid/observer.h"
 #include "session/session.h"
 
@@ -121,7 +122,8 @@ private:
     // the tooltips that name them.
     void addCommands();
     void startUp();
-    // The export's file dialog, NAME.suffix in the image folder suggested;
+    // The export's file dialog, NAME.suffix in the image folder suggested,
+    // the picture's contour kinds offered beside it;
     // empty when cancelled.
     QString askExportPath(const Exporter& exporter);
     // A failed export's reason, in a box.
@@ -173,6 +175,9 @@ private:
     void autosaveWritten() override;
     void autosaveFailed() override;
 
+    // Before the session, which tells it of the runs: the contour of the
+    // last one, for the picture export's contour kinds.
+    ContourCollector contour_;
     Session session_;
     FolderLock* lock_ = nullptr;
     QString exportFolder_; // where the last export went; empty before the first

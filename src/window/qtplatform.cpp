@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTime>
 #include <QTimer>
 
@@ -68,8 +69,14 @@ std::string QtDialogs::saveFileName(const std::string& title, const std::string&
     QFileDialog dialog(parent_, QString::fromStdString(title));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilter(QString::fromStdString(filter));
+    dialog.setNameFilters(QString::fromStdString(filter).split(QStringLiteral(";;")));
     dialog.setDefaultSuffix(QString::fromStdString(defaultSuffix));
+    // A name typed without a suffix takes the one of the filter chosen.
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& chosen) {
+        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("\\(\\*\\.(\\w+)")).match(chosen);
+        if (m.hasMatch())
+            dialog.setDefaultSuffix(m.captured(1));
+    });
     dialog.selectFile(QString::fromStdString(suggestedPath));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
