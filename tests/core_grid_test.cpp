@@ -43,7 +43,6 @@ TEST(CellGrid, ClearMakesEverythingWhiteWithThinBorders)
     g.setState(0, Blue);
     g.setState(200, DarkGreen);
     g.setState(399, Green);
-    g.setBorderWidth(17, 5);
     g.clear();
     for (int i = 0; i < 400; ++i) {
         EXPECT_EQ(g.state(i), White) << i;

@@ -121,19 +121,16 @@ TEST_F(LoopEnd, EachChangingPauseBeginsTheWatchAgain)
 // of changes and, past its limit, by the checkpoint's whole copy alike.
 TEST(GridHash, CellsMatchTheCheckpointOnlyWhenEveryChangedCellCameBack)
 {
-    for (const std::size_t limit : {std::size_t(0), std::size_t(2)}) {
+    for (const std::size_t limit : {std::size_t(0), std::size_t(1)}) {
         SCOPED_TRACE("log limit " + std::to_string(limit));
         CellGrid grid;
         grid.resize({4, 3});
         grid.setState(5, Blue);
         GridHash hash;
         hash.setLogLimit(limit);
-        hash.rebuild(grid);
+        grid.setHash(&hash);
         const std::uint64_t atCheckpoint = hash.hash();
-        const auto set = [&](int i, CellState s) {
-            grid.setState(i, s);
-            hash.noteCell(i, s);
-        };
+        const auto set = [&](int i, CellState s) { grid.setState(i, s); };
         set(5, Green);
         set(5, DarkGreen);
         set(7, Blue);
@@ -181,12 +178,16 @@ struct LoopProperty : MemoryTracerFixture {
 // a loop has, since the last change, come back to a state it was in, so that
 // no end of its own could come; it is found within three times the steps of
 // that first repeat; and every run that ends otherwise would end so anyway.
+// Recorded, and with nothing recording or drawing, when the grid tells
+// nobody but the loop watch of its cells.
 TEST_F(LoopProperty, ARunEndsInALoopOnlyWhenItsStateCameBackAndSoonAfter)
 {
     SeededRandom rnd(7);
     int loops = 0, others = 0;
     for (int script = 0; script < 300; ++script) {
         SCOPED_TRACE("script " + std::to_string(script));
+        tracer.setRecording(script % 2 == 0);
+        ASSERT_EQ(tracer.grid().observer() != nullptr, tracer.recording());
         Cells cells;
         for (int k = rnd.between(0, 12); k > 0; --k)
             cells.push_back({rnd.between(k == 1 ? 19 : 5, 19), rnd.below(20)});

@@ -5,24 +5,33 @@
 // committed table tests/trace_digests.txt. Any change to a run, a grid, a
 // picture or an animation shows here as the cases whose digests moved.
 //
-// To write the table anew (only for a change meant to alter the outputs),
-// run this test with DISCTRACE_WRITE_DIGESTS set to the table's path.
+// A second table, tests/trace_radii_digests.txt, pins the same at radii 1,
+// 4 and 9, with and without --start anywhere, beside the digests of the
+// pixels the --png and --gif files decode to, which stay whatever way the
+// files are encoded.
+//
+// To write a table anew (only for a change meant to alter the outputs),
+// run its test with DISCTRACE_WRITE_DIGESTS set to the table's path.
 #include "seeded_random.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <gif_lib.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -149,19 +158,24 @@ struct Case {
     std::string name; // the file traced, in the case's folder
     QByteArray bytes;
     int runs = 1;
+    int radius = 0;         // 0: no --radius
+    bool anywhere = false;  // --start anywhere
 };
+
+Case readCase(const QDir& folder, const QString& file, int runs)
+{
+    QFile f(folder.filePath(file));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << file.toStdString();
+    return {file.toStdString(), f.readAll(), runs};
+}
 
 std::vector<Case> cases()
 {
     std::vector<Case> all;
     const QDir examples(QStringLiteral(DISCTRACE_EXAMPLES));
-    for (const QString& file : examples.entryList(QDir::Files, QDir::Name)) {
-        QFile f(examples.filePath(file));
-        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << file.toStdString();
-        const QByteArray bytes = f.readAll();
+    for (const QString& file : examples.entryList(QDir::Files, QDir::Name))
         for (int runs = 1; runs <= 4; ++runs)
-            all.push_back({file.toStdString(), bytes, runs});
-    }
+            all.push_back(readCase(examples, file, runs));
     SeededRandom rnd(20261224);
     for (int i = 0; i < 200; ++i) {
         const Shape s = makeShape(rnd, 20, 20);
@@ -173,6 +187,41 @@ std::vector<Case> cases()
         const Shape s = makeShape(rnd, rnd.between(3, 100), rnd.between(3, 100));
         const QByteArray bytes = picture(s, rnd, format);
         all.push_back({"picture" + std::to_string(i) + "." + format, bytes, rnd.between(1, 4)});
+    }
+    return all;
+}
+
+constexpr int radii[] = {1, 4, 9};
+
+// Every example and fixture at each radius, with and without the inner
+// start; then images and pictures of another seed, each at one of them.
+std::vector<Case> radiusCases()
+{
+    std::vector<Case> all;
+    for (const char* folderPath : {DISCTRACE_EXAMPLES, DISCTRACE_FIXTURES}) {
+        const QDir folder{QString::fromUtf8(folderPath)};
+        for (const QString& file : folder.entryList(QDir::Files, QDir::Name))
+            for (int radius : radii)
+                for (bool anywhere : {false, true}) {
+                    Case c = readCase(folder, file, 2);
+                    c.radius = radius;
+                    c.anywhere = anywhere;
+                    all.push_back(c);
+                }
+    }
+    SeededRandom rnd(20261225);
+    const char* const formats[] = {"png", "png", "png", "bmp", "ppm", "jpg"};
+    for (int i = 0; i < 300; ++i) {
+        const bool text = i % 3 == 0;
+        const char* format = formats[rnd.below(6)];
+        const Shape s = text ? makeShape(rnd, 20, 20) : makeShape(rnd, rnd.between(3, 90), rnd.between(3, 90));
+        Case c;
+        c.name = text ? "text" + std::to_string(i) + ".txt" : "picture" + std::to_string(i) + "." + format;
+        c.bytes = text ? textImage(s) : picture(s, rnd, format);
+        c.runs = rnd.between(1, 3);
+        c.radius = radii[i / 3 % 3];
+        c.anywhere = i / 9 % 2 == 1;
+        all.push_back(c);
     }
     return all;
 }
@@ -190,15 +239,92 @@ QByteArray fileDigest(const QString& path)
     return digest(f.readAll());
 }
 
-// One table line: name runs input status stdout stderr png gif.
+QByteArray imageBytes(const QImage& image)
+{
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    QByteArray bytes = QByteArray::number(argb.width()) + 'x' + QByteArray::number(argb.height()) + ':';
+    for (int y = 0; y < argb.height(); ++y)
+        bytes.append(reinterpret_cast<const char*>(argb.constScanLine(y)), argb.width() * 4);
+    return bytes;
+}
+
+// What the picture shows, pixel by pixel, however it is encoded.
+QByteArray pngPixelDigest(const QString& path)
+{
+    QImage image;
+    if (!image.load(path, "png"))
+        return "-";
+    return digest(imageBytes(image));
+}
+
+// Each frame's rectangle, its pixels and how long it shows, read with giflib:
+// what the animation shows, whatever palette it is written with.
+QByteArray gifPixelDigest(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return "-";
+    const QByteArray bytes = f.readAll();
+    struct Source {
+        const QByteArray* bytes;
+        int at = 0;
+    } source{&bytes};
+    auto input = [](GifFileType* gif, GifByteType* to, int n) {
+        auto* s = static_cast<Source*>(gif->UserData);
+        const int k = std::min(n, int(s->bytes->size()) - s->at);
+        std::memcpy(to, s->bytes->constData() + s->at, std::size_t(k));
+        s->at += k;
+        return k;
+    };
+    int error = 0;
+    GifFileType* gif = DGifOpen(&source, input, &error);
+    if (!gif)
+        return "unreadable";
+    if (DGifSlurp(gif) != GIF_OK || !gif->SColorMap) {
+        DGifCloseFile(gif, &error);
+        return "unreadable";
+    }
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    QByteArray pixels;
+    for (int k = 0; k < gif->ImageCount; ++k) {
+        const SavedImage& image = gif->SavedImages[k];
+        GraphicsControlBlock control{};
+        const int delay = DGifSavedExtensionToGCB(gif, k, &control) == GIF_OK ? control.DelayTime : -1;
+        const GifImageDesc& d = image.ImageDesc;
+        const ColorMapObject* map = d.ColorMap ? d.ColorMap : gif->SColorMap;
+        pixels.resize(qsizetype(d.Width) * d.Height * 3);
+        for (qsizetype i = 0; i < qsizetype(d.Width) * d.Height; ++i) {
+            const GifColorType c = map->Colors[image.RasterBits[i]];
+            pixels[3 * i] = char(c.Red);
+            pixels[3 * i + 1] = char(c.Green);
+            pixels[3 * i + 2] = char(c.Blue);
+        }
+        hash.addData(QByteArray::number(delay) + ' ' + QByteArray::number(d.Left) + ' ' + QByteArray::number(d.Top)
+                     + ' ' + QByteArray::number(d.Width) + ' ' + QByteArray::number(d.Height) + ':');
+        hash.addData(pixels);
+    }
+    const QByteArray size = QByteArray::number(gif->SWidth) + 'x' + QByteArray::number(gif->SHeight);
+    DGifCloseFile(gif, &error);
+    return size + ':' + hash.result().toHex();
+}
+
+// One table line: name runs [radius start] input status stdout stderr png
+// gif [png-pixels gif-pixels].
 QByteArray traced(const Case& c, const QDir& folder, QProcess& p)
 {
     const QString base = QString::fromStdString(c.name);
-    return QByteArray::fromStdString(c.name) + ' ' + QByteArray::number(c.runs) + ' ' + digest(c.bytes) + ' '
-           + (p.exitStatus() == QProcess::NormalExit ? QByteArray::number(p.exitCode()) : QByteArray("crashed"))
-           + ' ' + digest(p.readAllStandardOutput()) + ' ' + digest(p.readAllStandardError()) + ' '
-           + fileDigest(folder.filePath(base + QStringLiteral(".out.png"))) + ' '
-           + fileDigest(folder.filePath(base + QStringLiteral(".out.gif")));
+    const QString png = folder.filePath(base + QStringLiteral(".out.png"));
+    const QString gif = folder.filePath(base + QStringLiteral(".out.gif"));
+    QByteArray line = QByteArray::fromStdString(c.name) + ' ' + QByteArray::number(c.runs) + ' ';
+    if (c.radius > 0)
+        line += QByteArray::number(c.radius) + ' ' + (c.anywhere ? "anywhere " : "border ");
+    line += digest(c.bytes) + ' '
+            + (p.exitStatus() == QProcess::NormalExit ? QByteArray::number(p.exitCode()) : QByteArray("crashed"))
+            + ' ' + digest(p.readAllStandardOutput()) + ' ' + digest(p.readAllStandardError()) + ' '
+            + fileDigest(png) + ' ' + fileDigest(gif);
+    if (c.radius > 0)
+        line += ' ' + pngPixelDigest(png) + ' ' + gifPixelDigest(gif);
+    return line;
 }
 
 std::vector<QByteArray> traceAll(const std::vector<Case>& all, const QDir& root)
@@ -224,9 +350,13 @@ std::vector<QByteArray> traceAll(const std::vector<Case>& all, const QDir& root)
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
             env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
             p->setProcessEnvironment(env);
-            p->start(QStringLiteral(DISCTRACE_PROGRAM),
-                     {QStringLiteral("trace"), QStringLiteral("--runs"), QString::number(c.runs), QStringLiteral("--png"),
-                      base + QStringLiteral(".out.png"), QStringLiteral("--gif"), base + QStringLiteral(".out.gif"), base});
+            QStringList args{QStringLiteral("trace"), QStringLiteral("--runs"), QString::number(c.runs)};
+            if (c.radius > 0)
+                args << QStringLiteral("--radius") << QString::number(c.radius) << QStringLiteral("--start")
+                     << (c.anywhere ? QStringLiteral("anywhere") : QStringLiteral("border"));
+            args << QStringLiteral("--png") << base + QStringLiteral(".out.png") << QStringLiteral("--gif")
+                 << base + QStringLiteral(".out.gif") << base;
+            p->start(QStringLiteral(DISCTRACE_PROGRAM), args);
             running.push_back(std::move(p));
             folders.push_back(folder);
         }
@@ -243,39 +373,44 @@ std::vector<QByteArray> traceAll(const std::vector<Case>& all, const QDir& root)
     return lines;
 }
 
-TEST(TraceDigests, EveryExampleAndGeneratedImageTracesAsTheTableSays)
+// The key of a table line: all before its input's digest.
+std::string keyOf(const QByteArray& line, int keyWords)
 {
-    const std::vector<Case> all = cases();
+    int at = -1;
+    for (int k = 0; k < keyWords; ++k)
+        at = line.indexOf(' ', at + 1);
+    return line.left(at).toStdString();
+}
+
+void expectTable(const std::vector<Case>& all, const char* tablePath, const QByteArray& header, int keyWords)
+{
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
     const std::vector<QByteArray> lines = traceAll(all, QDir(root.path()));
 
     const QByteArray writeTo = qgetenv("DISCTRACE_WRITE_DIGESTS");
-    if (!writeTo.isEmpty()) {
+    if (!writeTo.isEmpty() && QFileInfo(QString::fromLocal8Bit(writeTo)).fileName() == QFileInfo(QString::fromUtf8(tablePath)).fileName()) {
         QFile table(QString::fromLocal8Bit(writeTo));
         ASSERT_TRUE(table.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        table.write("# name runs input status stdout stderr png gif: SHA-256 digests of what disctrace trace\n"
-                    "# --runs RUNS --png NAME.out.png --gif NAME.out.gif NAME printed and wrote\n");
+        table.write(header);
         for (const QByteArray& line : lines)
             table.write(line + '\n');
         ASSERT_TRUE(table.flush());
         GTEST_SKIP() << "wrote " << lines.size() << " cases to " << writeTo.toStdString();
     }
 
-    QFile table(QStringLiteral(DISCTRACE_TRACE_DIGESTS));
+    QFile table(QString::fromUtf8(tablePath));
     ASSERT_TRUE(table.open(QIODevice::ReadOnly)) << "no table of digests";
     std::map<std::string, QByteArray> expected;
     for (const QByteArray& line : table.readAll().split('\n')) {
         if (line.isEmpty() || line.startsWith('#'))
             continue;
-        const QByteArray key = line.left(line.indexOf(' ', line.indexOf(' ') + 1));
-        expected[key.toStdString()] = line;
+        expected[keyOf(line, keyWords)] = line;
     }
     ASSERT_EQ(expected.size(), lines.size()) << "the table has another number of cases";
     int differing = 0;
     for (const QByteArray& line : lines) {
-        const std::string key = line.left(line.indexOf(' ', line.indexOf(' ') + 1)).toStdString();
-        const auto it = expected.find(key);
+        const auto it = expected.find(keyOf(line, keyWords));
         if (it == expected.end() || it->second != line) {
             if (++differing <= 20)
                 ADD_FAILURE() << "traced: " << line.toStdString() << "\ntable:  "
@@ -283,6 +418,23 @@ TEST(TraceDigests, EveryExampleAndGeneratedImageTracesAsTheTableSays)
         }
     }
     EXPECT_EQ(differing, 0) << "cases whose outputs differ from the table";
+}
+
+TEST(TraceDigests, EveryExampleAndGeneratedImageTracesAsTheTableSays)
+{
+    expectTable(cases(), DISCTRACE_TRACE_DIGESTS,
+                "# name runs input status stdout stderr png gif: SHA-256 digests of what disctrace trace\n"
+                "# --runs RUNS --png NAME.out.png --gif NAME.out.gif NAME printed and wrote\n",
+                2);
+}
+
+TEST(TraceDigests, EveryRadiusAndStartTracesAsTheTableSays)
+{
+    expectTable(radiusCases(), DISCTRACE_TRACE_RADII_DIGESTS,
+                "# name runs radius start input status stdout stderr png gif png-pixels gif-pixels: SHA-256\n"
+                "# digests of what disctrace trace --runs RUNS --radius RADIUS --start START --png NAME.out.png\n"
+                "# --gif NAME.out.gif NAME printed and wrote, and of the pixels the two files show\n",
+                4);
 }
 
 } // namespace

@@ -7,30 +7,72 @@
 
 namespace disctrace {
 
-inline int ContactSensor::cellUnder(Cell centre, Offset offset) const
+// The cell of a ring position when every ring cell lies in the image.
+struct ContactSensor::InsideRings {
+    static constexpr bool clipped = false;
+    int centre;
+    const int* contact;
+    const int* body;
+    int contactCell(int position) const { return centre + contact[position]; }
+    int bodyCell(int position) const { return centre + body[position]; }
+};
+
+// The cell of a ring position anywhere: none (-1) outside the image.
+struct ContactSensor::ClippedRings {
+    static constexpr bool clipped = true;
+    const Disc& disc;
+    const CellGrid& grid;
+    int cellUnder(Offset offset) const
+    {
+        const int row = disc.centre().row + offset.dRow;
+        const int col = disc.centre().col + offset.dCol;
+        return grid.inGrid(row, col) ? row * grid.width() + col : -1;
+    }
+    int contactCell(int position) const
+    {
+        const std::vector<Offset>& ring = disc.shape().contactRing();
+        return cellUnder(ring[std::size_t(ringIndex(position, int(ring.size())))]);
+    }
+    int bodyCell(int position) const
+    {
+        const std::vector<Offset>& ring = disc.shape().bodyRing();
+        return cellUnder(ring[std::size_t(ringIndex(position, int(ring.size())))]);
+    }
+};
+
+template <class Act>
+auto ContactSensor::withRings(Act act)
 {
-    const int row = centre.row + offset.dRow;
-    const int col = centre.col + offset.dCol;
-    return grid_.inGrid(row, col) ? row * grid_.width() + col : -1;
+    const DiscShape& shape = disc_.shape();
+    const int width = grid_.width();
+    if (offsets_.shape != &shape || offsets_.width != width) {
+        const auto twiceRound = [width](const std::vector<Offset>& ring) {
+            std::vector<int> offsets;
+            offsets.reserve(2 * ring.size());
+            for (int turn = 0; turn < 2; ++turn)
+                for (Offset o : ring)
+                    offsets.push_back(o.dRow * width + o.dCol);
+            return offsets;
+        };
+        offsets_ = {&shape, width, twiceRound(shape.contactRing()), twiceRound(shape.bodyRing())};
+    }
+    // The contact ring reaches the radius along a row and along a column.
+    const Cell c = disc_.centre();
+    const int r = shape.radius();
+    if (c.row >= r && c.row < grid_.height() - r && c.col >= r && c.col < width - r)
+        return act(InsideRings{c.row * width + c.col, offsets_.contact.data(), offsets_.body.data()});
+    return act(ClippedRings{disc_, grid_});
 }
 
-inline int ContactSensor::contactCell(int position) const
-{
-    const std::vector<Offset>& ring = disc_.shape().contactRing();
-    return cellUnder(disc_.centre(), ring[std::size_t(ringIndex(position, int(ring.size())))]);
-}
-
-inline int ContactSensor::bodyCell(int position) const
-{
-    const std::vector<Offset>& ring = disc_.shape().bodyRing();
-    return cellUnder(disc_.centre(), ring[std::size_t(ringIndex(position, int(ring.size())))]);
-}
-
-bool ContactSensor::touchFirstEdgeCell(int first, int last)
+template <class Rings>
+bool ContactSensor::touchFirstEdgeCell(Rings rings, int first, int last)
 {
     for (int p = first; p <= last; ++p) {
-        const int cell = contactCell(p);
-        if (cell >= 0 && grid_.isEdgeCell(cell)) {
+        const int cell = rings.contactCell(p);
+        if constexpr (Rings::clipped)
+            if (cell < 0)
+                continue;
+        if (grid_.isEdgeCell(cell)) {
             grid_.setState(cell, DarkGreen);
             return true;
         }
@@ -41,46 +83,57 @@ bool ContactSensor::touchFirstEdgeCell(int first, int last)
 bool ContactSensor::frontTouches()
 {
     const Arc& arc = disc_.arcs().frontContact;
-    return touchFirstEdgeCell(arc.first, arc.last);
+    return withRings([&](auto rings) { return touchFirstEdgeCell(rings, arc.first, arc.last); });
 }
 
 bool ContactSensor::leftIsClear()
 {
     const Arc& arc = disc_.arcs().leftContact;
-    return !touchFirstEdgeCell(arc.first, arc.last);
+    return !withRings([&](auto rings) { return touchFirstEdgeCell(rings, arc.first, arc.last); });
 }
 
 bool ContactSensor::backTouches()
 {
     const Arc& arc = disc_.arcs().backContact;
-    return touchFirstEdgeCell(arc.first, arc.last);
+    return withRings([&](auto rings) { return touchFirstEdgeCell(rings, arc.first, arc.last); });
 }
 
-void ContactSensor::paintFrontGreen()
+template <class Rings>
+void ContactSensor::paintFront(Rings rings)
 {
     const Arc& arc = disc_.arcs().frontContact;
     for (int p = arc.first; p <= arc.last; ++p) {
-        const int cell = contactCell(p);
-        if (cell >= 0 && !grid_.isEdgeCell(cell))
+        const int cell = rings.contactCell(p);
+        if constexpr (Rings::clipped)
+            if (cell < 0)
+                continue;
+        if (!grid_.isEdgeCell(cell))
             grid_.setState(cell, Green);
     }
 }
 
-void ContactSensor::paintSide(int first, int last)
+void ContactSensor::paintFrontGreen()
+{
+    withRings([&](auto rings) { paintFront(rings); });
+}
+
+template <class Rings>
+void ContactSensor::paintSide(Rings rings, int first, int last)
 {
     // The cell just behind the side arc decides, once and before any
     // painting, whether green may continue past an edge cell.
     int referencePosition = disc_.arcs().sideContact.first - 1;
     if (referencePosition < 0)
         referencePosition += disc_.shape().contactRingSize();
-    const int referenceCell = contactCell(referencePosition);
+    const int referenceCell = rings.contactCell(referencePosition);
     const bool referenceSet = referenceCell >= 0 && grid_.state(referenceCell) != White;
 
     bool edgeMet = false;
     for (int p = last; p >= first; --p) {
-        const int cell = contactCell(p);
-        if (cell < 0)
-            continue;
+        const int cell = rings.contactCell(p);
+        if constexpr (Rings::clipped)
+            if (cell < 0)
+                continue;
         if (grid_.isEdgeCell(cell)) {
             grid_.setState(cell, DarkGreen);
             edgeMet = true;
@@ -92,37 +145,49 @@ void ContactSensor::paintSide(int first, int last)
 
 void ContactSensor::paintLeftGreen()
 {
-    paintSide(disc_.arcs().leftContact.first, disc_.arcs().leftContact.last);
+    const Arc& arc = disc_.arcs().leftContact;
+    withRings([&](auto rings) { paintSide(rings, arc.first, arc.last); });
 }
 
 void ContactSensor::paintSideGreen()
 {
-    paintSide(disc_.arcs().sideContact.first, disc_.arcs().sideContact.last);
+    const Arc& arc = disc_.arcs().sideContact;
+    withRings([&](auto rings) { paintSide(rings, arc.first, arc.last); });
 }
 
-void ContactSensor::paintBodyWhite(int first, int last)
+template <class Rings>
+void ContactSensor::paintBodyWhite(Rings rings, int first, int last)
 {
     for (int p = first; p <= last; ++p) {
-        const int cell = bodyCell(p);
-        if (cell >= 0)
-            grid_.setState(cell, White);
+        const int cell = rings.bodyCell(p);
+        if constexpr (Rings::clipped)
+            if (cell < 0)
+                continue;
+        grid_.setState(cell, White);
     }
 }
 
 void ContactSensor::whitenUnderFront()
 {
-    paintBodyWhite(disc_.arcs().frontBody.first, disc_.arcs().frontBody.last);
+    const Arc& arc = disc_.arcs().frontBody;
+    withRings([&](auto rings) { paintBodyWhite(rings, arc.first, arc.last); });
 }
 
 void ContactSensor::whitenUnderLeft()
 {
-    paintBodyWhite(disc_.arcs().leftBody.first, disc_.arcs().leftBody.last);
+    const Arc& arc = disc_.arcs().leftBody;
+    withRings([&](auto rings) { paintBodyWhite(rings, arc.first, arc.last); });
 }
 
 bool ContactSensor::bodyOverlapsImage() const
 {
+    const Cell c = disc_.centre();
+    const int r = disc_.shape().radius();
+    if (c.row >= r && c.row < grid_.height() - r && c.col >= r && c.col < grid_.width() - r)
+        return true;
+    const ClippedRings rings{disc_, grid_};
     for (int k = 0, n = disc_.shape().bodyRingSize(); k < n; ++k)
-        if (bodyCell(k) >= 0)
+        if (rings.bodyCell(k) >= 0)
             return true;
     return false;
 }

@@ -1,10 +1,13 @@
 #pragma once
 #include "disc/rings.h"
 
+#include <vector>
+
 namespace disctrace {
 
 class CellGrid;
 class Disc;
+class DiscShape;
 
 // The disc's senses and brush: tests and paints the cells under its arcs at
 // its current centre and heading. Ring cells outside the image are skipped.
@@ -31,17 +34,35 @@ public:
     bool bodyOverlapsImage() const;
 
 private:
-    // Index of the in-image cell of contact-ring position p, or -1.
-    int cellUnder(Cell centre, Offset offset) const;
-    int contactCell(int position) const;
-    int bodyCell(int position) const;
-    // Walks first..last upward, stops at the first edge cell, paints it DarkGreen.
-    bool touchFirstEdgeCell(int first, int last);
-    void paintSide(int first, int last);
-    void paintBodyWhite(int first, int last);
+    // The rings of one shape as offsets between cell indices in a grid of
+    // one width, each ring twice round so that an arc's positions index it
+    // with no wrap.
+    struct RingOffsets {
+        const DiscShape* shape = nullptr;
+        int width = 0;
+        std::vector<int> contact;
+        std::vector<int> body;
+    };
+    // Finds the cells of ring positions: where the whole contact ring (and
+    // so the body ring inside it) lies in the image, as the centre's index
+    // plus an offset; elsewhere each one by its place, none outside.
+    struct InsideRings;
+    struct ClippedRings;
+    template <class Act>
+    auto withRings(Act act);
+
+    template <class Rings>
+    bool touchFirstEdgeCell(Rings rings, int first, int last);
+    template <class Rings>
+    void paintSide(Rings rings, int first, int last);
+    template <class Rings>
+    void paintBodyWhite(Rings rings, int first, int last);
+    template <class Rings>
+    void paintFront(Rings rings);
 
     const Disc& disc_;
     CellGrid& grid_;
+    RingOffsets offsets_;
 };
 
 } // namespace disctrace

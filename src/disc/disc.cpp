@@ -15,12 +15,7 @@ constexpr Cell designCentre{6, -4};
 
 } // namespace
 
-Disc::Disc(int radius)
-    : shape_(&DiscShape::ofRadius(radius)),
-      looks_(std::size_t(shape_->contactRingSize() + shape_->bodyRingSize())),
-      ringCentre_(designCentre)
-{
-}
+Disc::Disc(int radius) : shape_(&DiscShape::ofRadius(radius)), ringCentre_(designCentre) {}
 
 Offset Disc::ringOffset(int ringCell) const
 {
@@ -28,15 +23,27 @@ Offset Disc::ringOffset(int ringCell) const
     return body < 0 ? shape_->contactRing()[std::size_t(ringCell)] : shape_->bodyRing()[std::size_t(body)];
 }
 
+bool Disc::isFront(int ringCell, Front front, const Arcs& arcs) const
+{
+    const int k = ringCell - firstBodyCell();
+    if (k < 0 || front == Front::None)
+        return false;
+    if (front == Front::All)
+        return true;
+    // The arc's positions past the ring's size stand for the first ones.
+    const Arc& arc = arcs.frontBody;
+    const int n = shape_->bodyRingSize();
+    return (k >= arc.first && k <= arc.last) || (k + n >= arc.first && k + n <= arc.last);
+}
+
 RingCell Disc::ringCell(int i) const
 {
-    const Look& look = looks_[std::size_t(i)];
-    return {placeOf(i, ringCentre_), !look.shown ? RingLook::Hidden : look.front ? RingLook::FrontArc : RingLook::Rest};
+    return {placeOf(i, ringCentre_), !isShown(i) ? RingLook::Hidden : isFront(i) ? RingLook::FrontArc : RingLook::Rest};
 }
 
 std::vector<RingCell> Disc::ringCells() const
 {
-    std::vector<RingCell> all(looks_.size());
+    std::vector<RingCell> all(static_cast<std::size_t>(ringCellCount()));
     for (int i = 0; i < ringCellCount(); ++i)
         all[std::size_t(i)] = ringCell(i);
     return all;
@@ -47,21 +54,36 @@ bool Disc::looksLike(const Disc& other) const
     // Before the first move the rings stand apart from the centre.
     const bool moved = ringCentre_ == centre_;
     const bool otherMoved = other.ringCentre_ == other.centre_;
-    return shape_ == other.shape_ && heading_ == other.heading_ && arcs_ == other.arcs_
-           && looks_ == other.looks_ && moved == otherMoved;
+    if (!(shape_ == other.shape_ && heading_ == other.heading_ && arcs_ == other.arcs_ && moved == otherMoved
+          && bodyShown_ == other.bodyShown_))
+        return false;
+    if (front_ == other.front_)
+        return true;
+    for (int i = firstBodyCell(); i < ringCellCount(); ++i)
+        if (isFront(i) != other.isFront(i))
+            return false;
+    return true;
 }
 
 void Disc::setUpRings()
 {
-    const int body = firstBodyCell();
-    for (int i = 0; i < body; ++i) {
+    const Front oldFront = front_;
+    const bool oldShown = bodyShown_;
+    front_ = Front::All;
+    bodyShown_ = false;
+    newLook();
+    if (!observer_)
+        return;
+    // Each ring cell told once, and again for each part of its look that
+    // changed: the front, then whether it shows.
+    for (int i = 0; i < firstBodyCell(); ++i)
         changed(i);
-        setShown(i, false);
-    }
-    for (int i = body; i < ringCellCount(); ++i) {
+    for (int i = firstBodyCell(); i < ringCellCount(); ++i) {
         changed(i);
-        setFront(i, true);
-        setShown(i, false);
+        if (!isFront(i, oldFront, arcs_))
+            changed(i);
+        if (oldShown)
+            changed(i);
     }
 }
 
@@ -71,7 +93,7 @@ void Disc::setRadius(int radius)
     // the new rings' cells are all hidden and need no report.
     hide();
     shape_ = &DiscShape::ofRadius(radius);
-    looks_.assign(std::size_t(shape_->contactRingSize() + shape_->bodyRingSize()), Look{});
+    front_ = Front::None;
     arcs_ = {};
     if (const Arcs* arcs = shape_->arcsFacing(heading_.forward))
         arcs_ = *arcs;
@@ -82,14 +104,15 @@ void Disc::setHeading(const Heading& heading)
 {
     heading_ = heading;
     newLook();
-    updateArcs();
-}
-
-void Disc::updateArcs()
-{
+    const Front oldFront = front_;
+    const Arcs oldArcs = arcs_;
     if (const Arcs* arcs = shape_->arcsFacing(heading_.forward))
         arcs_ = *arcs;
-    styleArcs();
+    front_ = Front::Arcs;
+    if (observer_)
+        for (int i = firstBodyCell(); i < ringCellCount(); ++i)
+            if (isFront(i, oldFront, oldArcs) != isFront(i))
+                changed(i);
 }
 
 void Disc::moveTo(Cell centre)
@@ -104,44 +127,15 @@ void Disc::moveTo(Cell centre)
     centre_ = centre;
 }
 
-void Disc::styleArcs()
+void Disc::setBodyShown(bool shown)
 {
-    const int n = shape_->bodyRingSize();
-    std::vector<bool> front(std::size_t(n), false);
-    for (int i = arcs_.frontBody.first; i <= arcs_.frontBody.last; ++i)
-        front[std::size_t(ringIndex(i, n))] = true;
-    for (int i = 0; i < n; ++i)
-        setFront(firstBodyCell() + i, front[std::size_t(i)]);
-}
-
-void Disc::hide()
-{
-    for (int i = 0; i < ringCellCount(); ++i)
-        setShown(i, false);
-}
-
-void Disc::show()
-{
-    for (int i = firstBodyCell(); i < ringCellCount(); ++i)
-        setShown(i, true);
-}
-
-void Disc::setFront(int ringCell, bool front)
-{
-    Look& look = looks_[std::size_t(ringCell)];
-    if (look.front == front)
+    if (bodyShown_ == shown)
         return;
-    look.front = front;
-    changed(ringCell);
-}
-
-void Disc::setShown(int ringCell, bool shown)
-{
-    Look& look = looks_[std::size_t(ringCell)];
-    if (look.shown == shown)
-        return;
-    look.shown = shown;
-    changed(ringCell);
+    bodyShown_ = shown;
+    newLook();
+    if (observer_)
+        for (int i = firstBodyCell(); i < ringCellCount(); ++i)
+            changed(i);
 }
 
 void Disc::newLook()

@@ -51,7 +51,7 @@ public:
     int contactRadius() const { return radius(); }
     // The room around the image the disc needs, in cells on every side.
     int marginCells() const { return shape_->marginCells(); }
-    int ringCellCount() const { return int(looks_.size()); }
+    int ringCellCount() const { return shape_->contactRingSize() + shape_->bodyRingSize(); }
     int firstBodyCell() const { return shape_->contactRingSize(); }
     Cell centre() const { return centre_; }
     const Heading& heading() const { return heading_; }
@@ -69,8 +69,8 @@ public:
     void moveTo(Cell centre);
     // Shows the body ring; the contact ring is positioned on every move but
     // never shown.
-    void show();
-    void hide();
+    void show() { setBodyShown(true); }
+    void hide() { setBodyShown(false); }
 
     RingCell ringCell(int i) const;
     RingCell contactCell(int i) const { return ringCell(i); }
@@ -83,29 +83,26 @@ public:
     // Changes whenever the look may have changed; equal versions of one
     // disc look alike.
     std::uint64_t lookVersion() const { return lookVersion_; }
-    // The bytes the disc holds beyond its own size: its ring cells' looks.
-    std::size_t heapBytes() const { return looks_.capacity() * sizeof(Look); }
+    // The bytes the disc holds beyond its own size: none, for its looks
+    // follow from its arcs.
+    std::size_t heapBytes() const { return 0; }
 
     // A copy of the disc reports to no observer; an assignment keeps this
     // disc's.
     void setObserver(DiscObserver* o) { observer_.set(o); }
 
 private:
-    // What a ring cell looks like; where it stands follows from ringCentre_.
-    // Only the body ring's cells are ever shown or on the front arc.
-    struct Look {
-        bool front = false;
-        bool shown = false;
-        friend bool operator==(const Look&, const Look&) = default;
-    };
+    // Which body ring cells are on the front arc: none (a new disc), all of
+    // them (start-up), or those of the arcs' frontBody. A turn is then one
+    // store, however large the ring.
+    enum class Front : std::uint8_t { None, All, Arcs };
 
-    void updateArcs();
-    // The body ring's front arc marked, the rest not.
-    void styleArcs();
     Offset ringOffset(int ringCell) const;
     Cell placeOf(int ringCell, Cell centre) const { return centre + ringOffset(ringCell); }
-    void setFront(int ringCell, bool front);
-    void setShown(int ringCell, bool shown);
+    bool isFront(int ringCell) const { return isFront(ringCell, front_, arcs_); }
+    bool isFront(int ringCell, Front front, const Arcs& arcs) const;
+    bool isShown(int ringCell) const { return bodyShown_ && ringCell >= firstBodyCell(); }
+    void setBodyShown(bool shown);
     void changed(int ringCell);
     void newLook();
 
@@ -113,7 +110,8 @@ private:
     Cell centre_{};
     Heading heading_{};
     Arcs arcs_{};
-    std::vector<Look> looks_;
+    Front front_ = Front::None;
+    bool bodyShown_ = false; // the contact ring's cells are never shown
     // The cell the rings stand around: the design place until the first
     // move, the centre afterwards. Moving the rings is then one store.
     Cell ringCentre_;

@@ -324,7 +324,6 @@ RunFrame RunRecord::stateAt(std::int64_t k) const
     RunFrame frame{CellGrid(size_), discAt(k)};
     auto paint = [&frame, this](int cell, std::uint8_t code) {
         const std::uint32_t look = palette_[code];
-        frame.grid.setBorderWidth(cell, int(look >> 24));
         frame.grid.setState(cell, CellState(look & 0xffu));
     };
     const std::size_t cells = std::size_t(size_.cellCount());

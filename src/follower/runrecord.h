@@ -175,8 +175,7 @@ public:
     {
         if (!open_)
             return;
-        // A cell's look is its state and its border width, kept as one
-        // palette entry: the state in the low byte, the width in the high one.
+        // A cell's look is its state, kept as a palette entry.
         const std::uint32_t key = lookKey(grid, index);
         // A run paints with a handful of cell looks, in turns: a short search
         // of the palette finds each, and only a new one leaves this path.
@@ -278,7 +277,7 @@ private:
     void stop();
     static std::uint32_t lookKey(const CellGrid& grid, int index)
     {
-        return std::uint32_t(grid.state(index)) | (std::uint32_t(grid.borderWidth(index)) << 24);
+        return std::uint32_t(grid.state(index));
     }
 
     std::size_t capBytes_;

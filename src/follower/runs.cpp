@@ -31,9 +31,6 @@ void RunEngine::noteCell(int index)
         record_.noteCell(grid_, index);
     if (collecting_)
         collecting_->noteCell(index, grid_.state(index));
-    ++gridChanges_;
-    if (depth_ > 0)
-        gridHash_.noteCell(index, grid_.state(index));
 }
 
 void RunEngine::noteResize()
@@ -41,9 +38,6 @@ void RunEngine::noteResize()
     record_.finish();
     if (collecting_)
         collecting_->noteNewImage(grid_);
-    ++gridChanges_;
-    if (depth_ > 0)
-        gridHash_.rebuild(grid_);
 }
 
 void RunEngine::setContourCollector(ContourCollector* collector)
@@ -54,7 +48,7 @@ void RunEngine::setContourCollector(ContourCollector* collector)
 
 RunEngine::PauseMark RunEngine::pauseMark() const
 {
-    return {gridChanges_, runsBegun_, discState(), start_.centre(), start_.due()};
+    return {grid_.changeCount(), runsBegun_, discState(), start_.centre(), start_.due()};
 }
 
 void RunEngine::setRecording(bool on)
@@ -112,7 +106,7 @@ RunResult RunEngine::run()
         lastLookMs_ = clock_.tickMs();
         if (recording_)
             record_.begin(grid_, disc_);
-        gridHash_.rebuild(grid_);
+        grid_.setHash(&gridHash_);
     }
     ++depth_;
     ++runsBegun_;
@@ -130,6 +124,7 @@ RunResult RunEngine::run()
     if (depth_ == 0) {
         stopping_ = false;
         record_.finish();
+        grid_.setHash(nullptr);
     }
     setStatus({RunStatus::Phase::Ended, result.end, result.steps, result.pauses});
     return result;
@@ -175,12 +170,15 @@ RunResult RunEngine::follow()
             return result;
         }
 
-        // 4. Pause. What its events change is a new beginning for the watch.
-        const PauseMark before = pauseMark();
-        pause(pause_.secs());
+        // 4. Pause. What its events change is a new beginning for the watch;
+        // a pause of no time handles none.
+        if (const float secs = pause_.secs(); secs != 0) {
+            const PauseMark before = pauseMark();
+            pause(secs);
+            if (pauseMark() != before)
+                loop.begin(discState(), gridHash_);
+        }
         ++result.pauses;
-        if (pauseMark() != before)
-            loop.begin(discState(), gridHash_);
         if (closing_) {
             result.end = RunEnd::Closed;
             return result;

@@ -131,6 +131,7 @@ public:
     // A record with another cap than its 64 MB, from the next run on.
     void setRecordCap(std::size_t bytes) { record_ = RunRecord(bytes); }
     // A cell of the grid changed: into the record's frame, while recording.
+    // Needed only then: the loop watch hears of each change from the grid.
     void noteCell(int index);
     // The grid changed its size: the frames so far are of the old one.
     void noteResize();
@@ -138,6 +139,9 @@ public:
     // The collector the runs tell of their painting and steps, or none; see
     // ContourCollector. It outlives the engine or is taken off first.
     void setContourCollector(ContourCollector* collector);
+    // Whether the record or a collector would hear of each cell a run
+    // paints.
+    bool hearsCells() const { return recording_ || contour_; }
 
     const RunStatus& status() const { return status_; }
     // The image has changed: the status line has nothing more to say.
@@ -185,9 +189,9 @@ private:
     RunStatus status_;
     ContourCollector* contour_ = nullptr;    // attached
     ContourCollector* collecting_ = nullptr; // contour_ while a run is under way
-    // The colours the loop watch compares, kept while a run is under way.
+    // The colours the loop watch compares, kept by the grid while a run is
+    // under way.
     GridHash gridHash_;
-    std::uint64_t gridChanges_ = 0;
     int runsBegun_ = 0;
 };
 

@@ -27,17 +27,20 @@ Tracer::Tracer(std::string folder, Dialogs& dialogs, Clock& clock, EventPump& pu
 Tracer::Tracer(std::unique_ptr<AbstractImageFolder> folder, Dialogs& dialogs, Clock& clock, EventPump& pump)
     : document_(std::move(folder)), dialogs_(dialogs), runs_(grid_, disc_, start_, pause_, clock, pump)
 {
-    grid_.setObserver(this);
+    watchGrid();
 }
+
+void Tracer::watchGrid() { grid_.setObserver(imageObserver_ || runs_.hearsCells() ? this : nullptr); }
 
 void Tracer::setObservers(ImageObserver* image, DiscObserver* disc)
 {
     imageObserver_ = image;
     document_.setObserver(image);
     disc_.setObserver(disc);
+    watchGrid();
 }
 
-void Tracer::cellChanged(int index)
+void Tracer::cellChangedFrom(int index, CellState /*was*/)
 {
     runs_.noteCell(index);
     if (imageObserver_)

@@ -191,7 +191,11 @@ public:
     void setStepHook(std::function<void()> hook) { runs_.setStepHook(std::move(hook)); }
     // The collector of the last run's contour and track, or none (the
     // default, which costs the runs nothing); see ContourCollector.
-    void setContourCollector(ContourCollector* collector) { runs_.setContourCollector(collector); }
+    void setContourCollector(ContourCollector* collector)
+    {
+        runs_.setContourCollector(collector);
+        watchGrid();
+    }
 
     WriteResult save() { return document_.save(grid_); }
     WriteResult saveTo(const std::string& fileName) { return document_.saveTo(fileName, grid_); }
@@ -208,7 +212,11 @@ public:
     }
 
     const RunRecord& record() const { return runs_.record(); }
-    void setRecording(bool on) { runs_.setRecording(on); }
+    void setRecording(bool on)
+    {
+        runs_.setRecording(on);
+        watchGrid();
+    }
     bool recording() const { return runs_.recording(); }
     void setRecordCap(std::size_t bytes) { runs_.setRecordCap(bytes); }
     const RunStatus& runStatus() const { return runs_.status(); }
@@ -222,8 +230,12 @@ private:
     template <class Reload>
     NextResult startNextWith(Reload reload);
     // The grid's changes pass through to the record on their way to the view.
-    void cellChanged(int index) final;
+    void cellChangedFrom(int index, CellState was) final;
     void sizeChanged() final;
+    // The grid is watched only while a view, the record or a contour
+    // collector hears of its changes: with none, a run tells nobody of
+    // each cell.
+    void watchGrid();
     // The start at that cell, heading forward: the centre R cells from it
     // on the side away from the disc's left, shown.
     void placeBeside(Cell cell, Offset forward);

@@ -3,14 +3,50 @@
 #include "grid/observer.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace disctrace {
 
-CellGrid::CellGrid(GridSize size)
-    : size_(size), cells_(std::size_t(size.cellCount()), White),
-      borders_(std::size_t(size.cellCount()), 1)
+CellGrid::Cells CellGrid::whiteCells(GridSize size)
 {
-    assert(size.isValid());
+    static_assert(White == 0);
+    return Cells(std::size_t(size.cellCount()));
+}
+
+CellGrid::CellGrid(GridSize size) : size_(size), cells_(whiteCells(size)) { assert(size.isValid()); }
+
+CellGrid::CellGrid(const CellGrid& other) : size_(other.size_), cells_(whiteCells(other.size_))
+{
+    std::memcpy(cells_.get(), other.cells_.get(), std::size_t(size_.cellCount()));
+}
+
+CellGrid& CellGrid::operator=(const CellGrid& other)
+{
+    if (this != &other) {
+        if (size_ != other.size_) {
+            cells_ = whiteCells(other.size_);
+            size_ = other.size_;
+        }
+        std::memcpy(cells_.get(), other.cells_.get(), std::size_t(size_.cellCount()));
+        takeNewImage();
+    }
+    return *this;
+}
+
+void CellGrid::takeNewImage()
+{
+    ++changes_;
+    if (hash_)
+        hash_->rebuild(*this);
+}
+
+void CellGrid::notify(int i, CellState was) { observer_->cellChangedFrom(i, was); }
+
+void CellGrid::setHash(GridHash* hash)
+{
+    hash_.set(hash);
+    if (hash)
+        hash->rebuild(*this);
 }
 
 void CellGrid::resize(GridSize size)
@@ -20,30 +56,26 @@ void CellGrid::resize(GridSize size)
         return;
     }
     assert(size.isValid());
+    cells_ = {}; // the old cells go before the new ones come
+    cells_ = whiteCells(size);
     size_ = size;
-    cells_.assign(std::size_t(size.cellCount()), White);
-    borders_.assign(std::size_t(size.cellCount()), 1);
+    takeNewImage();
     if (observer_)
         observer_->sizeChanged();
 }
 
-void CellGrid::notify(int i) { observer_->cellChanged(i); }
-
-void CellGrid::setBorderWidth(int i, int w)
-{
-    if (borders_[std::size_t(i)] == w)
-        return;
-    borders_[std::size_t(i)] = std::uint8_t(w);
-    if (observer_)
-        observer_->cellChanged(i);
-}
-
 void CellGrid::clear()
 {
-    for (int i = 0, n = cellCount(); i < n; ++i) {
-        setBorderWidth(i, 1);
-        setState(i, White);
+    // With nobody to tell of each cell, fresh white memory is quicker than
+    // a pass over the old.
+    if (!observer_ && !hash_) {
+        cells_ = {};
+        cells_ = whiteCells(size_);
+        ++changes_;
+        return;
     }
+    for (int i = 0, n = cellCount(); i < n; ++i)
+        setState(i, White);
 }
 
 void CellGrid::reduceBlueToGreen()

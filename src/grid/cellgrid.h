@@ -1,7 +1,9 @@
 #pragma once
 #include "grid/cellstate.h"
+#include "grid/gridhash.h"
 #include "grid/gridsize.h"
 #include "grid/observer.h"
+#include "grid/zeroedarray.h"
 
 #include <cassert>
 #include <cstdint>
@@ -20,11 +22,14 @@ struct Cell {
 };
 
 // The image: W x H cells, one state per cell, numbered row by row from the
-// top left. The border width of each cell's square is kept beside the state
-// because clearing resets it.
+// top left. A cell is one byte, its state; a new grid is memory that starts
+// as zero, white, so that the pages a run never touches cost nothing.
 class CellGrid {
 public:
     explicit CellGrid(GridSize size = {});
+    CellGrid(const CellGrid& other);
+    CellGrid& operator=(const CellGrid& other);
+    ~CellGrid() = default;
 
     GridSize size() const { return size_; }
     int width() const { return size_.width; }
@@ -40,22 +45,31 @@ public:
     bool inGrid(int row, int col) const { return row >= 0 && row < size_.height && col >= 0 && col < size_.width; }
 
     CellState state(int i) const { return cells_[std::size_t(i)]; }
-    // Every cell's state, by index, for a scan of the whole image.
-    std::span<const CellState> states() const { return cells_; }
-    void setState(int i, CellState c)
+    // Every cell's state, row by row.
+    std::span<const CellState> states() const { return {cells_.get(), std::size_t(cellCount())}; }
+    // Inline, even where the compiler would not: a run sets dozens of cells
+    // a step. The hash and the observer hear of a change only when there
+    // is one.
+    [[gnu::always_inline]] void setState(int i, CellState c)
     {
         assert(i >= 0 && i < cellCount());
-        if (cells_[std::size_t(i)] == c)
+        CellState& cell = cells_[std::size_t(i)];
+        if (cell == c)
             return;
-        cells_[std::size_t(i)] = c;
-        if (observer_)
-            notify(i);
+        const CellState was = cell;
+        cell = c;
+        ++changes_;
+        if (hash_)
+            hash_->noteCell(*this, i, was, c);
+        if (observer_) [[unlikely]]
+            notify(i, was);
     }
-    bool isEdgeCell(int i) const { return cells_[std::size_t(i)] == Blue || cells_[std::size_t(i)] == DarkGreen; }
-    int borderWidth(int i) const { return borders_[std::size_t(i)]; }
-    void setBorderWidth(int i, int w);
+    // Blue or DarkGreen: the two odd states.
+    bool isEdgeCell(int i) const { return (std::uint8_t(cells_[std::size_t(i)]) & 1u) != 0; }
+    // Every cell's square has a thin border.
+    static constexpr int borderWidth(int /*i*/) { return 1; }
 
-    // Every cell white, with a thin border.
+    // Every cell white.
     void clear();
     // A white image of another size; the observer hears of the new size
     // rather than of each cell. The same size is a clear().
@@ -66,14 +80,27 @@ public:
     // A copy of the grid reports to no observer; an assignment keeps this
     // grid's.
     void setObserver(ImageObserver* o) { observer_.set(o); }
+    ImageObserver* observer() const { return observer_.get(); }
+    // The hash each change keeps up to date, rebuilt here and at each new
+    // size or assignment; none for nullptr. Like the observer, it stays
+    // with this grid.
+    void setHash(GridHash* hash);
+    // Counts every change of a cell, a size or the whole image: equal counts
+    // of one grid mean nothing changed between them.
+    std::uint64_t changeCount() const { return changes_; }
 
 private:
-    void notify(int i);
+    using Cells = ZeroedArray<CellState>;
+    // Zeroed memory, white, that the system maps only where it is written.
+    static Cells whiteCells(GridSize size);
+    void notify(int i, CellState was);
+    void takeNewImage();
 
     GridSize size_;
-    std::vector<CellState> cells_;
-    std::vector<std::uint8_t> borders_;
+    Cells cells_;
     ObserverSlot<ImageObserver> observer_;
+    ObserverSlot<GridHash> hash_;
+    std::uint64_t changes_ = 0;
 };
 
 // The grid as text, one line of W characters per row, top row first:

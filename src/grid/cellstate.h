@@ -7,5 +7,7 @@ namespace disctrace {
 // traced contour), green (the path) or DarkGreen (the path's contour
 // cells). How each shows is the window's business.
 enum CellState : std::uint8_t { White = 0, Blue = 1, Green = 2, DarkGreen = 3 };
+// The edge cells, blue and DarkGreen, are the odd states: one bit tells them.
+static_assert((Blue & 1) && (DarkGreen & 1) && !(White & 1) && !(Green & 1));
 
 } // namespace disctrace

@@ -1,4 +1,5 @@
 #pragma once
+#include "grid/cellstate.h"
 
 namespace disctrace {
 
@@ -30,6 +31,8 @@ class ImageObserver {
 public:
     virtual ~ImageObserver() = default;
     virtual void cellChanged(int /*index*/) {}
+    // The same, with the state the cell left; the grid calls this one.
+    virtual void cellChangedFrom(int index, CellState /*was*/) { cellChanged(index); }
     // The image has a new size; every cell is white.
     virtual void sizeChanged() {}
     virtual void saveStateChanged() {}
