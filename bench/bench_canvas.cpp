@@ -2,7 +2,7 @@
 // a scroll step zoomed in, and a step of playback after a run; on the
 // offscreen platform, painted into an image of the canvas's size.
 #include "fakes.h"
-#include "follower/runrecord.h"
+#include "follower/runplayback.h"
 #include "window/canvas.h"
 #include "window/mainwindow.h"
 
@@ -11,7 +11,10 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
+#include <optional>
+#include <utility>
 
 using namespace disctrace;
 using namespace disctrace::testing;
@@ -71,23 +74,28 @@ void BM_ScrollStep(benchmark::State& state)
 }
 BENCHMARK(BM_ScrollStep)->Arg(20)->Arg(4096)->Unit(benchmark::kMillisecond);
 
-// After a run at pause 0: a frame of the run shown, as Left shows it.
+// After a run at pause 0: a frame of the run shown, moved on by a step as
+// Left and Right move it, back to the first frame and forward to the last.
 void BM_PlaybackStep(benchmark::State& state)
 {
     Window w(int(state.range(0)));
     (void)w.window->session().startNext();
     const RunRecord& record = w.window->session().tracer().record();
-    const int frames = record.frameCount();
-    int k = 0;
-    w.canvas->showFrame(record.stateAt(frames - 1));
+    const std::int64_t last = record.frameCount() - 1;
+    RunPlayback playback(record);
+    w.canvas->showFrame(record.stateAt(last));
+    std::int64_t shown = last, step = -1;
     for (auto _ : state) {
-        // Back one frame from the one shown, as Left goes.
-        const int shown = frames - 1 - (k % (frames - 1));
-        ++k;
-        w.canvas->showFrame(record.stateAt(shown - 1), record.changedArea(shown));
+        if (shown + step < 0 || shown + step > last)
+            step = -step;
+        std::optional<RunFrame> frame = w.canvas->takeFrame();
+        playback.move(*frame, shown, shown + step);
+        const CellArea changed = record.changedArea(std::max(shown, shown + step));
+        shown += step;
+        w.canvas->showFrame(std::move(frame), changed);
         w.paint();
     }
-    state.counters["frames"] = frames;
+    state.counters["frames"] = double(last + 1);
 }
 BENCHMARK(BM_PlaybackStep)->Arg(20)->Arg(4096)->Unit(benchmark::kMillisecond);
 
