@@ -1,6 +1,7 @@
 // The canvas at 20 x 20 and at 4096 x 4096: a repaint of the whole canvas,
-// a scroll step zoomed in, and a step of playback after a run; on the
-// offscreen platform, painted into an image of the canvas's size.
+// a scroll step zoomed in, a step of playback after a run, and a click and
+// an undo with their autosaves; on the offscreen platform, painted into an
+// image of the canvas's size.
 #include "fakes.h"
 #include "follower/runplayback.h"
 #include "window/canvas.h"
@@ -98,6 +99,40 @@ void BM_PlaybackStep(benchmark::State& state)
     state.counters["frames"] = double(last + 1);
 }
 BENCHMARK(BM_PlaybackStep)->Arg(20)->Arg(4096)->Unit(benchmark::kMillisecond);
+
+// What holds up painting after a click and after Undo: the autosave it
+// writes and the cells it puts back, done on the event loop's thread, and
+// the repaint after. A click a time on a fresh cell of the top row, so that
+// each changes the image; Undo and Redo in turns.
+void BM_ClickAutosave(benchmark::State& state)
+{
+    const int side = int(state.range(0));
+    Window w(side);
+    Session& session = w.window->session();
+    int col = 0;
+    for (auto _ : state) {
+        const int at = col++ % side;
+        session.mousePress(Qt::LeftButton, {}, Hit{0, at, at});
+        session.mouseRelease();
+        w.paint();
+        if (at == side - 1)
+            session.clearImage();
+    }
+}
+BENCHMARK(BM_ClickAutosave)->Arg(20)->Arg(4096)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_UndoStep(benchmark::State& state)
+{
+    Window w(int(state.range(0)));
+    Session& session = w.window->session();
+    bool undo = true;
+    for (auto _ : state) {
+        undo ? session.undo() : session.redo();
+        undo = !undo;
+        w.paint();
+    }
+}
+BENCHMARK(BM_UndoStep)->Arg(20)->Arg(4096)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
