@@ -1,8 +1,9 @@
 // The canvas at 20 x 20 and at 4096 x 4096: a repaint of the whole canvas,
-// a scroll step zoomed in, and a step of playback after a run; on the
-// offscreen platform, painted into an image of the canvas's size.
+// a scroll step zoomed in, a step of playback after a run, and a click and
+// an undo with their autosaves; on the offscreen platform, painted into an
+// image of the canvas's size.
 #include "fakes.h"
-#include "follower/runrecord.h"
+#include "follower/runplayback.h"
 #include "window/canvas.h"
 #include "window/mainwindow.h"
 
@@ -11,7 +12,10 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
+#include <optional>
+#include <utility>
 
 using namespace disctrace;
 using namespace disctrace::testing;
@@ -71,25 +75,64 @@ void BM_ScrollStep(benchmark::State& state)
 }
 BENCHMARK(BM_ScrollStep)->Arg(20)->Arg(4096)->Unit(benchmark::kMillisecond);
 
-// After a run at pause 0: a frame of the run shown, as Left shows it.
+// After a run at pause 0: a frame of the run shown, moved on by a step as
+// Left and Right move it, back to the first frame and forward to the last.
 void BM_PlaybackStep(benchmark::State& state)
 {
     Window w(int(state.range(0)));
     (void)w.window->session().startNext();
     const RunRecord& record = w.window->session().tracer().record();
-    const int frames = record.frameCount();
-    int k = 0;
-    w.canvas->showFrame(record.stateAt(frames - 1));
+    const std::int64_t last = record.frameCount() - 1;
+    RunPlayback playback(record);
+    w.canvas->showFrame(record.stateAt(last));
+    std::int64_t shown = last, step = -1;
     for (auto _ : state) {
-        // Back one frame from the one shown, as Left goes.
-        const int shown = frames - 1 - (k % (frames - 1));
-        ++k;
-        w.canvas->showFrame(record.stateAt(shown - 1), record.changedArea(shown));
+        if (shown + step < 0 || shown + step > last)
+            step = -step;
+        std::optional<RunFrame> frame = w.canvas->takeFrame();
+        playback.move(*frame, shown, shown + step);
+        const CellArea changed = record.changedArea(std::max(shown, shown + step));
+        shown += step;
+        w.canvas->showFrame(std::move(frame), changed);
         w.paint();
     }
-    state.counters["frames"] = frames;
+    state.counters["frames"] = double(last + 1);
 }
 BENCHMARK(BM_PlaybackStep)->Arg(20)->Arg(4096)->Unit(benchmark::kMillisecond);
+
+// What holds up painting after a click and after Undo: the autosave it
+// writes and the cells it puts back, done on the event loop's thread, and
+// the repaint after. A click a time on a fresh cell of the top row, so that
+// each changes the image; Undo and Redo in turns.
+void BM_ClickAutosave(benchmark::State& state)
+{
+    const int side = int(state.range(0));
+    Window w(side);
+    Session& session = w.window->session();
+    int col = 0;
+    for (auto _ : state) {
+        const int at = col++ % side;
+        session.mousePress(Qt::LeftButton, {}, Hit{0, at, at});
+        session.mouseRelease();
+        w.paint();
+        if (at == side - 1)
+            session.clearImage();
+    }
+}
+BENCHMARK(BM_ClickAutosave)->Arg(20)->Arg(4096)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_UndoStep(benchmark::State& state)
+{
+    Window w(int(state.range(0)));
+    Session& session = w.window->session();
+    bool undo = true;
+    for (auto _ : state) {
+        undo ? session.undo() : session.redo();
+        undo = !undo;
+        w.paint();
+    }
+}
+BENCHMARK(BM_UndoStep)->Arg(20)->Arg(4096)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -1,9 +1,11 @@
+#include "follower/runplayback.h"
 #include "texts/runstatus.h"
 #include "large_image.h"
 #include "session_fixture.h"
 #include "worked_images.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace disctrace::testing {
@@ -210,6 +212,39 @@ TEST_F(LongRecord, RecordingStopsAtTheCapAndTheStatusLineSaysSo)
     EXPECT_EQ(gridText(record.stateAt(1000).grid), every1000[0]);
     EXPECT_EQ(runStatusText(tracer),
               "Ended at the step bound after 10000 steps, 10000 pauses \u00b7 recording stopped at 1 MB");
+}
+
+// Played a step at a time, forward through the whole run and back, and by
+// jumps, each frame is the one the record rebuilds whole: the copies of the
+// grid taken along the way included.
+TEST_F(LongRecord, StepsForwardAndBackGiveTheRebuiltFrames)
+{
+    changedPerPause = 10;
+    ASSERT_EQ(circle().end, RunEnd::Steps);
+    const RunRecord& record = tracer.record();
+    const std::int64_t last = record.frameCount() - 1;
+    RunPlayback playback(record);
+    RunFrame frame = record.stateAt(0);
+    const auto expectAt = [&](std::int64_t k) {
+        const RunFrame whole = record.stateAt(k);
+        expectSame(frame, {whole.grid, whole.disc}, int(k));
+    };
+    for (std::int64_t k = 1; k <= last; ++k) {
+        playback.move(frame, k - 1, k);
+        expectAt(k);
+        if (HasFatalFailure())
+            return;
+    }
+    for (std::int64_t k = last - 1; k >= 0; --k) {
+        playback.move(frame, k + 1, k);
+        expectAt(k);
+        if (HasFatalFailure())
+            return;
+    }
+    for (const auto& [from, to] : {std::pair<std::int64_t, std::int64_t>{0, 5000}, {5000, 4999}, {4999, last}, {last, last - 1}}) {
+        playback.move(frame, from, to);
+        expectAt(to);
+    }
 }
 
 // A large image's run of thousands of steps is recorded whole: the copies

@@ -315,6 +315,12 @@ Disc RunRecord::discAt(std::int64_t k) const
     return disc;
 }
 
+void RunRecord::paint(CellGrid& grid, std::uint32_t cell, std::uint8_t code) const
+{
+    const std::uint32_t look = palette_[code];
+    grid.setState(int(cell), CellState(look & 0xffu));
+}
+
 RunFrame RunRecord::stateAt(std::int64_t k) const
 {
     // The last copy taken at frame k or before; it holds its own frame's
@@ -322,10 +328,6 @@ RunFrame RunRecord::stateAt(std::int64_t k) const
     const std::size_t base = std::size_t(std::upper_bound(copyFrames_.begin(), copyFrames_.end(), k)
                                          - copyFrames_.begin() - 1);
     RunFrame frame{CellGrid(size_), discAt(k)};
-    auto paint = [&frame, this](int cell, std::uint8_t code) {
-        const std::uint32_t look = palette_[code];
-        frame.grid.setState(cell, CellState(look & 0xffu));
-    };
     const std::size_t cells = std::size_t(size_.cellCount());
     // A new grid is white with thin borders: only other cells need painting.
     const std::uint32_t plain = std::uint32_t(White) | (std::uint32_t(1) << 24);
@@ -333,10 +335,10 @@ RunFrame RunRecord::stateAt(std::int64_t k) const
     copies_.forEachRun(copy, copy + cells, [&](const std::uint8_t* run, std::size_t n, std::size_t at) {
         for (std::size_t i = 0; i < n; ++i)
             if (palette_[run[i]] != plain)
-                paint(int(at - copy + i), run[i]);
+                paint(frame.grid, std::uint32_t(at - copy + i), run[i]);
     });
     for (std::uint64_t i = changesEnd(copyFrames_[base]), to = changesEnd(k); i < to; ++i)
-        paint(int(changes_[i].cell), std::uint8_t(changes_[i].code));
+        paint(frame.grid, changes_[i].cell, std::uint8_t(changes_[i].code));
     return frame;
 }
 

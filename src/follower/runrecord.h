@@ -223,6 +223,8 @@ public:
     std::size_t capBytes() const { return capBytes_; }
 
 private:
+    friend class RunPlayback;
+
     struct Change {
         std::uint32_t cell : 24; // up to 4096 x 4096 cells
         std::uint32_t code : 8; // in palette_
@@ -275,6 +277,8 @@ private:
     void trimRoom();
     bool fits(std::size_t bytes) const { return byteCount() + bytes <= capBytes_; }
     void stop();
+    // Gives the cell the look of this palette code.
+    void paint(CellGrid& grid, std::uint32_t cell, std::uint8_t code) const;
     static std::uint32_t lookKey(const CellGrid& grid, int index)
     {
         return std::uint32_t(grid.state(index));

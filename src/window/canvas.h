@@ -11,6 +11,7 @@
 class QScrollBar;
 
 #include <optional>
+#include <utility>
 
 namespace disctrace {
 
@@ -44,6 +45,9 @@ public:
     // only that is drawn again.
     void showFrame(std::optional<RunFrame> frame, std::optional<CellArea> changed = std::nullopt);
     bool showsFrame() const { return frame_.has_value(); }
+    // The frame shown, handed back to be moved on and shown again; the
+    // canvas then has none until showFrame().
+    std::optional<RunFrame> takeFrame() { return std::exchange(frame_, std::nullopt); }
     // What the canvas shows: the frame played back, or the model.
     const CellGrid& shownGrid() const;
     const Disc& shownDisc() const;

@@ -584,8 +584,19 @@ void MainWindow::showFrame(std::int64_t frame)
     std::optional<CellArea> changed;
     if (from == frame + 1 || from == frame - 1)
         changed = record.changedArea(std::max(from, frame));
+    // The frame shown is moved on; the model, shown for the last frame, may
+    // hold changes of a step the record never ended, so from there the
+    // frame is built whole.
+    std::optional<RunFrame> shown = canvas_->takeFrame();
+    if (shown && playbackFrame_) {
+        if (!playback_)
+            playback_.emplace(record);
+        playback_->move(*shown, from, frame);
+    } else {
+        shown = record.stateAt(frame);
+    }
     playbackFrame_ = frame;
-    canvas_->showFrame(record.stateAt(frame), changed);
+    canvas_->showFrame(std::move(shown), changed);
     showRunStatus();
 }
 
@@ -594,6 +605,7 @@ void MainWindow::returnToLastFrame()
     if (!playbackFrame_)
         return;
     playbackFrame_.reset();
+    playback_.reset();
     canvas_->showFrame(std::nullopt);
     showRunStatus();
 }

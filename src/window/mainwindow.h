@@ -1,5 +1,6 @@
 #pragma once
 #include "follower/runcontour.h"
+#include "follower/runplayback.h"
 #include "grid/observer.h"
 #include "session/session.h"
 
@@ -242,6 +243,7 @@ private:
     QLabel* pointerCell_ = nullptr;
     QLabel* runStatus_ = nullptr;
     std::optional<std::int64_t> playbackFrame_; // none while the last frame shows
+    std::optional<RunPlayback> playback_; // of the record played back
     QPushButton* reload_ = nullptr;
     QPushButton* clear_ = nullptr;
     QPushButton* save_ = nullptr;

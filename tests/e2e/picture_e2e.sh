@@ -18,7 +18,8 @@
 #      folder in as zz-picture-2.png, beside the one of that name, and shows
 #      it; zoomed in, a click paints the cell it is on;
 #   7. a 1200 x 900 picture opened from elsewhere, fitted below a pixel a
-#      cell, is zoomed in to 4 pixels a cell, drawn on and saved.
+#      cell, is zoomed in to 4 pixels a cell, drawn on, traced with pause 0
+#      (fitted again, the canvas shows the stem DarkGreen) and saved.
 #
 # Usage: picture_e2e.sh DISCTRACE
 #   DISCTRACE  the built program
@@ -379,8 +380,9 @@ step=large
 # Fitted below a pixel a cell; five Zoom Ins (about the canvas's centre,
 # which keeps its cell, (599, 599)) reach 4 pixels a cell, and a click there
 # paints it: of two clicks 2 pixels apart one is within the cell's disc,
-# which the hit test asks for. Ctrl+S asks before replacing a picture
-# disctrace did not make.
+# which the hit test asks for. Space then traces round the stem on the bottom
+# edge, which Fit shows. Ctrl+S asks before replacing a picture disctrace did
+# not make.
 W=1200
 H=900
 write_png "$work/elsewhere/big.png" "899,600" "898,600" "897,600" "896,600" || fail "could not write the 1200 x 900 picture"
@@ -401,6 +403,20 @@ xdotool mousemove $((win_x + 8 + 434)) $((win_y + 72 + 434)) click 1
 blue_near() { [ -f "$1" ] && convert "$1" -crop 3x3+598+598 txt:- 2>/dev/null | grep -qi '#0000FF'; }
 wait_until 10 blue_near "$images/unsaved.png" || fail "the click at 4 pixels a cell painted no cell near (599, 599)"
 shot large-zoomed
+# dark_green_shown: the canvas shows a DarkGreen pixel.
+dark_green_shown() {
+  import -window root "$work/now.png" &&
+    convert "$work/now.png" -crop "865x865+$((win_x + 8))+$((win_y + 72))" +repage -unique-colors txt:- | grep -qi '#009650'
+}
+dark_green_shown && fail "the canvas shows DarkGreen before the run"
+pause_zero
+focus_main
+xdotool key space
+# Fitted again, the canvas shows the stem the run turns DarkGreen, a pixel
+# of its cells drawn in their most visible colour.
+xdotool key ctrl+0
+wait_until 30 dark_green_shown || fail "within 30 s Space and Fit showed no DarkGreen where the stem stands"
+shot large-traced
 xdotool key ctrl+s
 wait_dialog large-foreign-question
 xdotool key alt+y
@@ -412,5 +428,5 @@ wait_until 30 test -s "$work/app.status" || fail "the program did not end within
 status=$(cat "$work/app.status")
 app_pid=
 [ "$status" = 0 ] || fail "the program ended with status $status"
-echo "a 1200 x 900 picture opened from elsewhere, zoomed in to 4 pixels a cell, drawn on and saved"
+echo "a 1200 x 900 picture opened from elsewhere, zoomed in to 4 pixels a cell, drawn on, traced and saved"
 echo "PASS"
