@@ -10,8 +10,10 @@ namespace disctrace {
 
 namespace {
 
-// Below this the allocator's zeroed memory is as good.
-constexpr std::size_t mappedFrom = std::size_t(1) << 20;
+// Below this the allocator's zeroed memory is as good, and better when many
+// threads trace at once: a map and an unmap for every image's grid make them
+// wait on the address space and on each unmap's flush of every core's TLB.
+constexpr std::size_t mappedFrom = std::size_t(8) << 20;
 // Mapped in huge pages where the system allows: a picture whose path meets
 // every row then takes a fault for each 2 MB rather than each 4 KB.
 constexpr std::size_t hugePage = std::size_t(2) << 20;
