@@ -206,53 +206,33 @@ void drawCells(QPainter& painter, const CellGrid& grid, int margin)
         fill(painter, path, toQColor(CellState(state)));
 }
 
-// The cells' borders, in pixels: the bands of each row's run of cells of
-// one border width, then those of each column's, when an outline is bands;
-// else each cell's outline as drawn.
+// The cells' borders, in pixels: every cell has the same thin border, so
+// when its outline is bands they are two a row and two a column across the
+// whole image; else each cell's outline as drawn.
 void drawCellBorders(QPainter& painter, const CellGrid& grid, int margin, int px)
 {
-    std::map<int, std::vector<QRect>> rectsOf;
-    std::map<int, std::optional<Bands>> bandsOfWidth;
-    for (int i = 0; i < grid.cellCount(); ++i) {
-        const int w = grid.borderWidth(i);
-        if (!rectsOf.count(w)) {
-            rectsOf[w] = outlineRects(px, w);
-            bandsOfWidth[w] = bandsOf(rectsOf[w], px);
-        }
-    }
+    const std::vector<QRect> rects = outlineRects(px, CellGrid::borderWidth(0));
+    const std::optional<Bands> bands = bandsOf(rects, px);
     QPainterPath path;
     path.setFillRule(Qt::WindingFill);
     const int origin = margin * px;
-    auto widthAt = [&](int row, int col) { return grid.borderWidth(row * grid.width() + col); };
+    const int width = grid.width() * px, height = grid.height() * px;
     for (int row = 0; row < grid.height(); ++row) {
-        for (int col = 0; col < grid.width();) {
-            const int w = widthAt(row, col);
-            const int from = col;
-            while (col < grid.width() && widthAt(row, col) == w)
-                ++col;
-            const int x = origin + from * px, y = origin + row * px, length = (col - from) * px;
-            if (const std::optional<Bands>& b = bandsOfWidth[w]) {
-                path.addRect(x, y, length, b->top);
-                path.addRect(x, y + px - b->bottom, length, b->bottom);
-                continue;
-            }
-            for (int c = from; c < col; ++c)
-                for (const QRect& r : rectsOf[w])
-                    path.addRect(r.translated(origin + c * px, y));
+        const int y = origin + row * px;
+        if (bands) {
+            path.addRect(origin, y, width, bands->top);
+            path.addRect(origin, y + px - bands->bottom, width, bands->bottom);
+            continue;
         }
+        for (int col = 0; col < grid.width(); ++col)
+            for (const QRect& r : rects)
+                path.addRect(r.translated(origin + col * px, y));
     }
-    for (int col = 0; col < grid.width(); ++col) {
-        for (int row = 0; row < grid.height();) {
-            const int w = widthAt(row, col);
-            const int from = row;
-            while (row < grid.height() && widthAt(row, col) == w)
-                ++row;
-            const std::optional<Bands>& b = bandsOfWidth[w];
-            if (!b)
-                continue;
-            const int x = origin + col * px, y = origin + from * px, length = (row - from) * px;
-            path.addRect(x, y, b->left, length);
-            path.addRect(x + px - b->right, y, b->right, length);
+    if (bands) {
+        for (int col = 0; col < grid.width(); ++col) {
+            const int x = origin + col * px;
+            path.addRect(x, origin, bands->left, height);
+            path.addRect(x + px - bands->right, origin, bands->right, height);
         }
     }
     fill(painter, path, Qt::black);

@@ -172,11 +172,8 @@ void paintModelInks(IndexPicture& picture, const CellGrid& grid, std::span<const
             }
         }
     };
+    const int widest = bordered ? CellGrid::borderWidth(0) : 0; // every cell's border
     for (int row = firstRow; row <= lastRow && spanLeft <= spanRight; ++row) {
-        int widest = 0;
-        if (bordered)
-            for (int col = firstCol; col <= lastCol; ++col)
-                widest = std::max(widest, grid.borderWidth(row * grid.width() + col));
         const int top = origin + row * px;
         bool holdsInside = false;
         for (int k = std::max(0, bounds.top() - top); k < px && top + k <= bounds.bottom(); ++k) {
