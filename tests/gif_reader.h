@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace disctrace::testing {
@@ -26,7 +27,18 @@ struct GifRead {
     std::vector<GifFrame> frames;
 };
 
-inline GifRead readGif(const QByteArray& bytes)
+struct GifCloser {
+    void operator()(GifFileType* gif) const
+    {
+        int error = 0;
+        DGifCloseFile(gif, &error);
+    }
+};
+using GifFile = std::unique_ptr<GifFileType, GifCloser>;
+
+// The whole GIF decoded by giflib, or none when it can't be read or has no
+// global palette.
+inline GifFile slurpGif(const QByteArray& bytes)
 {
     struct Source {
         const QByteArray* bytes;
@@ -39,15 +51,20 @@ inline GifRead readGif(const QByteArray& bytes)
         s->at += k;
         return k;
     };
-    GifRead read;
     int error = 0;
-    GifFileType* gif = DGifOpen(&source, input, &error);
-    if (!gif)
+    GifFile gif(DGifOpen(&source, input, &error));
+    if (!gif || DGifSlurp(gif.get()) != GIF_OK || !gif->SColorMap)
+        return {};
+    return gif;
+}
+
+inline GifRead readGif(const QByteArray& bytes)
+{
+    GifRead read;
+    const GifFile file = slurpGif(bytes);
+    if (!file)
         return read;
-    if (DGifSlurp(gif) != GIF_OK || !gif->SColorMap) {
-        DGifCloseFile(gif, &error);
-        return read;
-    }
+    GifFileType* const gif = file.get();
     read.paletteSize = gif->SColorMap->ColorCount;
     QImage screen(gif->SWidth, gif->SHeight, QImage::Format_RGB32);
     screen.fill(Qt::black);
@@ -76,7 +93,6 @@ inline GifRead readGif(const QByteArray& bytes)
         frame.shown = screen.copy();
         read.frames.push_back(frame);
     }
-    DGifCloseFile(gif, &error);
     read.ok = true;
     return read;
 }

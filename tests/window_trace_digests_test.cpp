@@ -12,6 +12,7 @@
 //
 // To write a table anew (only for a change meant to alter the outputs),
 // run its test with DISCTRACE_WRITE_DIGESTS set to the table's path.
+#include "gif_reader.h"
 #include "seeded_random.h"
 
 #include <QBuffer>
@@ -264,26 +265,10 @@ QByteArray gifPixelDigest(const QString& path)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return "-";
-    const QByteArray bytes = f.readAll();
-    struct Source {
-        const QByteArray* bytes;
-        int at = 0;
-    } source{&bytes};
-    auto input = [](GifFileType* gif, GifByteType* to, int n) {
-        auto* s = static_cast<Source*>(gif->UserData);
-        const int k = std::min(n, int(s->bytes->size()) - s->at);
-        std::memcpy(to, s->bytes->constData() + s->at, std::size_t(k));
-        s->at += k;
-        return k;
-    };
-    int error = 0;
-    GifFileType* gif = DGifOpen(&source, input, &error);
-    if (!gif)
+    const GifFile file = slurpGif(f.readAll());
+    if (!file)
         return "unreadable";
-    if (DGifSlurp(gif) != GIF_OK || !gif->SColorMap) {
-        DGifCloseFile(gif, &error);
-        return "unreadable";
-    }
+    GifFileType* const gif = file.get();
     QCryptographicHash hash(QCryptographicHash::Sha256);
     QByteArray pixels;
     for (int k = 0; k < gif->ImageCount; ++k) {
@@ -304,7 +289,6 @@ QByteArray gifPixelDigest(const QString& path)
         hash.addData(pixels);
     }
     const QByteArray size = QByteArray::number(gif->SWidth) + 'x' + QByteArray::number(gif->SHeight);
-    DGifCloseFile(gif, &error);
     return size + ':' + hash.result().toHex();
 }
 
