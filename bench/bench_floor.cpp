@@ -83,7 +83,7 @@ void BM_RunOfTheSpiral(benchmark::State& state)
         state.ResumeTiming();
     }
     perStep(state, steps);
-    state.counters["changes a step"] = changes / double(steps);
+    state.counters["changes counted a step"] = changes / double(steps);
 }
 BENCHMARK(BM_RunOfTheSpiral)->Unit(benchmark::kMillisecond);
 

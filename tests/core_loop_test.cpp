@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <set>
 #include <string>
@@ -148,6 +149,51 @@ TEST(GridHash, CellsMatchTheCheckpointOnlyWhenEveryChangedCellCameBack)
         EXPECT_TRUE(hash.cellsAsAtCheckpoint(grid));
         set(0, White);
         EXPECT_FALSE(hash.cellsAsAtCheckpoint(grid));
+    }
+}
+
+// On a grid of several tiles, cut short on the right and at the bottom:
+// changes told cell by cell and squares painted quietly alike, the answer
+// is always whether the grid equals a copy taken at the checkpoint, and the
+// hash is zero just then; the same once the hash is kept and the log past a
+// limit of tiles.
+TEST(GridHash, ManyTilesMatchACopyOfTheCheckpoint)
+{
+    for (const std::size_t limit : {std::size_t(0), std::size_t(4)}) {
+        SCOPED_TRACE("log limit " + std::to_string(limit));
+        SeededRandom rnd(11);
+        CellGrid grid;
+        grid.resize({70, 45});
+        GridHash hash;
+        hash.setLogLimit(limit);
+        grid.setHash(&hash);
+        std::vector<CellState> copy(grid.states().begin(), grid.states().end());
+        bool hashKept = false;
+        for (int round = 0; round < 400; ++round) {
+            const CellState colour = CellState(rnd.below(4));
+            if (rnd.chance(10)) {
+                hash.checkpoint();
+                copy.assign(grid.states().begin(), grid.states().end());
+            } else if (rnd.chance(50) || !grid.quiet()) {
+                grid.setState(rnd.below(grid.cellCount()), colour);
+            } else {
+                const int top = rnd.below(40), left = rnd.below(60);
+                const int bottom = top + rnd.below(5), right = left + rnd.below(10);
+                CellGrid::QuietPaint paint(grid, top, bottom, left, right);
+                for (int k = rnd.below(6); k > 0; --k)
+                    paint.setState(rnd.between(top, bottom) * grid.width() + rnd.between(left, right), colour);
+            }
+            // Often back to the checkpoint's colours, so that both answers come.
+            if (rnd.chance(20))
+                for (int i = 0; i < grid.cellCount(); ++i)
+                    grid.setState(i, copy[std::size_t(i)]);
+            const bool same = std::equal(copy.begin(), copy.end(), grid.states().begin());
+            for (int ask = 0; ask < 3; ++ask)
+                ASSERT_EQ(hash.cellsAsAtCheckpoint(grid), same) << "round " << round;
+            ASSERT_EQ(hash.hash() == 0, same) << "round " << round;
+            hashKept = hashKept || hash.wantsEachCell();
+        }
+        EXPECT_TRUE(hashKept) << "the hash is kept at some point";
     }
 }
 

@@ -7,21 +7,28 @@
 
 namespace disctrace {
 
-// The cell of a ring position when every ring cell lies in the image.
+// The cell of a ring position when every ring cell lies in the image, the
+// cells read and set through the grid, which tells its watchers of each
+// change, or through a quiet paint of the grid, which tells nobody.
+template <class Cells>
 struct ContactSensor::InsideRings {
     static constexpr bool clipped = false;
+    Cells& cells;
     int centre;
     const int* contact;
     const int* body;
     int contactCell(int position) const { return centre + contact[position]; }
     int bodyCell(int position) const { return centre + body[position]; }
+    CellState state(int cell) const { return cells.state(cell); }
+    bool isEdgeCell(int cell) const { return cells.isEdgeCell(cell); }
+    void setState(int cell, CellState c) const { cells.setState(cell, c); }
 };
 
 // The cell of a ring position anywhere: none (-1) outside the image.
 struct ContactSensor::ClippedRings {
     static constexpr bool clipped = true;
     const Disc& disc;
-    const CellGrid& grid;
+    CellGrid& grid;
     int cellUnder(Offset offset) const
     {
         const int row = disc.centre().row + offset.dRow;
@@ -38,29 +45,58 @@ struct ContactSensor::ClippedRings {
         const std::vector<Offset>& ring = disc.shape().bodyRing();
         return cellUnder(ring[std::size_t(ringIndex(position, int(ring.size())))]);
     }
+    CellState state(int cell) const { return grid.state(cell); }
+    bool isEdgeCell(int cell) const { return grid.isEdgeCell(cell); }
+    void setState(int cell, CellState c) const { grid.setState(cell, c); }
 };
+
+void ContactSensor::setOffsets(const DiscShape& shape, int width)
+{
+    const auto twiceRound = [width](const std::vector<Offset>& ring) {
+        std::vector<int> offsets;
+        offsets.reserve(2 * ring.size());
+        for (int turn = 0; turn < 2; ++turn)
+            for (Offset o : ring)
+                offsets.push_back(o.dRow * width + o.dCol);
+        return offsets;
+    };
+    offsets_ = {&shape, width, twiceRound(shape.contactRing()), twiceRound(shape.bodyRing())};
+}
+
+void ContactSensor::place()
+{
+    const DiscShape& shape = disc_.shape();
+    const GridSize size = grid_.size();
+    if (offsets_.shape != &shape || offsets_.width != size.width) [[unlikely]]
+        setOffsets(shape, size.width);
+    // The contact ring reaches the radius along a row and along a column.
+    const Cell c = disc_.centre();
+    const int r = shape.radius();
+    const bool inside = c.row >= r && c.row < size.height - r && c.col >= r && c.col < size.width - r;
+    // Field by field: an aggregate's copy makes slow vector code here.
+    placed_.centre = c;
+    placed_.shape = &shape;
+    placed_.size = size;
+    placed_.centreCell = inside ? c.row * size.width + c.col : -1;
+    placed_.top = c.row - r;
+    placed_.bottom = c.row + r;
+    placed_.left = c.col - r;
+    placed_.right = c.col + r;
+}
 
 template <class Act>
 auto ContactSensor::withRings(Act act)
 {
-    const DiscShape& shape = disc_.shape();
-    const int width = grid_.width();
-    if (offsets_.shape != &shape || offsets_.width != width) {
-        const auto twiceRound = [width](const std::vector<Offset>& ring) {
-            std::vector<int> offsets;
-            offsets.reserve(2 * ring.size());
-            for (int turn = 0; turn < 2; ++turn)
-                for (Offset o : ring)
-                    offsets.push_back(o.dRow * width + o.dCol);
-            return offsets;
-        };
-        offsets_ = {&shape, width, twiceRound(shape.contactRing()), twiceRound(shape.bodyRing())};
+    if (disc_.centre() != placed_.centre || &disc_.shape() != placed_.shape || grid_.size() != placed_.size)
+        [[unlikely]]
+        place();
+    if (placed_.centreCell >= 0) [[likely]] {
+        if (grid_.quiet()) {
+            CellGrid::QuietPaint paint(grid_, placed_.top, placed_.bottom, placed_.left, placed_.right);
+            return act(InsideRings<CellGrid::QuietPaint>{paint, placed_.centreCell, offsets_.contact.data(), offsets_.body.data()});
+        }
+        return act(InsideRings<CellGrid>{grid_, placed_.centreCell, offsets_.contact.data(), offsets_.body.data()});
     }
-    // The contact ring reaches the radius along a row and along a column.
-    const Cell c = disc_.centre();
-    const int r = shape.radius();
-    if (c.row >= r && c.row < grid_.height() - r && c.col >= r && c.col < width - r)
-        return act(InsideRings{c.row * width + c.col, offsets_.contact.data(), offsets_.body.data()});
     return act(ClippedRings{disc_, grid_});
 }
 
@@ -72,8 +108,8 @@ bool ContactSensor::touchFirstEdgeCell(Rings rings, int first, int last)
         if constexpr (Rings::clipped)
             if (cell < 0)
                 continue;
-        if (grid_.isEdgeCell(cell)) {
-            grid_.setState(cell, DarkGreen);
+        if (rings.isEdgeCell(cell)) {
+            rings.setState(cell, DarkGreen);
             return true;
         }
     }
@@ -107,8 +143,8 @@ void ContactSensor::paintFront(Rings rings)
         if constexpr (Rings::clipped)
             if (cell < 0)
                 continue;
-        if (!grid_.isEdgeCell(cell))
-            grid_.setState(cell, Green);
+        if (!rings.isEdgeCell(cell))
+            rings.setState(cell, Green);
     }
 }
 
@@ -126,7 +162,7 @@ void ContactSensor::paintSide(Rings rings, int first, int last)
     if (referencePosition < 0)
         referencePosition += disc_.shape().contactRingSize();
     const int referenceCell = rings.contactCell(referencePosition);
-    const bool referenceSet = referenceCell >= 0 && grid_.state(referenceCell) != White;
+    const bool referenceSet = referenceCell >= 0 && rings.state(referenceCell) != White;
 
     bool edgeMet = false;
     for (int p = last; p >= first; --p) {
@@ -134,11 +170,11 @@ void ContactSensor::paintSide(Rings rings, int first, int last)
         if constexpr (Rings::clipped)
             if (cell < 0)
                 continue;
-        if (grid_.isEdgeCell(cell)) {
-            grid_.setState(cell, DarkGreen);
+        if (rings.isEdgeCell(cell)) {
+            rings.setState(cell, DarkGreen);
             edgeMet = true;
         } else if (!edgeMet || (referenceSet && p > referencePosition)) {
-            grid_.setState(cell, Green);
+            rings.setState(cell, Green);
         }
     }
 }
@@ -163,7 +199,7 @@ void ContactSensor::paintBodyWhite(Rings rings, int first, int last)
         if constexpr (Rings::clipped)
             if (cell < 0)
                 continue;
-        grid_.setState(cell, White);
+        rings.setState(cell, White);
     }
 }
 
@@ -178,6 +214,28 @@ void ContactSensor::whitenUnderLeft()
     const Arc& arc = disc_.arcs().leftBody;
     withRings([&](auto rings) { paintBodyWhite(rings, arc.first, arc.last); });
 }
+
+void ContactSensor::paintFrontAndSideGreen()
+{
+    const Arc& side = disc_.arcs().sideContact;
+    withRings([&](auto rings) {
+        paintFront(rings);
+        paintSide(rings, side.first, side.last);
+    });
+}
+
+void ContactSensor::whitenThenPaintLeftGreen(const Arc& body)
+{
+    const Arc& left = disc_.arcs().leftContact;
+    withRings([&](auto rings) {
+        paintBodyWhite(rings, body.first, body.last);
+        paintSide(rings, left.first, left.last);
+    });
+}
+
+void ContactSensor::whitenFrontThenPaintLeftGreen() { whitenThenPaintLeftGreen(disc_.arcs().frontBody); }
+
+void ContactSensor::whitenLeftThenPaintLeftGreen() { whitenThenPaintLeftGreen(disc_.arcs().leftBody); }
 
 bool ContactSensor::bodyOverlapsImage() const
 {

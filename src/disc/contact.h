@@ -1,4 +1,5 @@
 #pragma once
+#include "disc/discshape.h"
 #include "disc/rings.h"
 
 #include <vector>
@@ -30,6 +31,12 @@ public:
     // White under the body ring's front arc, and under its left arc.
     void whitenUnderFront();
     void whitenUnderLeft();
+    // The same in the run's orders, each with the rings set up once: the
+    // front and then the side green; white under the front and then the
+    // left green; white under the left and then the left green.
+    void paintFrontAndSideGreen();
+    void whitenFrontThenPaintLeftGreen();
+    void whitenLeftThenPaintLeftGreen();
     // Some cell of the body ring lies in the image.
     bool bodyOverlapsImage() const;
 
@@ -46,6 +53,7 @@ private:
     // Finds the cells of ring positions: where the whole contact ring (and
     // so the body ring inside it) lies in the image, as the centre's index
     // plus an offset; elsewhere each one by its place, none outside.
+    template <class Cells>
     struct InsideRings;
     struct ClippedRings;
     template <class Act>
@@ -59,10 +67,26 @@ private:
     void paintBodyWhite(Rings rings, int first, int last);
     template <class Rings>
     void paintFront(Rings rings);
+    void whitenThenPaintLeftGreen(const Arc& body);
+
+    // Where the rings stand: the disc's centre, shape and grid they were
+    // placed for, and whether the whole contact ring lies in the image
+    // there, the centre's cell then. Placed again only when one of the
+    // first three changed, for the calls at one place are most of a run.
+    struct Placement {
+        Cell centre;
+        const DiscShape* shape = nullptr;
+        GridSize size{0, 0};
+        int centreCell = -1; // -1: some ring cell may lie outside
+        int top = 0, bottom = 0, left = 0, right = 0; // the square the rings reach
+    };
+    void place();
+    [[gnu::cold]] void setOffsets(const DiscShape& shape, int width);
 
     const Disc& disc_;
     CellGrid& grid_;
     RingOffsets offsets_;
+    Placement placed_;
 };
 
 } // namespace disctrace

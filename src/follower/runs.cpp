@@ -195,8 +195,7 @@ std::optional<RunEnd> RunEngine::step()
 {
     // 1. Front.
     if (sensor_.frontTouches()) {
-        sensor_.paintFrontGreen();
-        sensor_.paintSideGreen();
+        sensor_.paintFrontAndSideGreen();
         disc_.turnRight();
     } else {
         disc_.stepForward();
@@ -204,30 +203,26 @@ std::optional<RunEnd> RunEngine::step()
             start_.require();
             return RunEnd::Start;
         }
-        sensor_.whitenUnderFront();
-        sensor_.paintLeftGreen();
+        sensor_.whitenFrontThenPaintLeftGreen();
     }
 
     // 2. Left, turning right in place while the front is touched too.
     for (int turns = 0;; ++turns) {
         if (sensor_.leftIsClear()) {
             disc_.stepLeft();
-            sensor_.whitenUnderLeft();
-            sensor_.paintLeftGreen();
+            sensor_.whitenLeftThenPaintLeftGreen();
             if (sensor_.leftIsClear() && !sensor_.backTouches())
                 disc_.turnLeft();
             break;
         }
         if (!sensor_.frontTouches()) {
-            sensor_.paintFrontGreen();
-            sensor_.paintSideGreen();
+            sensor_.paintFrontAndSideGreen();
             sensor_.whitenUnderFront();
             break;
         }
         if (turns == maxTurnsInPlace)
             return RunEnd::Turns;
-        sensor_.paintFrontGreen();
-        sensor_.paintSideGreen();
+        sensor_.paintFrontAndSideGreen();
         disc_.turnRight();
     }
 

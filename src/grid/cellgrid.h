@@ -66,6 +66,34 @@ public:
     }
     // Blue or DarkGreen: the two odd states.
     bool isEdgeCell(int i) const { return (std::uint8_t(cells_[std::size_t(i)]) & 1u) != 0; }
+
+    // Sets the cells of a square of the grid with nobody told of each, for
+    // a painter that sets many cells around one place at a time (the run's
+    // disc): the hash is told of the square once, before, and the paint
+    // counts as one change, whether or not it changes a cell. Only while
+    // quiet() holds.
+    class QuietPaint {
+    public:
+        QuietPaint(CellGrid& grid, int top, int bottom, int left, int right) : cells_(grid.cells_.get())
+        {
+            assert(grid.quiet() && top >= 0 && left >= 0 && bottom < grid.height() && right < grid.width());
+            if (grid.hash_)
+                grid.hash_->notePaintWithin(grid, top, bottom, left, right);
+            ++grid.changes_;
+        }
+        QuietPaint(const QuietPaint&) = delete;
+        QuietPaint& operator=(const QuietPaint&) = delete;
+
+        CellState state(int i) const { return cells_[i]; }
+        bool isEdgeCell(int i) const { return (std::uint8_t(cells_[i]) & 1u) != 0; }
+        void setState(int i, CellState c) const { cells_[i] = c; }
+
+    private:
+        CellState* cells_;
+    };
+    // Whether a change needs telling to nobody, cell by cell: no observer,
+    // and no hash that asks for each.
+    bool quiet() const { return !observer_ && !(hash_ && hash_->wantsEachCell()); }
     // Every cell's square has a thin border.
     static constexpr int borderWidth(int /*i*/) { return 1; }
 
@@ -85,8 +113,8 @@ public:
     // size or assignment; none for nullptr. Like the observer, it stays
     // with this grid.
     void setHash(GridHash* hash);
-    // Counts every change of a cell, a size or the whole image: equal counts
-    // of one grid mean nothing changed between them.
+    // Counts the changes of a cell, a size or the whole image (a quiet paint
+    // as one): equal counts of one grid mean nothing changed between them.
     std::uint64_t changeCount() const { return changes_; }
 
 private:
