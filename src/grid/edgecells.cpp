@@ -17,8 +17,10 @@ bool EdgeCells::none() const
 std::size_t EdgeCells::count() const
 {
     std::size_t n = 0;
+    // Most words are empty, and a count of bits is a call without popcnt.
     for (std::uint64_t w : words_)
-        n += std::size_t(std::popcount(w));
+        if (w != 0)
+            n += std::size_t(std::popcount(w));
     return n;
 }
 

@@ -97,22 +97,35 @@ Rows setUp(png_structp png, png_infop info, Table& table)
     return depth == 16 ? Rows::Rgba16 : Rows::Rgba8;
 }
 
+// Whether the 8 bytes at p are each the byte whose eight copies are `same`.
+inline bool eightAre(const unsigned char* p, std::uint64_t same)
+{
+    std::uint64_t eight = 0;
+    std::memcpy(&eight, p, sizeof eight);
+    return eight == same;
+}
+
 void judgeOneByte(const unsigned char* row, int width, int rowStart, const Table& table, EdgeCells& cells, bool& plain)
 {
-    for (int x = 0; x < width; ++x) {
-        // Paper is nearly every pixel: 8 of them at a time where it is.
-        if (width - x >= 8 && !table.ink[row[x]] && table.plain[row[x]]) {
-            std::uint64_t eight = 0, same = 0;
-            std::memcpy(&eight, row + x, sizeof eight);
-            std::memset(&same, row[x], sizeof same);
-            if (eight == same) {
-                x += 7;
-                continue;
-            }
+    for (int x = 0; x < width;) {
+        const unsigned char value = row[x];
+        // Paper is nearly every pixel, and changes nothing: its run is
+        // passed over 32 and then 8 at a time.
+        if (!table.ink[value] && table.plain[value]) {
+            const std::uint64_t same = 0x0101010101010101ULL * value;
+            while (width - x >= 32 && eightAre(row + x, same) && eightAre(row + x + 8, same)
+                   && eightAre(row + x + 16, same) && eightAre(row + x + 24, same))
+                x += 32;
+            while (width - x >= 8 && eightAre(row + x, same))
+                x += 8;
+            while (x < width && row[x] == value)
+                ++x;
+            continue;
         }
-        plain &= table.plain[row[x]];
-        if (table.ink[row[x]])
+        plain &= table.plain[value];
+        if (table.ink[value])
             cells.set(rowStart + x);
+        ++x;
     }
 }
 
