@@ -3,25 +3,42 @@
 #include "disc/disc.h"
 #include "grid/cellgrid.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace disctrace {
 
-// The cell of a ring position when every ring cell lies in the image, the
-// cells read and set through the grid, which tells its watchers of each
-// change, or through a quiet paint of the grid, which tells nobody.
-template <class Cells>
+// The cell of a ring position when every ring cell lies in the image: its
+// index, read and set through the grid, which tells its watchers of each
+// change.
 struct ContactSensor::InsideRings {
     static constexpr bool clipped = false;
-    Cells& cells;
+    CellGrid& grid;
     int centre;
-    const int* contact;
-    const int* body;
-    int contactCell(int position) const { return centre + contact[position]; }
-    int bodyCell(int position) const { return centre + body[position]; }
-    CellState state(int cell) const { return cells.state(cell); }
-    bool isEdgeCell(int cell) const { return cells.isEdgeCell(cell); }
-    void setState(int cell, CellState c) const { cells.setState(cell, c); }
+    const std::ptrdiff_t* contact;
+    const std::ptrdiff_t* body;
+    int contactCell(int position) const { return centre + int(contact[position]); }
+    int bodyCell(int position) const { return centre + int(body[position]); }
+    static bool inImage(int) { return true; }
+    CellState state(int cell) const { return grid.state(cell); }
+    bool isEdgeCell(int cell) const { return grid.isEdgeCell(cell); }
+    void setState(int cell, CellState c) const { grid.setState(cell, c); }
+};
+
+// The same inside a quiet paint of the grid, which tells nobody of each
+// cell: the cell itself, straight.
+struct ContactSensor::QuietRings {
+    static constexpr bool clipped = false;
+    CellState* centre;
+    const std::ptrdiff_t* contact;
+    const std::ptrdiff_t* body;
+    CellState* contactCell(int position) const { return centre + contact[position]; }
+    CellState* bodyCell(int position) const { return centre + body[position]; }
+    static bool inImage(const CellState*) { return true; }
+    static CellState state(const CellState* cell) { return *cell; }
+    static bool isEdgeCell(const CellState* cell) { return (std::uint8_t(*cell) & 1u) != 0; }
+    static void setState(CellState* cell, CellState c) { *cell = c; }
 };
 
 // The cell of a ring position anywhere: none (-1) outside the image.
@@ -35,6 +52,7 @@ struct ContactSensor::ClippedRings {
         const int col = disc.centre().col + offset.dCol;
         return grid.inGrid(row, col) ? row * grid.width() + col : -1;
     }
+    static bool inImage(int cell) { return cell >= 0; }
     int contactCell(int position) const
     {
         const std::vector<Offset>& ring = disc.shape().contactRing();
@@ -53,11 +71,11 @@ struct ContactSensor::ClippedRings {
 void ContactSensor::setOffsets(const DiscShape& shape, int width)
 {
     const auto twiceRound = [width](const std::vector<Offset>& ring) {
-        std::vector<int> offsets;
+        std::vector<std::ptrdiff_t> offsets;
         offsets.reserve(2 * ring.size());
         for (int turn = 0; turn < 2; ++turn)
             for (Offset o : ring)
-                offsets.push_back(o.dRow * width + o.dCol);
+                offsets.push_back(std::ptrdiff_t(o.dRow) * width + o.dCol);
         return offsets;
     };
     offsets_ = {&shape, width, twiceRound(shape.contactRing()), twiceRound(shape.bodyRing())};
@@ -93,9 +111,9 @@ auto ContactSensor::withRings(Act act)
     if (placed_.centreCell >= 0) [[likely]] {
         if (grid_.quiet()) {
             CellGrid::QuietPaint paint(grid_, placed_.top, placed_.bottom, placed_.left, placed_.right);
-            return act(InsideRings<CellGrid::QuietPaint>{paint, placed_.centreCell, offsets_.contact.data(), offsets_.body.data()});
+            return act(QuietRings{paint.at(placed_.centreCell), offsets_.contact.data(), offsets_.body.data()});
         }
-        return act(InsideRings<CellGrid>{grid_, placed_.centreCell, offsets_.contact.data(), offsets_.body.data()});
+        return act(InsideRings{grid_, placed_.centreCell, offsets_.contact.data(), offsets_.body.data()});
     }
     return act(ClippedRings{disc_, grid_});
 }
@@ -104,9 +122,9 @@ template <class Rings>
 bool ContactSensor::touchFirstEdgeCell(Rings rings, int first, int last)
 {
     for (int p = first; p <= last; ++p) {
-        const int cell = rings.contactCell(p);
+        const auto cell = rings.contactCell(p);
         if constexpr (Rings::clipped)
-            if (cell < 0)
+            if (!rings.inImage(cell))
                 continue;
         if (rings.isEdgeCell(cell)) {
             rings.setState(cell, DarkGreen);
@@ -139,9 +157,9 @@ void ContactSensor::paintFront(Rings rings)
 {
     const Arc& arc = disc_.arcs().frontContact;
     for (int p = arc.first; p <= arc.last; ++p) {
-        const int cell = rings.contactCell(p);
+        const auto cell = rings.contactCell(p);
         if constexpr (Rings::clipped)
-            if (cell < 0)
+            if (!rings.inImage(cell))
                 continue;
         if (!rings.isEdgeCell(cell))
             rings.setState(cell, Green);
@@ -161,14 +179,14 @@ void ContactSensor::paintSide(Rings rings, int first, int last)
     int referencePosition = disc_.arcs().sideContact.first - 1;
     if (referencePosition < 0)
         referencePosition += disc_.shape().contactRingSize();
-    const int referenceCell = rings.contactCell(referencePosition);
-    const bool referenceSet = referenceCell >= 0 && rings.state(referenceCell) != White;
+    const auto referenceCell = rings.contactCell(referencePosition);
+    const bool referenceSet = rings.inImage(referenceCell) && rings.state(referenceCell) != White;
 
     bool edgeMet = false;
     for (int p = last; p >= first; --p) {
-        const int cell = rings.contactCell(p);
+        const auto cell = rings.contactCell(p);
         if constexpr (Rings::clipped)
-            if (cell < 0)
+            if (!rings.inImage(cell))
                 continue;
         if (rings.isEdgeCell(cell)) {
             rings.setState(cell, DarkGreen);
@@ -195,9 +213,9 @@ template <class Rings>
 void ContactSensor::paintBodyWhite(Rings rings, int first, int last)
 {
     for (int p = first; p <= last; ++p) {
-        const int cell = rings.bodyCell(p);
+        const auto cell = rings.bodyCell(p);
         if constexpr (Rings::clipped)
-            if (cell < 0)
+            if (!rings.inImage(cell))
                 continue;
         rings.setState(cell, White);
     }

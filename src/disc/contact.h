@@ -2,6 +2,7 @@
 #include "disc/discshape.h"
 #include "disc/rings.h"
 
+#include <cstddef>
 #include <vector>
 
 namespace disctrace {
@@ -47,14 +48,14 @@ private:
     struct RingOffsets {
         const DiscShape* shape = nullptr;
         int width = 0;
-        std::vector<int> contact;
-        std::vector<int> body;
+        std::vector<std::ptrdiff_t> contact;
+        std::vector<std::ptrdiff_t> body;
     };
     // Finds the cells of ring positions: where the whole contact ring (and
     // so the body ring inside it) lies in the image, as the centre's index
     // plus an offset; elsewhere each one by its place, none outside.
-    template <class Cells>
     struct InsideRings;
+    struct QuietRings;
     struct ClippedRings;
     template <class Act>
     auto withRings(Act act);

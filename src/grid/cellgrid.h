@@ -87,6 +87,8 @@ public:
         CellState state(int i) const { return cells_[i]; }
         bool isEdgeCell(int i) const { return (std::uint8_t(cells_[i]) & 1u) != 0; }
         void setState(int i, CellState c) const { cells_[i] = c; }
+        // The cell itself, for a painter that steps by offsets from it.
+        CellState* at(int i) const { return cells_ + i; }
 
     private:
         CellState* cells_;
