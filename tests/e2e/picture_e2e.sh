@@ -426,8 +426,7 @@ opened_last() {
 step=large
 # Fitted below a pixel a cell; five Zoom Ins (about the canvas's centre,
 # which keeps its cell, (599, 599)) reach 4 pixels a cell, and a click there
-# paints it: of two clicks 2 pixels apart one is within the cell's disc,
-# which the hit test asks for. Space then traces round the stem on the bottom
+# paints it. Space then traces round the stem on the bottom
 # edge, which Fit shows. Ctrl+S asks before replacing a picture disctrace did
 # not make.
 W=1200
@@ -441,7 +440,6 @@ shot large-dropped
 focus_main
 for _ in 1 2 3 4 5; do xdotool key ctrl+plus; done
 xdotool mousemove $((win_x + 8 + 432)) $((win_y + 72 + 432)) click 1
-xdotool mousemove $((win_x + 8 + 434)) $((win_y + 72 + 434)) click 1
 # blue_near FILE: a blue pixel among the 3 x 3 around (599, 599).
 blue_near() { [ -f "$1" ] && convert "$1" -crop 3x3+598+598 txt:- 2>/dev/null | grep -qi '#0000FF'; }
 wait_until 10 blue_near "$images/unsaved.png" || fail "the click at 4 pixels a cell painted no cell near (599, 599)"
