@@ -1,12 +1,13 @@
 // The canvas at 20 x 20 and at 4096 x 4096: a repaint of the whole canvas,
-// a scroll step zoomed in, a step of playback after a run, and a click and
-// an undo with their autosaves; on the offscreen platform, painted into an
-// image of the canvas's size.
+// a scroll step zoomed in, a step of playback after a run and the first step
+// back from its end, and a click and an undo with their autosaves; on the
+// offscreen platform, painted into an image of the canvas's size.
 #include "fakes.h"
 #include "follower/runplayback.h"
 #include "window/canvas.h"
 #include "window/mainwindow.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QImage>
 #include <QTemporaryDir>
@@ -99,6 +100,28 @@ void BM_PlaybackStep(benchmark::State& state)
     state.counters["frames"] = double(last + 1);
 }
 BENCHMARK(BM_PlaybackStep)->Arg(20)->Arg(4096)->Unit(benchmark::kMillisecond);
+
+// After a run at pause 0, the canvas showing the model: Step Back (Left),
+// the first step of playback, and its repaint. Last Frame (End) between
+// two, untimed, shows the model again.
+void BM_FirstStepBack(benchmark::State& state)
+{
+    Window w(int(state.range(0)));
+    (void)w.window->session().startNext();
+    auto* back = w.window->findChild<QAction*>(QStringLiteral("stepBackAction"));
+    auto* end = w.window->findChild<QAction*>(QStringLiteral("lastFrameAction"));
+    for (auto _ : state) {
+        back->trigger();
+        w.paint();
+        state.PauseTiming();
+        if (!w.canvas->showsFrame())
+            state.SkipWithError("Step Back showed no frame");
+        end->trigger();
+        w.paint();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FirstStepBack)->Arg(20)->Arg(4096)->Unit(benchmark::kMillisecond);
 
 // What holds up painting after a click and after Undo: the autosave it
 // writes and the cells it puts back, done on the event loop's thread, and

@@ -117,3 +117,32 @@ TEST(CellGrid, ACopyCarriesNoObserverAndAnAssignmentKeepsTheTargets)
     EXPECT_EQ(other.cells, 1);
     EXPECT_EQ(watched.cells, 1);
 }
+
+// A move takes the cells, its size too, and leaves the grid moved from white
+// and of its size, changed; the target of an assignment keeps its observer.
+TEST(CellGrid, AMoveTakesTheCellsAndLeavesTheOtherGridWhite)
+{
+    struct Counter : ImageObserver {
+        int cells = 0;
+        void cellChanged(int) override { ++cells; }
+    };
+    CellGrid grid({30, 10});
+    grid.setState(7, Blue);
+    const std::uint64_t changes = grid.changeCount();
+    CellGrid moved = std::move(grid);
+    EXPECT_EQ(moved.size(), (GridSize{30, 10}));
+    EXPECT_EQ(moved.state(7), Blue);
+    EXPECT_EQ(grid.size(), (GridSize{30, 10})); // NOLINT(bugprone-use-after-move)
+    EXPECT_EQ(grid.state(7), White);
+    EXPECT_NE(grid.changeCount(), changes);
+
+    Counter watched;
+    CellGrid target;
+    target.setObserver(&watched);
+    target = std::move(moved);
+    EXPECT_EQ(target.size(), (GridSize{30, 10}));
+    EXPECT_EQ(target.state(7), Blue);
+    EXPECT_EQ(moved.state(7), White); // NOLINT(bugprone-use-after-move)
+    target.setState(8, Blue);
+    EXPECT_EQ(watched.cells, 1);
+}

@@ -4,6 +4,7 @@
 #include "session_fixture.h"
 #include "worked_images.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -245,6 +246,44 @@ TEST_F(LongRecord, StepsForwardAndBackGiveTheRebuiltFrames)
         playback.move(frame, from, to);
         expectAt(to);
     }
+}
+
+// After a run the grid is its last frame until anything changes it, and a
+// copy of it steps back through the rebuilt frames, on a large image whose
+// run changes few of its cells.
+TEST_F(Record, FromTheGridAtTheRunsEndStepsBackGiveTheRebuiltFrames)
+{
+    tracer.setPauseCaption("0");
+    tracer.requireStart();
+    ASSERT_EQ(tracer.startNextFrom(largeImage()).run.end, RunEnd::Limit);
+    const RunRecord& record = tracer.record();
+    const std::int64_t last = record.frameCount() - 1;
+    ASSERT_TRUE(tracer.gridIsRecordsLastFrame());
+    RunPlayback playback(record);
+    RunFrame frame{tracer.grid(), record.discAt(last)};
+    for (std::int64_t k = last - 1; k >= 0; --k) {
+        playback.move(frame, k + 1, k);
+        if (k > last - 5 || k % 500 == 0) {
+            const RunFrame whole = record.stateAt(k);
+            ASSERT_TRUE(std::ranges::equal(frame.grid.states(), whole.grid.states())) << "frame " << k;
+            EXPECT_EQ(frame.disc.centre(), whole.disc.centre()) << "frame " << k;
+        }
+    }
+    tracer.setCell(0, Blue);
+    EXPECT_FALSE(tracer.gridIsRecordsLastFrame());
+}
+
+// The cells changed in the pause after the last step belong to no frame.
+TEST_F(LongRecord, CellsChangedAfterTheLastFrameLeaveTheGridAnotherFrame)
+{
+    changedPerPause = 10;
+    ASSERT_EQ(circle().end, RunEnd::Steps);
+    EXPECT_FALSE(tracer.gridIsRecordsLastFrame());
+    changedPerPause = 0; // a loop, then
+    ASSERT_EQ(circle().end, RunEnd::Loop);
+    EXPECT_TRUE(tracer.gridIsRecordsLastFrame());
+    tracer.setCell(0, tracer.grid().state(0));
+    EXPECT_TRUE(tracer.gridIsRecordsLastFrame());
 }
 
 // A large image's run of thousands of steps is recorded whole: the copies

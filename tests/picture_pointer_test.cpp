@@ -49,6 +49,33 @@ TEST(HitTest, TheInscribedDiscHitsRimIncluded)
     EXPECT_EQ(far.cell, -1);
 }
 
+// Every screen pixel of cell (5, 3) shown at n pixels a side: from 7 on the
+// four corner pixels lie outside the inscribed disc; under 7 each hits.
+TEST(PointerPosition, UnderSevenPixelsACellEveryPixelHitsTheCellItShows)
+{
+    const CellGrid g;
+    for (const int n : {1, 2, 3, 4, 6, 7, 8, 24}) {
+        SCOPED_TRACE(std::to_string(n) + " pixels a cell");
+        const double pixel = double(textLayout.cellSize) / n;
+        auto hitAt = [&](int i, int j) {
+            const Position at = pointerPosition(textLayout, {edgeX(3) + i * pixel, edgeY(5) + j * pixel}, n);
+            return hitTest(g, textLayout, at.x, at.y);
+        };
+        for (int i = 0; i < n; ++i) {
+            for (int j = 0; j < n; ++j) {
+                const bool corner = (i == 0 || i == n - 1) && (j == 0 || j == n - 1);
+                const Hit hit = hitAt(i, j);
+                EXPECT_EQ(hit.row, 5);
+                EXPECT_EQ(hit.col, 3);
+                if (n < cornerCellPixels || corner) {
+                    EXPECT_EQ(hit.cell, n < cornerCellPixels ? 103 : -1) << i << "," << j;
+                }
+            }
+        }
+        EXPECT_EQ(hitAt(n / 2, n / 2).cell, 103);
+    }
+}
+
 TEST(StrokeSamples, StayOnTheGridAPixelApartAndLeaveTheEndsOut)
 {
     const CellGrid g;

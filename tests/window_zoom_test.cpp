@@ -94,6 +94,47 @@ TEST_F(Zoom, TheHitTestAndTheDrawingFollowTheZoomAndThePan)
     }
 }
 
+// The corner pixels of a cell's square, clicked at several zooms: from 7
+// pixels a cell they lie outside its inscribed disc and paint nothing; under
+// that a click hits the cell the pixel shows.
+TEST_F(Zoom, UnderSevenPixelsACellTheCornersOfASquareHitItToo)
+{
+    struct Case {
+        GridSize size;
+        int zoomIns;
+        double pixels;
+        bool cornersHit;
+    };
+    const Case cases[] = {
+        {{1200, 900}, 2, 1, true}, {{1200, 900}, 3, 2, true}, {{1200, 900}, 4, 3, true},
+        {{1200, 900}, 5, 4, true}, {{128, 128}, 0, 6, true},  {{128, 128}, 1, 8, false},
+        {{40, 30}, 0, 15, false},  {{20, 20}, 0, 24, false},
+    };
+    openActive();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.pixels) + " pixels a cell");
+        session().newImage(c.size);
+        for (int k = 0; k < c.zoomIns; ++k)
+            zoomIn();
+        ASSERT_EQ(canvas()->cellPixels(), c.pixels);
+        const int row = c.size.height / 2, col = c.size.width / 3;
+        const int index = row * c.size.width + col;
+        showCell(index);
+        const QRect square = canvas()->cellRect(index);
+        for (const QPoint at : {square.topLeft(), square.topRight(), square.bottomLeft(), square.bottomRight()}) {
+            SCOPED_TRACE(std::to_string(at.x() - square.left()) + "," + std::to_string(at.y() - square.top()));
+            press(Qt::LeftButton, at);
+            release(Qt::LeftButton, at);
+            EXPECT_EQ(caption("pointerCell").toStdString(),
+                      "( " + std::to_string(row) + ", " + std::to_string(col) + " )");
+            EXPECT_EQ(tracer().grid().state(index), c.cornersHit ? Blue : White);
+            press(Qt::RightButton, at);
+            release(Qt::RightButton, at);
+        }
+        QTest::keyClick(window.get(), Qt::Key_0, Qt::ControlModifier);
+    }
+}
+
 // 1200 x 900 and its margins fit at under a pixel a cell: a pixel shows
 // the most visible of its cells, and the pointer hits the cell under it
 // through the same scale. Zoom In reaches a pixel a cell, then whole ones.

@@ -1,6 +1,7 @@
 #include "follower/runplayback.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace disctrace {
 
@@ -35,17 +36,38 @@ void RunPlayback::lookBefore(std::size_t copy)
 {
     const RunRecord& r = record_;
     const std::size_t cells = std::size_t(r.size_.cellCount());
-    std::vector<std::uint8_t> codes(cells);
-    r.copies_.forEachRun(copy * cells, (copy + 1) * cells, [&](const std::uint8_t* run, std::size_t n, std::size_t at) {
-        std::copy(run, run + n, codes.begin() + std::ptrdiff_t(at - copy * cells));
-    });
     firstChange_ = r.changesEnd(r.copyFrames_[copy]);
     const std::uint64_t end = copy + 1 < r.copyFrames_.size() ? r.changesEnd(r.copyFrames_[copy + 1]) : r.framedChanges_;
-    before_.resize(std::size_t(end - firstChange_));
-    for (std::uint64_t i = firstChange_; i < end; ++i) {
-        std::uint8_t& now = codes[r.changes_[i].cell];
-        before_[std::size_t(i - firstChange_)] = now;
-        now = std::uint8_t(r.changes_[i].code);
+    const std::size_t count = std::size_t(end - firstChange_);
+    before_.resize(count);
+    // Each change's look before is its cell's look after the change before
+    // it, or in the copy. Few changes for the grid's size, as after a short
+    // run over a large image, keep the looks of their cells only; many, the
+    // whole copy.
+    constexpr std::size_t cellsPerKeptLook = 32;
+    if (count < cells / cellsPerKeptLook) {
+        std::unordered_map<std::uint32_t, std::uint8_t> codes;
+        codes.reserve(count);
+        const std::size_t base = copy * cells;
+        for (std::uint64_t i = firstChange_; i < end; ++i) {
+            const std::uint32_t cell = r.changes_[i].cell;
+            const auto [at, added] = codes.try_emplace(cell, std::uint8_t(0));
+            if (added)
+                at->second = r.copies_[base + cell];
+            before_[std::size_t(i - firstChange_)] = at->second;
+            at->second = std::uint8_t(r.changes_[i].code);
+        }
+    } else {
+        std::vector<std::uint8_t> codes(cells);
+        r.copies_.forEachRun(copy * cells, (copy + 1) * cells,
+                             [&](const std::uint8_t* run, std::size_t n, std::size_t at) {
+                                 std::copy(run, run + n, codes.begin() + std::ptrdiff_t(at - copy * cells));
+                             });
+        for (std::uint64_t i = firstChange_; i < end; ++i) {
+            std::uint8_t& now = codes[r.changes_[i].cell];
+            before_[std::size_t(i - firstChange_)] = now;
+            now = std::uint8_t(r.changes_[i].code);
+        }
     }
     copy_ = copy;
     hasCopy_ = true;

@@ -67,10 +67,21 @@ void RunEngine::setStatus(const RunStatus& status)
         observer_->runStatusChanged();
 }
 
+void RunEngine::noteFrame(std::int64_t before)
+{
+    if (record_.frameCount() > before) {
+        lastFrame_ = record_.frameCount() - 1;
+        lastFrameChanges_ = grid_.changeCount();
+    }
+}
+
 void RunEngine::stepEnded(const RunResult& result)
 {
-    if (recording_)
+    if (recording_) {
+        const std::int64_t before = record_.frameCount();
         record_.endStep(disc_);
+        noteFrame(before);
+    }
     if (collecting_)
         collecting_->noteStep(disc_.centre());
     setStatus({RunStatus::Phase::Running, RunEnd::Start, result.steps, result.pauses});
@@ -104,8 +115,11 @@ RunResult RunEngine::run()
         return refuse(*refused);
     if (depth_ == 0) {
         lastLookMs_ = clock_.tickMs();
-        if (recording_)
+        if (recording_) {
+            lastFrame_ = -1;
             record_.begin(grid_, disc_);
+            noteFrame(0);
+        }
         grid_.setHash(&gridHash_);
     }
     ++depth_;

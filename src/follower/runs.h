@@ -125,6 +125,12 @@ public:
 
     // The last outermost run and all done inside its pauses, frame by frame.
     const RunRecord& record() const { return record_; }
+    // The grid is the record's last frame: nothing has changed it since
+    // that frame was taken.
+    bool gridIsLastFrame() const
+    {
+        return lastFrame_ >= 0 && lastFrame_ == record_.frameCount() - 1 && grid_.changeCount() == lastFrameChanges_;
+    }
     // Off, the runs leave the record as it is.
     void setRecording(bool on);
     bool recording() const { return recording_; }
@@ -167,6 +173,9 @@ private:
         friend bool operator==(const PauseMark&, const PauseMark&) = default;
     };
     PauseMark pauseMark() const;
+    // The record has taken a frame of the grid, if its frames grew since
+    // `before`.
+    void noteFrame(std::int64_t before);
     DiscState discState() const { return {disc_.centre(), disc_.heading(), beenInside_}; }
 
     CellGrid& grid_;
@@ -186,6 +195,9 @@ private:
     RunObserver* observer_ = nullptr;
     RunRecord record_;
     bool recording_ = true;
+    // The record's last frame, when taken, and the grid's change count then.
+    std::int64_t lastFrame_ = -1;
+    std::uint64_t lastFrameChanges_ = 0;
     RunStatus status_;
     ContourCollector* contour_ = nullptr;    // attached
     ContourCollector* collecting_ = nullptr; // contour_ while a run is under way

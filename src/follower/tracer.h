@@ -212,6 +212,8 @@ public:
     }
 
     const RunRecord& record() const { return runs_.record(); }
+    // The grid is the record's last frame, unchanged since the run took it.
+    bool gridIsRecordsLastFrame() const { return runs_.gridIsLastFrame(); }
     void setRecording(bool on)
     {
         runs_.setRecording(on);

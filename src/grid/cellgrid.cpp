@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace disctrace {
 
@@ -28,6 +29,23 @@ CellGrid& CellGrid::operator=(const CellGrid& other)
             size_ = other.size_;
         }
         std::memcpy(cells_.get(), other.cells_.get(), std::size_t(size_.cellCount()));
+        takeNewImage();
+    }
+    return *this;
+}
+
+CellGrid::CellGrid(CellGrid&& other)
+    : size_(other.size_), cells_(std::exchange(other.cells_, whiteCells(other.size_)))
+{
+    other.takeNewImage();
+}
+
+CellGrid& CellGrid::operator=(CellGrid&& other)
+{
+    if (this != &other) {
+        size_ = other.size_;
+        cells_ = std::exchange(other.cells_, whiteCells(other.size_));
+        other.takeNewImage();
         takeNewImage();
     }
     return *this;

@@ -29,6 +29,10 @@ public:
     explicit CellGrid(GridSize size = {});
     CellGrid(const CellGrid& other);
     CellGrid& operator=(const CellGrid& other);
+    // A move takes the other grid's cells without copying them and leaves it
+    // white, of its size; otherwise as a copy.
+    CellGrid(CellGrid&& other);
+    CellGrid& operator=(CellGrid&& other);
     ~CellGrid() = default;
 
     GridSize size() const { return size_; }

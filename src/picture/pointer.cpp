@@ -51,6 +51,15 @@ Hit hitTest(const CellGrid& grid, const CanvasLayout& layout, double x, double y
     return hit;
 }
 
+Position pointerPosition(const CanvasLayout& layout, Position at, double cellPixels)
+{
+    if (cellPixels >= cornerCellPixels)
+        return at;
+    const double size = layout.cellSize;
+    auto onCentre = [size](double v, int origin) { return origin + (std::floor((v - origin) / size) + 0.5) * size; };
+    return {onCentre(at.x, layout.gridLeft), onCentre(at.y, layout.gridTop)};
+}
+
 namespace {
 
 // A pixel: the pointer can't pass between two positions this close.

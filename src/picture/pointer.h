@@ -24,15 +24,25 @@ struct CanvasLayout {
 };
 CanvasLayout canvasLayout(GridSize size, int marginCells);
 
-// The position (twips) hits a cell when it lies within the disc inscribed in
-// the cell's square, rim included. Never fails, whatever the position.
-Hit hitTest(const CellGrid& grid, const CanvasLayout& layout, double x, double y);
-
 // A pointer position in twips.
 struct Position {
     double x = 0;
     double y = 0;
 };
+
+// The position (twips) hits a cell when it lies within the disc inscribed in
+// the cell's square, rim included. Never fails, whatever the position.
+Hit hitTest(const CellGrid& grid, const CanvasLayout& layout, double x, double y);
+
+// Where the pointer is hit-tested, given its position (twips) and the screen
+// pixels a side a cell shows at: there unless the cell is too small for its
+// inscribed disc, else at the centre of the cell the position lies on. The
+// pointer stands on a screen pixel's top left; under cornerCellPixels a cell
+// the pixels the disc leaves out are no longer the square's four corners but
+// most of its top and left edges (at one pixel a cell, all of it), so there
+// the pixel hits the cell it shows.
+inline constexpr double cornerCellPixels = 7;
+Position pointerPosition(const CanvasLayout& layout, Position at, double cellPixels);
 
 // The positions between two reported ones that a stroke hit-tests as if
 // they had been reported: one every pixel (15 twips) along the segment, which

@@ -300,15 +300,9 @@ PictureColours Canvas::pictureColours() const
 QPointF Canvas::pointerTwips(const QPointF& position) const
 {
     const QPointF twips = toTwips(position);
-    if (!drawsOverview())
-        return twips;
-    // Cells smaller than a pixel: the pixel's position hits the cell it lies
-    // on, as the pixel shows it.
-    const CanvasLayout layout = canvasLayout(shownGrid().size(), shownDisc().marginCells());
-    auto onCentre = [&layout](double at, int origin) {
-        return origin + (std::floor((at - origin) / layout.cellSize) + 0.5) * layout.cellSize;
-    };
-    return {onCentre(twips.x(), layout.gridLeft), onCentre(twips.y(), layout.gridTop)};
+    const Position at = pointerPosition(canvasLayout(shownGrid().size(), shownDisc().marginCells()),
+                                        {twips.x(), twips.y()}, cellPixels());
+    return {at.x, at.y};
 }
 
 void Canvas::mousePressEvent(QMouseEvent* event)

@@ -584,11 +584,17 @@ void MainWindow::showFrame(std::int64_t frame)
     std::optional<CellArea> changed;
     if (from == frame + 1 || from == frame - 1)
         changed = record.changedArea(std::max(from, frame));
-    // The frame shown is moved on; the model, shown for the last frame, may
-    // hold changes of a step the record never ended, so from there the
-    // frame is built whole.
+    // The frame shown is moved on. From the last frame, which the model
+    // shows, a copy of the model is, when nothing has changed it since the
+    // record's last step; else (changes of a step the record never ended)
+    // the frame is built whole.
     std::optional<RunFrame> shown = canvas_->takeFrame();
-    if (shown && playbackFrame_) {
+    if (!playbackFrame_) {
+        shown.reset();
+        if (changed && tracer().gridIsRecordsLastFrame())
+            shown = RunFrame{tracer().grid(), record.discAt(from)};
+    }
+    if (shown) {
         if (!playback_)
             playback_.emplace(record);
         playback_->move(*shown, from, frame);

@@ -17,21 +17,27 @@
 #   6. File > Open… by keyboard (Alt+F, O) copies a picture from another
 #      folder in as zz-picture-2.png, beside the one of that name, and shows
 #      it; zoomed in, a click paints the cell it is on;
-#   7. a 1200 x 900 picture opened from elsewhere, fitted below a pixel a
-#      cell, is zoomed in to 4 pixels a cell, drawn on, traced with pause 0
-#      (fitted again, the canvas shows the stem DarkGreen) and saved.
+#   7. a 1200 x 900 picture dragged from another program's window and
+#      dropped on the window is copied into the folder and shown fitted below
+#      a pixel a cell; zoomed in to 4 pixels a cell, it is drawn on, traced
+#      with pause 0 (fitted again, the canvas shows the stem DarkGreen) and
+#      saved;
+#   8. on a 1366 x 768 screen a picture dropped on the window is copied in and
+#      opened too.
 #
-# Usage: picture_e2e.sh DISCTRACE
-#   DISCTRACE  the built program
+# Usage: picture_e2e.sh DISCTRACE DRAG_SOURCE
+#   DISCTRACE    the built program
+#   DRAG_SOURCE  the tests' e2e_drag_source, a window to drag a file from
 # Screenshots are kept in ./picture_e2e_shots for a look after a failure.
 set -uo pipefail
 source "$(dirname "$0")/common.sh"
 
-if [ $# -ne 1 ]; then
-  echo "usage: $0 DISCTRACE" >&2
+if [ $# -ne 2 ]; then
+  echo "usage: $0 DISCTRACE DRAG_SOURCE" >&2
   exit 2
 fi
 app=$1
+drag_source=$2
 need_tools
 command -v python3 >/dev/null || { echo "FAIL: python3 is not installed" >&2; exit 1; }
 
@@ -43,7 +49,9 @@ xvfb_pid=
 xvfb_display=
 app_pid=
 runner_pid=
+source_pid=
 cleanup() {
+  [ -n "$source_pid" ] && kill "$source_pid" 2>/dev/null
   [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
   [ -n "$runner_pid" ] && wait "$runner_pid" 2>/dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
@@ -124,8 +132,9 @@ shape_grid() {
 # ---- Xvfb and the program ----------------------------------------------------
 step=startup
 start_xvfb
-# start_app: the program on the folder, its window in win, the image's top
-# left in image_x and image_y.
+# start_app [WIDTH HEIGHT]: the program on the folder, its window in win
+# (WIDTH wide and HEIGHT high below the menu bar, 879 x 964 unless given),
+# the image's top left in image_x and image_y.
 start_app() {
   rm -f "$work/app.pid" "$work/app.status"
   (
@@ -140,7 +149,7 @@ start_app() {
   app_pid=$(cat "$work/app.pid")
   win=$(timeout 30 xdotool search --sync --onlyvisible --name "^Draw Blue with" | head -n 1)
   [ -n "$win" ] || fail "no window 'Draw Blue with ...' appeared within 30 s"
-  client_area 879 964
+  client_area "${1:-879}" "${2:-964}"
   # The canvas stands at (8, 72) below the menu bar; the image 8 cells of
   # 15 pixels in.
   image_x=$((win_x + 8 + 8 * px))
@@ -375,30 +384,62 @@ app_pid=
 [ "$status" = 0 ] || fail "the program ended with status $status"
 echo "File > Open… by keyboard copied a picture from elsewhere in as zz-picture-2.png and showed it; zoomed in, a click painted the cell it was on"
 
-# ---- 7. a 1200 x 900 picture: opened, zoomed in, drawn on, saved --------------
+# drop_file FILE: a drag of FILE from the drag source's window, standing
+# beside the main window, onto the middle of the canvas, and a release there. Qt's
+# XDND on both sides makes it a drop; the source tells when it ended.
+drop_file() {
+  : >"$work/source.log"
+  XDG_RUNTIME_DIR="$work/runtime" "$drag_source" "$1" $((X + WIDTH + 40)) $((win_y + 100)) >"$work/source.log" 2>&1 &
+  source_pid=$!
+  local source
+  source=$(timeout 30 xdotool search --sync --onlyvisible --name '^e2e drag source$' | head -n 1)
+  [ -n "$source" ] || fail "the drag source's window did not appear"
+  local sx sy
+  sx=$(xwininfo -id "$source" | awk '/Absolute upper-left X/ { print $4 + 100 }')
+  sy=$(xwininfo -id "$source" | awk '/Absolute upper-left Y/ { print $4 + 60 }')
+  [ "$sx" -gt $((X + WIDTH)) ] || fail "the drag source stands over the window, at $sx,$sy"
+  local tx=$((win_x + WIDTH / 2)) ty=$((win_y + (HEIGHT - menu_h) / 2))
+  xdotool mousemove "$sx" "$sy" mousedown 1
+  # The drag begins on the press; the moves in between let each side answer
+  # the other before the release.
+  for k in 1 2 3 4 5 6 7 8 9 10; do
+    xdotool mousemove $((sx + (tx - sx) * k / 10)) $((sy + (ty - sy) * k / 10))
+    sleep 0.1
+  done
+  sleep 0.3
+  xdotool mousemove $((tx + 1)) "$ty"
+  sleep 0.3
+  xdotool mouseup 1
+  wait_until 10 grep -qx 'dropped' "$work/source.log" ||
+    fail "the drag onto the window was not taken as a drop ($(cat "$work/source.log"))"
+  kill "$source_pid" 2>/dev/null
+  wait "$source_pid" 2>/dev/null
+  source_pid=
+}
+# opened_last FILE: the window's Open Recent list begins with FILE.
+opened_last() {
+  grep -q "^recentFiles=\"\\?$1" "$work/config/disctrace/disctrace.conf" ||
+    grep -q "^recentFiles=$1" "$work/config/disctrace/disctrace.conf"
+}
+
+# ---- 7. a 1200 x 900 picture: dropped, zoomed in, drawn on, saved ------------
 step=large
 # Fitted below a pixel a cell; five Zoom Ins (about the canvas's centre,
 # which keeps its cell, (599, 599)) reach 4 pixels a cell, and a click there
-# paints it: of two clicks 2 pixels apart one is within the cell's disc,
-# which the hit test asks for. Space then traces round the stem on the bottom
+# paints it. Space then traces round the stem on the bottom
 # edge, which Fit shows. Ctrl+S asks before replacing a picture disctrace did
 # not make.
 W=1200
 H=900
 write_png "$work/elsewhere/big.png" "899,600" "898,600" "897,600" "896,600" || fail "could not write the 1200 x 900 picture"
 start_app
-focus_main
-xdotool key ctrl+shift+o
-wait_dialog large-open-dialog
-xdotool key ctrl+a
-xdotool type "$work/elsewhere/big.png"
-xdotool key Return
-wait_no_dialog large-open-dialog
-wait_until 10 file_holds "$images/big.png" "$work/elsewhere/big.png" || fail "Open… did not copy big.png into the folder"
+drop_file "$work/elsewhere/big.png"
+wait_until 10 file_holds "$images/big.png" "$work/elsewhere/big.png" || fail "the drop did not copy big.png into the folder"
+wait_until 10 opened_last "$images/big.png" || fail "the drop did not open big.png: Open Recent's list is $(grep recent "$work/config/disctrace/disctrace.conf")"
+shot large-dropped
 focus_main
 for _ in 1 2 3 4 5; do xdotool key ctrl+plus; done
 xdotool mousemove $((win_x + 8 + 432)) $((win_y + 72 + 432)) click 1
-xdotool mousemove $((win_x + 8 + 434)) $((win_y + 72 + 434)) click 1
 # blue_near FILE: a blue pixel among the 3 x 3 around (599, 599).
 blue_near() { [ -f "$1" ] && convert "$1" -crop 3x3+598+598 txt:- 2>/dev/null | grep -qi '#0000FF'; }
 wait_until 10 blue_near "$images/unsaved.png" || fail "the click at 4 pixels a cell painted no cell near (599, 599)"
@@ -428,5 +469,28 @@ wait_until 30 test -s "$work/app.status" || fail "the program did not end within
 status=$(cat "$work/app.status")
 app_pid=
 [ "$status" = 0 ] || fail "the program ended with status $status"
-echo "a 1200 x 900 picture opened from elsewhere, zoomed in to 4 pixels a cell, drawn on, traced and saved"
+echo "a 1200 x 900 picture dropped from another program, zoomed in to 4 pixels a cell, drawn on, traced and saved"
+
+# ---- 8. a drop on a 1366 x 768 screen ------------------------------------------
+step=small-screen-drop
+# The window opens at 17/24 on big.png, saved; big.png from elsewhere dropped
+# on it takes the first free name, big-2.png.
+kill "$xvfb_pid" && wait "$xvfb_pid" 2>/dev/null
+xvfb_pid=
+xvfb_display=
+start_xvfb -screen 0 1366x768x24
+start_app 623 683
+drop_file "$work/elsewhere/big.png"
+wait_until 10 file_holds "$images/big-2.png" "$work/elsewhere/big.png" ||
+  fail "the drop on the 1366 x 768 screen did not copy big.png into the folder as big-2.png"
+wait_until 10 opened_last "$images/big-2.png" ||
+  fail "the drop did not open big-2.png: Open Recent's list is $(grep recent "$work/config/disctrace/disctrace.conf")"
+shot small-screen-dropped
+focus_main
+xdotool key ctrl+q
+wait_until 30 test -s "$work/app.status" || fail "the program did not end within 30 s after Ctrl+Q"
+status=$(cat "$work/app.status")
+app_pid=
+[ "$status" = 0 ] || fail "the program ended with status $status"
+echo "on a 1366 x 768 screen a picture dropped on the window was copied in as big-2.png and opened"
 echo "PASS"
