@@ -1,15 +1,38 @@
 #include "grid/history.h"
 
 #include <bit>
+#include <cstring>
+#include <span>
 
 namespace disctrace {
 
 EdgeCells edgeCellsOf(const CellGrid& grid)
 {
     EdgeCells image(grid.size());
-    for (int i = 0, n = grid.cellCount(); i < n; ++i)
-        if (grid.isEdgeCell(i))
-            image.set(i);
+    const std::span<const CellState> states = grid.states();
+    const auto* bytes = reinterpret_cast<const unsigned char*>(states.data());
+    const std::size_t n = states.size();
+    std::size_t i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        // A cell is an edge cell by its lowest bit: eight cells' bits are
+        // gathered into one byte by a multiplication, which moves the bit of
+        // byte k to bit 56 + k, so that a 4096 x 4096 image costs a few
+        // milliseconds, not tens.
+        constexpr std::uint64_t lowBits = 0x0101010101010101u;
+        constexpr std::uint64_t gather = 0x0102040810204080u;
+        for (; i + 64 <= n; i += 64) {
+            std::uint64_t word = 0;
+            for (std::size_t k = 0; k < 8; ++k) {
+                std::uint64_t eight;
+                std::memcpy(&eight, bytes + i + k * 8, sizeof eight);
+                word |= (((eight & lowBits) * gather) >> 56) << (k * 8);
+            }
+            image.setWord(i / 64, word);
+        }
+    }
+    for (; i < n; ++i)
+        if (bytes[i] & 1u)
+            image.set(int(i));
     return image;
 }
 

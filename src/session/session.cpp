@@ -152,6 +152,7 @@ void Session::setObservers(SessionObserver* session, ImageObserver* image, DiscO
 
 void Session::startUp(const std::optional<std::string>& restoring)
 {
+    waitForAutosave();
     tracer_.startUp(restoring);
     if (observer_)
         observer_->pauseChanged();
@@ -240,6 +241,7 @@ void Session::newImage(GridSize size)
     if (!size.isValid())
         return;
     endStroke();
+    waitForAutosaveBeforeResizing(size);
     const EdgeCells before = edgeCellsOf(tracer_.grid());
     tracer_.resizeImage(size);
     history_.record(before, EdgeCells(size), NameChange{tracer_.document().fileName(), ""});
@@ -292,6 +294,7 @@ void Session::redo()
 
 void Session::putBack(const HistoryState& state)
 {
+    waitForAutosaveBeforeResizing(state.image.size());
     tracer_.drawImage(state.image);
     // A name given since the step (Save As) is the user's later word: kept.
     std::optional<std::string> name;
@@ -302,12 +305,12 @@ void Session::putBack(const HistoryState& state)
 
 void Session::catchUpAutosave()
 {
-    if (!readsBackFromMemory()) {
-        completeAutosave();
+    waitForAutosave();
+    if (!readsBackFromMemory())
         return;
-    }
     reportedThisStroke_ = false;
     autosave();
+    waitForAutosave();
 }
 
 namespace {
@@ -405,8 +408,25 @@ void Session::askRadius()
 void Session::autosave()
 {
     pendingSinceMs_.reset();
-    const WriteResult r = writeAutosave();
+    if (writer_->busy()) {
+        followUpDue_ = true;
+        return;
+    }
+    startAutosave();
+}
+
+void Session::startAutosave()
+{
+    followUpDue_ = false;
+    const std::string file = autosaveFileFor(tracer_.grid().size());
+    writer_->start(autosaveWrite(), [this, file](const WriteResult& r) { autosaveDone(file, r); });
+}
+
+void Session::autosaveDone(const std::string& file, const WriteResult& r)
+{
     autosaveBehind_ = !r;
+    if (ending_)
+        return;
     if (r && observer_)
         observer_->autosaveWritten();
     if (!r && !reportedThisStroke_) {
@@ -419,7 +439,6 @@ void Session::autosave()
     // written and, through the observer, named as the one to restore. Left
     // behind where it can't be removed, it does no harm: an image of its
     // size writes it again before reading it.
-    const std::string& file = autosaveFileFor(tracer_.grid().size());
     if (r && file != autosaveInUse_) {
         autosaveInUse_ = file;
         const std::string& other = file == autosaveFileName ? autosavePictureName : autosaveFileName;
@@ -427,6 +446,30 @@ void Session::autosave()
         if (other != keptAutosave_)
             (void)tracer_.document().folder().remove(other);
     }
+    // The changes made while this one was written: the newest image, once.
+    if (followUpDue_ && !writer_->busy())
+        startAutosave();
+}
+
+void Session::waitForAutosave()
+{
+    if (pendingSinceMs_)
+        autosave();
+    // Each finish tells an outcome, which may start the write that waited.
+    while (writer_->busy())
+        writer_->finish();
+}
+
+void Session::waitForAutosaveBeforeResizing(GridSize size)
+{
+    if (size != tracer_.grid().size())
+        waitForAutosave();
+}
+
+void Session::setAutosaveWriter(std::unique_ptr<AutosaveWriter> writer)
+{
+    waitForAutosave();
+    writer_ = std::move(writer);
 }
 
 void Session::report(const WriteResult& r)
