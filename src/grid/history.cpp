@@ -1,5 +1,6 @@
 #include "grid/history.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <span>
@@ -38,9 +39,36 @@ EdgeCells edgeCellsOf(const CellGrid& grid)
 
 void drawEdgeCells(CellGrid& grid, const EdgeCells& image)
 {
-    grid.resize(image.size());
-    for (int i : image.indices())
-        grid.setState(i, Blue);
+    if (grid.size() != image.size()) {
+        grid.resize(image.size());
+        for (int i : image.indices())
+            grid.setState(i, Blue);
+        return;
+    }
+    // Only the cells that differ are set, so that putting back an image
+    // that differs in a few cells is a pass over the memory, not a change
+    // of every drawn cell twice, each told to the observer.
+    const std::span<const CellState> states = grid.states();
+    const std::vector<std::uint64_t>& words = image.words();
+    const std::size_t n = states.size();
+    for (std::size_t w = 0; w < words.size(); ++w) {
+        const std::size_t first = w * 64;
+        const std::size_t end = std::min(n, first + 64);
+        if (words[w] == 0) {
+            std::uint64_t any = 0;
+            for (std::size_t i = first; i + 8 <= end; i += 8) {
+                std::uint64_t eight;
+                std::memcpy(&eight, states.data() + i, sizeof eight);
+                any |= eight;
+            }
+            for (std::size_t i = first + (end - first) / 8 * 8; i < end; ++i)
+                any |= states[i];
+            if (any == 0)
+                continue;
+        }
+        for (std::size_t i = first; i < end; ++i)
+            grid.setState(int(i), (words[w] >> (i - first)) & 1u ? Blue : White);
+    }
 }
 
 namespace {

@@ -184,7 +184,7 @@ void Session::endStroke()
     if (!strokeChanged_)
         return;
     strokeChanged_ = false;
-    history_.record(strokeBefore_, edgeCellsOf(tracer_.grid()));
+    history_.record(strokeBefore_, edgeCellsNow());
 }
 
 void Session::mouseMove(const std::vector<int>& crossed, const Hit& at)
@@ -211,7 +211,7 @@ void Session::paint(int cell)
         return;
     if (!strokeChanged_) {
         strokeChanged_ = true;
-        strokeBefore_ = edgeCellsOf(tracer_.grid());
+        strokeBefore_ = edgeCellsNow();
     }
     tracer_.setCell(cell, *pen_);
     imageChanged(AutosaveWhen::PointerRests, StartAfterChange::Due, std::nullopt);
@@ -242,7 +242,7 @@ void Session::newImage(GridSize size)
         return;
     endStroke();
     waitForAutosaveBeforeResizing(size);
-    const EdgeCells before = edgeCellsOf(tracer_.grid());
+    const EdgeCells before = edgeCellsNow();
     tracer_.resizeImage(size);
     history_.record(before, EdgeCells(size), NameChange{tracer_.document().fileName(), ""});
     imageChanged(AutosaveWhen::Now, StartAfterChange::Due, "");
@@ -272,9 +272,9 @@ void Session::askNewImage()
 void Session::reduceBlueToGreen()
 {
     endStroke();
-    const EdgeCells before = edgeCellsOf(tracer_.grid());
+    const EdgeCells before = edgeCellsNow();
     tracer_.reduceBlueToGreen();
-    history_.record(before, edgeCellsOf(tracer_.grid()), NameChange{tracer_.document().fileName(), ""});
+    history_.record(before, edgeCellsNow(), NameChange{tracer_.document().fileName(), ""});
     imageChanged(AutosaveWhen::Now, StartAfterChange::Kept, "");
 }
 

@@ -294,6 +294,9 @@ private:
     bool readsBackFromMemory() const { return autosaveBehind_ && tracer_.document().isUnsaved(); }
     void report(const WriteResult& r);
     void setFileListVisible(bool visible);
+    // The image's edge cells, taken again only once a cell has changed: a
+    // click's history step and its autosave share one pass over the grid.
+    const EdgeCells& edgeCellsNow() const;
 
     Tracer tracer_;
     std::optional<CellState> pen_;
@@ -316,6 +319,8 @@ private:
     std::unique_ptr<AutosaveWriter> writer_ = std::make_unique<ImmediateAutosaveWriter>();
     bool followUpDue_ = false; // changed since the write under way took the image
     bool ending_ = false;      // the session goes: nobody is told of a failure
+    mutable EdgeCells edgeCells_;
+    mutable std::optional<std::uint64_t> edgeCellsTakenAt_; // the grid's change count then
 };
 
 } // namespace disctrace

@@ -32,6 +32,16 @@ void Session::writeAutosaveIfDue()
         autosave();
 }
 
+const EdgeCells& Session::edgeCellsNow() const
+{
+    const std::uint64_t count = tracer_.grid().changeCount();
+    if (edgeCellsTakenAt_ != count) {
+        edgeCells_ = edgeCellsOf(tracer_.grid());
+        edgeCellsTakenAt_ = count;
+    }
+    return edgeCells_;
+}
+
 AutosaveWriter::Write Session::autosaveWrite() const
 {
     // The record changes only with the name: rewriting it unchanged would
@@ -42,7 +52,7 @@ AutosaveWriter::Write Session::autosaveWrite() const
     std::optional<std::string> name;
     if (!doc.folder().isPlainFile(lastNameFileName) || doc.folder().readFirstLine(lastNameFileName) != doc.fileName())
         name = doc.fileName();
-    return [&doc, file = autosaveFileFor(tracer_.grid().size()), image = edgeCellsOf(tracer_.grid()), name] {
+    return [&doc, file = autosaveFileFor(tracer_.grid().size()), image = edgeCellsNow(), name] {
         const WriteResult r = doc.writeImage(file, image);
         if (!r || !name)
             return r;
