@@ -425,11 +425,9 @@ void Session::startAutosave()
 void Session::autosaveDone(const std::string& file, const WriteResult& r)
 {
     autosaveBehind_ = !r;
-    if (ending_)
-        return;
     if (r && observer_)
         observer_->autosaveWritten();
-    if (!r && !reportedThisStroke_) {
+    if (!r && !reportedThisStroke_ && !ending_) {
         reportedThisStroke_ = true;
         report(r);
     }

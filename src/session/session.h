@@ -318,7 +318,7 @@ private:
     SessionObserver* observer_ = nullptr;
     std::unique_ptr<AutosaveWriter> writer_ = std::make_unique<ImmediateAutosaveWriter>();
     bool followUpDue_ = false; // changed since the write under way took the image
-    bool ending_ = false;      // the session goes: nobody is told of a failure
+    bool ending_ = false;      // the session goes: no box tells of a failure
     mutable EdgeCells edgeCells_;
     mutable std::optional<std::uint64_t> edgeCellsTakenAt_; // the grid's change count then
 };

@@ -8,7 +8,8 @@ namespace disctrace {
 
 Session::~Session()
 {
-    // Nobody is left to tell of a failure.
+    // Nobody is left to tell of an outcome.
+    observer_ = nullptr;
     ending_ = true;
     waitForAutosave();
 }
