@@ -42,8 +42,8 @@ private:
 };
 
 // Every write of fileName in a folder on disk waits, its temporary file
-// open, until open() is called; on any thread. Until then, writing() tells
-// whether one waits. Ends its hold when it goes.
+// open, until open() is called; on any thread. Goes only once no write is
+// under way.
 class WriteGate {
 public:
     explicit WriteGate(std::string fileName) : fileName_(std::move(fileName))
