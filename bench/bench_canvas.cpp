@@ -167,6 +167,28 @@ BENCHMARK(BM_UndoStep)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// The floors: what no click can hold the event loop for less than (the
+// repaint after it), and what no autosave can be on disk sooner than (the
+// picture encoded and written on the spot, as it was before).
+void BM_RepaintFloor(benchmark::State& state)
+{
+    Window w(int(state.range(0)));
+    for (auto _ : state)
+        w.paint();
+}
+BENCHMARK(BM_RepaintFloor)->Arg(20)->Arg(4096)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_AutosaveWriteFloor(benchmark::State& state)
+{
+    Window w(int(state.range(0)));
+    const Tracer& tracer = w.window->session().tracer();
+    const std::string& file = autosaveFileFor(tracer.grid().size());
+    for (auto _ : state)
+        if (!tracer.document().writeImage(file, tracer.grid()))
+            state.SkipWithError("the autosave could not be written");
+}
+BENCHMARK(BM_AutosaveWriteFloor)->Arg(20)->Arg(4096)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 } // namespace
 
 int main(int argc, char** argv)
