@@ -6,7 +6,9 @@
 #include "autosave_writers.h"
 #include "session_fixture.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 
 #include <algorithm>
 #include <csignal>
@@ -19,8 +21,8 @@
 namespace disctrace::testing {
 namespace {
 
-// A session in a folder of its own whose writes wait for release().
-struct Held : SessionObserver {
+// A session in a folder of its own, started once its writer is set.
+struct OwnSession {
     QTemporaryDir dir;
     ScriptedDialogs dialogs;
     FakeClock clock;
@@ -28,26 +30,19 @@ struct Held : SessionObserver {
     FakePictureCodec codec;
     std::unique_ptr<Session> session = std::make_unique<Session>(dir.path().toStdString(), dialogs, clock, pump);
     CellMouse mouse{*session};
-    HeldAutosaveWriter* writer = nullptr;
-    int written = 0;
-    int failed = 0;
 
-    Held()
+    // None: the session's own, until one is set.
+    explicit OwnSession(std::unique_ptr<AutosaveWriter> writer)
     {
-        auto held = std::make_unique<HeldAutosaveWriter>();
-        writer = held.get();
-        session->setAutosaveWriter(std::move(held));
+        if (writer)
+            session->setAutosaveWriter(std::move(writer));
         session->setCodec(&codec);
-        session->setObservers(this, nullptr, nullptr);
-        session->startUp();
     }
-    ~Held() override
+    virtual ~OwnSession()
     {
         session.reset();
         ImageFolder::setWriteFault(nullptr);
     }
-    void autosaveWritten() override { ++written; }
-    void autosaveFailed() override { ++failed; }
     void click(int row, int col)
     {
         mouse.press(Qt::LeftButton, row, col);
@@ -60,6 +55,23 @@ struct Held : SessionObserver {
     }
     std::string autosave() const { return file(autosaveFileName); }
     static std::string lines(std::vector<int> cells) { return SessionFixture::lines(std::move(cells)); }
+};
+
+// Its writes wait for release().
+struct Held : OwnSession, SessionObserver {
+    HeldAutosaveWriter* writer;
+    int written = 0;
+    int failed = 0;
+
+    Held() : Held(std::make_unique<HeldAutosaveWriter>()) {}
+    explicit Held(std::unique_ptr<HeldAutosaveWriter> held) : OwnSession(nullptr), writer(held.get())
+    {
+        session->setAutosaveWriter(std::move(held));
+        session->setObservers(this, nullptr, nullptr);
+        session->startUp();
+    }
+    void autosaveWritten() override { ++written; }
+    void autosaveFailed() override { ++failed; }
 };
 
 struct HeldAutosave : ::testing::Test, Held {};
@@ -181,6 +193,61 @@ TEST_F(HeldAutosave, TheSessionsEndWritesWhatWaits)
     EXPECT_EQ(autosave(), "<missing>");
     session.reset();
     EXPECT_EQ(autosave(), lines({4, 5}));
+}
+
+// The writer the program uses: its outcome comes from the event loop, or
+// at once when waited for, and never twice.
+TEST(ThreadedAutosave, TellsEachOutcomeOnceFromTheEventLoopOrWhenWaitedFor)
+{
+    int argc = 1;
+    char name[] = "core_tests";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    const ImageFolder folder(dir.path().toStdString());
+    std::vector<std::string> told;
+    auto write = [&](const std::string& bytes) {
+        return [&folder, bytes] { return folder.write("a.txt", bytes); };
+    };
+    auto tell = [&](const std::string& what) {
+        return [&told, what](const WriteResult& r) { told.push_back(r ? what : "failed"); };
+    };
+    auto runEventLoop = [](int ms) {
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    };
+
+    ThreadedAutosaveWriter writer;
+    writer.start(write(" 1 \r\n"), tell("first"));
+    EXPECT_TRUE(writer.busy());
+    for (int k = 0; k < 2000 && writer.busy(); ++k)
+        runEventLoop(5);
+    EXPECT_EQ(told, std::vector<std::string>{"first"});
+
+    writer.start(write(" 2 \r\n"), tell("second"));
+    writer.finish();
+    EXPECT_FALSE(writer.busy());
+    EXPECT_EQ(told, (std::vector<std::string>{"first", "second"}));
+    runEventLoop(50); // the event of the write waited for comes to nothing
+    EXPECT_EQ(told, (std::vector<std::string>{"first", "second"}));
+    QFile a(dir.filePath("a.txt"));
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly));
+    EXPECT_EQ(a.readAll(), " 2 \r\n");
+}
+
+// A session on that writer with nobody running its event loop: the writes
+// wait for each other, and the newest image is the one on disk.
+TEST(ThreadedAutosave, ASessionWritesTheNewestImageOfManyChangesOnItsThread)
+{
+    OwnSession own(std::make_unique<ThreadedAutosaveWriter>());
+    own.session->startUp();
+    for (int col = 0; col < 6; ++col)
+        own.click(0, col);
+    own.session->waitForAutosave();
+    EXPECT_FALSE(own.session->autosaveWriting());
+    EXPECT_EQ(own.autosave(), OwnSession::lines({0, 1, 2, 3, 4, 5}));
 }
 
 // A window killed while its thread writes a large autosave: the autosave
