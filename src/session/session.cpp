@@ -305,12 +305,17 @@ void Session::putBack(const HistoryState& state)
 
 void Session::catchUpAutosave()
 {
-    waitForAutosave();
-    if (!readsBackFromMemory())
-        return;
-    reportedThisStroke_ = false;
-    autosave();
-    waitForAutosave();
+    // The writes under way first, as if each had been written at its change;
+    // then the pending changes are written, or, where the file is behind, the
+    // write is tried again and says so again.
+    finishWrites();
+    if (readsBackFromMemory()) {
+        reportedThisStroke_ = false;
+        autosave();
+    } else {
+        completeAutosave();
+    }
+    finishWrites();
 }
 
 namespace {
@@ -453,6 +458,11 @@ void Session::waitForAutosave()
 {
     if (pendingSinceMs_)
         autosave();
+    finishWrites();
+}
+
+void Session::finishWrites()
+{
     // Each finish tells an outcome, which may start the write that waited.
     while (writer_->busy())
         writer_->finish();

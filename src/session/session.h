@@ -283,6 +283,8 @@ private:
     // as the image is now: a write that reads nothing more of the session.
     AutosaveWriter::Write autosaveWrite() const;
     void autosaveDone(const std::string& file, const WriteResult& r);
+    // The write under way and those that wait behind it written and told.
+    void finishWrites();
     // Waits for the write under way when the image takes another size, as
     // its autosave goes to another file.
     void waitForAutosaveBeforeResizing(GridSize size);
