@@ -144,7 +144,7 @@ public:
     bool autosavePending() const { return pendingSinceMs_.has_value(); }
     std::int64_t autosaveDueInMs() const;
     void completeAutosave();
-    // Who encodes and writes the autosaves: at once by default; the window
+    // Who encodes and writes the autosaves: at once by default; the program
     // writes them on a thread. While a write is under way, the changes made
     // meanwhile wait for it and go in one write after it: only the newest
     // image counts.
@@ -282,6 +282,8 @@ private:
     // The autosave file, and the last-name record when it would change,
     // as the image is now: a write that reads nothing more of the session.
     AutosaveWriter::Write autosaveWrite() const;
+    // The outcome of a write of file, on the session's thread: told, and
+    // the write of the changes that waited for it started.
     void autosaveDone(const std::string& file, const WriteResult& r);
     // The write under way and those that wait behind it written and told.
     void finishWrites();
