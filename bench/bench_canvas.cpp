@@ -1,7 +1,8 @@
 // The canvas at 20 x 20 and at 4096 x 4096: a repaint of the whole canvas,
 // a scroll step zoomed in, a step of playback after a run and the first step
-// back from its end, and a click and an undo with their autosaves; on the
-// offscreen platform, painted into an image of the canvas's size.
+// back from its end, and a click and an undo with their autosaves (written on
+// a thread, as the program writes them); on the offscreen platform, painted
+// into an image of the canvas's size.
 #include "fakes.h"
 #include "follower/runplayback.h"
 #include "window/canvas.h"
@@ -39,12 +40,14 @@ struct Window {
         window = std::make_unique<MainWindow>(dir.path(), dialogs, clock, pump);
         window->show();
         Session& session = window->session();
+        session.setAutosaveWriter(std::make_unique<ThreadedAutosaveWriter>());
         session.newImage({side, side});
         for (int col = 0; col < 20; ++col) {
             const int cell = (side - 1) * side + col;
             session.mousePress(Qt::LeftButton, {}, Hit{side - 1, col, cell});
             session.mouseRelease();
         }
+        session.waitForAutosave();
         canvas = window->findChild<Canvas*>(QStringLiteral("canvas"));
         target = QImage(canvas->size(), QImage::Format_RGB32);
     }
@@ -123,13 +126,26 @@ void BM_FirstStepBack(benchmark::State& state)
 }
 BENCHMARK(BM_FirstStepBack)->Arg(20)->Arg(4096)->Unit(benchmark::kMillisecond);
 
-// What holds up painting after a click and after Undo: the autosave it
-// writes and the cells it puts back, done on the event loop's thread, and
-// the repaint after. A click a time on a fresh cell of the top row, so that
-// each changes the image; Undo and Redo in turns.
+// What a click and an Undo cost, in two measures: how long they hold up
+// the event loop (the change, its history step, the image taken for the
+// autosave and the repaint, then the events that tell of a write done and
+// start the next), and how long until their autosave is on disk. A click a
+// time on a fresh cell of the top row, so that each changes the image;
+// Undo and Redo in turns.
+enum class Until { EventLoopFree, OnDisk };
+
+void settle(Session& session, Until until)
+{
+    if (until == Until::OnDisk)
+        session.waitForAutosave();
+    else
+        QCoreApplication::processEvents();
+}
+
 void BM_ClickAutosave(benchmark::State& state)
 {
     const int side = int(state.range(0));
+    const Until until = Until(state.range(1));
     Window w(side);
     Session& session = w.window->session();
     int col = 0;
@@ -138,14 +154,25 @@ void BM_ClickAutosave(benchmark::State& state)
         session.mousePress(Qt::LeftButton, {}, Hit{0, at, at});
         session.mouseRelease();
         w.paint();
-        if (at == side - 1)
+        settle(session, until);
+        if (at == side - 1) {
+            state.PauseTiming();
             session.clearImage();
+            session.waitForAutosave();
+            state.ResumeTiming();
+        }
     }
+    session.waitForAutosave();
 }
-BENCHMARK(BM_ClickAutosave)->Arg(20)->Arg(4096)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ClickAutosave)
+    ->ArgsProduct({{20, 4096}, {int(Until::EventLoopFree), int(Until::OnDisk)}})
+    ->ArgNames({"side", "onDisk"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_UndoStep(benchmark::State& state)
 {
+    const Until until = Until(state.range(1));
     Window w(int(state.range(0)));
     Session& session = w.window->session();
     bool undo = true;
@@ -153,9 +180,37 @@ void BM_UndoStep(benchmark::State& state)
         undo ? session.undo() : session.redo();
         undo = !undo;
         w.paint();
+        settle(session, until);
     }
+    session.waitForAutosave();
 }
-BENCHMARK(BM_UndoStep)->Arg(20)->Arg(4096)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_UndoStep)
+    ->ArgsProduct({{20, 4096}, {int(Until::EventLoopFree), int(Until::OnDisk)}})
+    ->ArgNames({"side", "onDisk"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The floors: what no click can hold the event loop for less than (the
+// repaint after it), and what no autosave can be on disk sooner than (the
+// picture encoded and written on the spot, as it was before).
+void BM_RepaintFloor(benchmark::State& state)
+{
+    Window w(int(state.range(0)));
+    for (auto _ : state)
+        w.paint();
+}
+BENCHMARK(BM_RepaintFloor)->Arg(20)->Arg(4096)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_AutosaveWriteFloor(benchmark::State& state)
+{
+    Window w(int(state.range(0)));
+    const Tracer& tracer = w.window->session().tracer();
+    const std::string& file = autosaveFileFor(tracer.grid().size());
+    for (auto _ : state)
+        if (!tracer.document().writeImage(file, tracer.grid()))
+            state.SkipWithError("the autosave could not be written");
+}
+BENCHMARK(BM_AutosaveWriteFloor)->Arg(20)->Arg(4096)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

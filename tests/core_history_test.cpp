@@ -1,3 +1,4 @@
+#include "seeded_random.h"
 #include "session_fixture.h"
 #include "texts/messages.h"
 
@@ -523,3 +524,52 @@ TEST_F(History, TheNewImageQuestionOffersTheSizeAndRefusesWhatTheWindowCantShow)
             Message::of(Message::Kind::TooLargeForWindow).withSize({5000, 200}).withNumber(Session::maxWindowSide)),
         "The window opens images up to 4096 x 4096; 5000 x 200 is too large.");
 }
+
+namespace disctrace::testing {
+namespace {
+
+// The edge cells are taken, and drawn back, many cells at once: at sizes
+// whose cells fill whole words of 64 and sizes that end within one, every
+// cell agrees with its own state, and drawing tells only of the cells that
+// change.
+TEST(EdgeCellsOfAGrid, AgreeWithEachCellAtEverySizeAndDrawBackOnlyTheCellsThatDiffer)
+{
+    struct CountingObserver : ImageObserver {
+        std::vector<int> changed;
+        void cellChanged(int index) override { changed.push_back(index); }
+    };
+    SeededRandom random(26);
+    for (const GridSize size : {GridSize{1, 1}, GridSize{7, 9}, GridSize{64, 1}, GridSize{65, 3}, GridSize{8, 8},
+                                GridSize{127, 5}, GridSize{20, 20}}) {
+        SCOPED_TRACE(sizeText(size));
+        CellGrid grid;
+        grid.resize(size);
+        CellGrid other;
+        other.resize(size);
+        for (int i = 0; i < grid.cellCount(); ++i) {
+            // Mostly white, as drawings are, so that whole words are white too.
+            grid.setState(i, random.chance(70) ? White : CellState(random.below(4)));
+            other.setState(i, random.chance(70) ? White : CellState(random.below(4)));
+        }
+        const EdgeCells cells = edgeCellsOf(grid);
+        EdgeCells oneByOne(size);
+        std::vector<int> expectedChanges;
+        for (int i = 0; i < grid.cellCount(); ++i) {
+            oneByOne.set(i, grid.isEdgeCell(i));
+            if (other.state(i) != (grid.isEdgeCell(i) ? Blue : White))
+                expectedChanges.push_back(i);
+        }
+        EXPECT_EQ(cells, oneByOne); // the words compared: nothing set past the last cell either
+
+        CountingObserver observer;
+        other.setObserver(&observer);
+        drawEdgeCells(other, cells);
+        other.setObserver(nullptr);
+        for (int i = 0; i < other.cellCount(); ++i)
+            ASSERT_EQ(other.state(i), cells.test(i) ? Blue : White) << i;
+        EXPECT_EQ(observer.changed, expectedChanges);
+    }
+}
+
+} // namespace
+} // namespace disctrace::testing

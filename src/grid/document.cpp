@@ -141,13 +141,18 @@ std::vector<std::string> Document::listedFiles() const
 
 WriteResult Document::writeImage(const std::string& fileName, const CellGrid& grid) const
 {
+    return writeImage(fileName, edgeCellsOf(grid));
+}
+
+WriteResult Document::writeImage(const std::string& fileName, const EdgeCells& image) const
+{
     if (isTextImageName(fileName)) {
         // The text format counts cells of a 20 x 20 grid: at any other size
         // its indices would name other cells.
-        if (!grid.size().isTextSize())
+        if (!image.size().isTextSize())
             return AbstractImageFolder::writeFailure(folder_->pathOf(fileName),
                                                      Failure::of(FailureReason::TextImageSize));
-        return folder_->write(fileName, encodeImage(grid));
+        return folder_->write(fileName, encodeImage(image));
     }
     const std::optional<PictureFormat> format = writableFormatOf(fileName);
     if (!format)
@@ -156,7 +161,7 @@ WriteResult Document::writeImage(const std::string& fileName, const CellGrid& gr
     if (!codec_)
         return AbstractImageFolder::writeFailure(folder_->pathOf(fileName),
                                                  Failure::of(FailureReason::PicturesUnwritable));
-    const std::string bytes = codec_->encode(edgeCellsOf(grid), *format);
+    const std::string bytes = codec_->encode(image, *format);
     if (bytes.empty())
         return AbstractImageFolder::writeFailure(folder_->pathOf(fileName), Failure::of(FailureReason::PictureNotMade));
     return folder_->write(fileName, bytes);
@@ -190,9 +195,9 @@ WriteResult Document::saveTo(const std::string& fileName, const CellGrid& grid)
     return recordName();
 }
 
-WriteResult Document::recordName()
+WriteResult Document::recordName(const std::string& name) const
 {
-    return folder_->write(lastNameFileName, fileName_ + "\r\n");
+    return folder_->write(lastNameFileName, name + "\r\n");
 }
 
 std::string Document::lastName() const

@@ -10,6 +10,7 @@
 namespace disctrace {
 
 class CellGrid;
+class EdgeCells;
 class ImageObserver;
 class PictureCodec;
 
@@ -72,6 +73,10 @@ public:
     // name asks for: the text format for a text image's name, which holds
     // 20 x 20 images only, else a picture by its suffix (PNG, BMP or PPM).
     WriteResult writeImage(const std::string& fileName, const CellGrid& grid) const;
+    // The same from the edge cells alone, which may be taken from the grid
+    // earlier: safe on another thread than the document's, as it reads
+    // nothing the document changes.
+    WriteResult writeImage(const std::string& fileName, const EdgeCells& image) const;
 
     // The image's name, as the label shows it and the last-name record
     // keeps it: NAME for the text image NAME.txt, a picture's file name
@@ -120,7 +125,9 @@ public:
     // autosave file, then records the name; the save state stays.
     WriteResult saveTo(const std::string& fileName, const CellGrid& grid);
     // Writes the current name to the last-name record.
-    WriteResult recordName();
+    WriteResult recordName() { return recordName(fileName_); }
+    // Writes that name to it; safe on another thread, as writeImage.
+    WriteResult recordName(const std::string& name) const;
     // The recorded name; one that recordedNameUsable refuses counts as none.
     std::string lastName() const;
 

@@ -28,6 +28,9 @@ public:
         else
             words_[std::size_t(index) >> 6] &= ~bit;
     }
+    // Cells word * 64 to word * 64 + 63 at once, cell word * 64 the lowest
+    // bit; bits past the last cell must be 0.
+    void setWord(std::size_t word, std::uint64_t bits) { words_[word] = bits; }
     bool none() const;
     std::size_t count() const;
     // The edge cells' indices, ascending.

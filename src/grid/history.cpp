@@ -1,23 +1,74 @@
 #include "grid/history.h"
 
+#include <algorithm>
 #include <bit>
+#include <cstring>
+#include <span>
 
 namespace disctrace {
 
 EdgeCells edgeCellsOf(const CellGrid& grid)
 {
     EdgeCells image(grid.size());
-    for (int i = 0, n = grid.cellCount(); i < n; ++i)
-        if (grid.isEdgeCell(i))
-            image.set(i);
+    const std::span<const CellState> states = grid.states();
+    const auto* bytes = reinterpret_cast<const unsigned char*>(states.data());
+    const std::size_t n = states.size();
+    std::size_t i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        // A cell is an edge cell by its lowest bit: eight cells' bits are
+        // gathered into one byte by a multiplication, which moves the bit of
+        // byte k to bit 56 + k, so that a 4096 x 4096 image costs a few
+        // milliseconds, not tens.
+        constexpr std::uint64_t lowBits = 0x0101010101010101u;
+        constexpr std::uint64_t gather = 0x0102040810204080u;
+        for (; i + 64 <= n; i += 64) {
+            std::uint64_t word = 0;
+            for (std::size_t k = 0; k < 8; ++k) {
+                std::uint64_t eight;
+                std::memcpy(&eight, bytes + i + k * 8, sizeof eight);
+                word |= (((eight & lowBits) * gather) >> 56) << (k * 8);
+            }
+            image.setWord(i / 64, word);
+        }
+    }
+    for (; i < n; ++i)
+        if (bytes[i] & 1u)
+            image.set(int(i));
     return image;
 }
 
 void drawEdgeCells(CellGrid& grid, const EdgeCells& image)
 {
-    grid.resize(image.size());
-    for (int i : image.indices())
-        grid.setState(i, Blue);
+    if (grid.size() != image.size()) {
+        grid.resize(image.size());
+        for (int i : image.indices())
+            grid.setState(i, Blue);
+        return;
+    }
+    // Only the cells that differ are set, so that putting back an image
+    // that differs in a few cells is a pass over the memory, not a change
+    // of every drawn cell twice, each told to the observer.
+    const std::span<const CellState> states = grid.states();
+    const std::vector<std::uint64_t>& words = image.words();
+    const std::size_t n = states.size();
+    for (std::size_t w = 0; w < words.size(); ++w) {
+        const std::size_t first = w * 64;
+        const std::size_t end = std::min(n, first + 64);
+        if (words[w] == 0) {
+            std::uint64_t any = 0;
+            for (std::size_t i = first; i + 8 <= end; i += 8) {
+                std::uint64_t eight;
+                std::memcpy(&eight, states.data() + i, sizeof eight);
+                any |= eight;
+            }
+            for (std::size_t i = first + (end - first) / 8 * 8; i < end; ++i)
+                any |= states[i];
+            if (any == 0)
+                continue;
+        }
+        for (std::size_t i = first; i < end; ++i)
+            grid.setState(int(i), (words[w] >> (i - first)) & 1u ? Blue : White);
+    }
 }
 
 namespace {

@@ -1,16 +1,17 @@
 #include "grid/imageformat.h"
 
 #include "grid/cellgrid.h"
+#include "grid/history.h"
 
 namespace disctrace {
 
-std::string encodeImage(const CellGrid& grid)
+std::string encodeImage(const CellGrid& grid) { return encodeImage(edgeCellsOf(grid)); }
+
+std::string encodeImage(const EdgeCells& image)
 {
     std::string bytes;
-    bytes.reserve(GridSize::textCellCount * 8);
-    for (int i = 0, n = grid.cellCount(); i < n; ++i) {
-        if (!grid.isEdgeCell(i))
-            continue;
+    bytes.reserve(image.count() * 8);
+    for (int i : image.indices()) {
         bytes += ' ';
         bytes += std::to_string(i);
         bytes += " \r\n";

@@ -7,10 +7,12 @@
 namespace disctrace {
 
 class CellGrid;
+class EdgeCells;
 
 // The bytes of an image file: one line " <index> \r\n" per edge cell, in
 // ascending index order.
 std::string encodeImage(const CellGrid& grid);
+std::string encodeImage(const EdgeCells& image);
 
 // Reads the leading number of one line of an image file: leading blanks,
 // an optional sign, digits and an optional fraction; reading stops at the

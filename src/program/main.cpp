@@ -178,6 +178,8 @@ int main(int argc, char** argv)
     // The window outlives every run: a run that was pausing when the window
     // closed unwinds before exec() returns.
     disctrace::MainWindow window(home.folder, dialogs, clock, pump, &lock);
+    // A large image's autosave is encoded and written while painting goes on.
+    window.session().setAutosaveWriter(std::make_unique<disctrace::ThreadedAutosaveWriter>());
     dialogs.setParentWidget(&window);
     window.show();
     // Told before the event loop starts: the window takes no input until the

@@ -152,6 +152,7 @@ void Session::setObservers(SessionObserver* session, ImageObserver* image, DiscO
 
 void Session::startUp(const std::optional<std::string>& restoring)
 {
+    waitForAutosave();
     tracer_.startUp(restoring);
     if (observer_)
         observer_->pauseChanged();
@@ -183,7 +184,7 @@ void Session::endStroke()
     if (!strokeChanged_)
         return;
     strokeChanged_ = false;
-    history_.record(strokeBefore_, edgeCellsOf(tracer_.grid()));
+    history_.record(strokeBefore_, edgeCellsNow());
 }
 
 void Session::mouseMove(const std::vector<int>& crossed, const Hit& at)
@@ -210,7 +211,7 @@ void Session::paint(int cell)
         return;
     if (!strokeChanged_) {
         strokeChanged_ = true;
-        strokeBefore_ = edgeCellsOf(tracer_.grid());
+        strokeBefore_ = edgeCellsNow();
     }
     tracer_.setCell(cell, *pen_);
     imageChanged(AutosaveWhen::PointerRests, StartAfterChange::Due, std::nullopt);
@@ -240,7 +241,8 @@ void Session::newImage(GridSize size)
     if (!size.isValid())
         return;
     endStroke();
-    const EdgeCells before = edgeCellsOf(tracer_.grid());
+    waitForAutosaveBeforeResizing(size);
+    const EdgeCells before = edgeCellsNow();
     tracer_.resizeImage(size);
     history_.record(before, EdgeCells(size), NameChange{tracer_.document().fileName(), ""});
     imageChanged(AutosaveWhen::Now, StartAfterChange::Due, "");
@@ -270,9 +272,9 @@ void Session::askNewImage()
 void Session::reduceBlueToGreen()
 {
     endStroke();
-    const EdgeCells before = edgeCellsOf(tracer_.grid());
+    const EdgeCells before = edgeCellsNow();
     tracer_.reduceBlueToGreen();
-    history_.record(before, edgeCellsOf(tracer_.grid()), NameChange{tracer_.document().fileName(), ""});
+    history_.record(before, edgeCellsNow(), NameChange{tracer_.document().fileName(), ""});
     imageChanged(AutosaveWhen::Now, StartAfterChange::Kept, "");
 }
 
@@ -292,6 +294,7 @@ void Session::redo()
 
 void Session::putBack(const HistoryState& state)
 {
+    waitForAutosaveBeforeResizing(state.image.size());
     tracer_.drawImage(state.image);
     // A name given since the step (Save As) is the user's later word: kept.
     std::optional<std::string> name;
@@ -302,12 +305,17 @@ void Session::putBack(const HistoryState& state)
 
 void Session::catchUpAutosave()
 {
-    if (!readsBackFromMemory()) {
+    // The writes under way first, as if each had been written at its change;
+    // then the pending changes are written, or, where the file is behind, the
+    // write is tried again and says so again.
+    finishWrites();
+    if (readsBackFromMemory()) {
+        reportedThisStroke_ = false;
+        autosave();
+    } else {
         completeAutosave();
-        return;
     }
-    reportedThisStroke_ = false;
-    autosave();
+    finishWrites();
 }
 
 namespace {
@@ -405,11 +413,26 @@ void Session::askRadius()
 void Session::autosave()
 {
     pendingSinceMs_.reset();
-    const WriteResult r = writeAutosave();
+    if (writer_->busy()) {
+        followUpDue_ = true;
+        return;
+    }
+    startAutosave();
+}
+
+void Session::startAutosave()
+{
+    followUpDue_ = false;
+    const std::string file = autosaveFileFor(tracer_.grid().size());
+    writer_->start(autosaveWrite(), [this, file](const WriteResult& r) { autosaveDone(file, r); });
+}
+
+void Session::autosaveDone(const std::string& file, const WriteResult& r)
+{
     autosaveBehind_ = !r;
     if (r && observer_)
         observer_->autosaveWritten();
-    if (!r && !reportedThisStroke_) {
+    if (!r && !reportedThisStroke_ && !ending_) {
         reportedThisStroke_ = true;
         report(r);
     }
@@ -419,7 +442,6 @@ void Session::autosave()
     // written and, through the observer, named as the one to restore. Left
     // behind where it can't be removed, it does no harm: an image of its
     // size writes it again before reading it.
-    const std::string& file = autosaveFileFor(tracer_.grid().size());
     if (r && file != autosaveInUse_) {
         autosaveInUse_ = file;
         const std::string& other = file == autosaveFileName ? autosavePictureName : autosaveFileName;
@@ -427,6 +449,35 @@ void Session::autosave()
         if (other != keptAutosave_)
             (void)tracer_.document().folder().remove(other);
     }
+    // The changes made while this one was written: the newest image, once.
+    if (followUpDue_ && !writer_->busy())
+        startAutosave();
+}
+
+void Session::waitForAutosave()
+{
+    if (pendingSinceMs_)
+        autosave();
+    finishWrites();
+}
+
+void Session::finishWrites()
+{
+    // Each finish tells an outcome, which may start the write that waited.
+    while (writer_->busy())
+        writer_->finish();
+}
+
+void Session::waitForAutosaveBeforeResizing(GridSize size)
+{
+    if (size != tracer_.grid().size())
+        waitForAutosave();
+}
+
+void Session::setAutosaveWriter(std::unique_ptr<AutosaveWriter> writer)
+{
+    waitForAutosave();
+    writer_ = std::move(writer);
 }
 
 void Session::report(const WriteResult& r)

@@ -1,6 +1,7 @@
 #pragma once
 #include "follower/tracer.h"
 #include "grid/history.h"
+#include "session/autosavewriter.h"
 
 #include <Qt>
 
@@ -139,11 +140,23 @@ public:
     std::optional<CellState> pen() const { return pen_; }
 
     // Changes of a stroke not yet in the autosave file, and the milliseconds
-    // until they are due; completeAutosave writes them now. Every command
-    // that reads or replaces the image completes them first.
+    // until they are due; completeAutosave starts their write now.
     bool autosavePending() const { return pendingSinceMs_.has_value(); }
     std::int64_t autosaveDueInMs() const;
     void completeAutosave();
+    // Who encodes and writes the autosaves: at once by default; the program
+    // writes them on a thread. While a write is under way, the changes made
+    // meanwhile wait for it and go in one write after it: only the newest
+    // image counts.
+    void setAutosaveWriter(std::unique_ptr<AutosaveWriter> writer);
+    // An autosave is being written, or changes wait for one under way.
+    bool autosaveWriting() const { return writer_->busy() || followUpDue_; }
+    // Every change in the autosave file and its outcome told: the write
+    // under way waited for, and what waits written after it. Every command
+    // that reads or replaces the autosave file, the last-name record or the
+    // image's size, and the window's end, waits first, so that the files
+    // change in the order of the changes.
+    void waitForAutosave();
 
     void clearImage();
     void reduceBlueToGreen();
@@ -261,10 +274,22 @@ private:
     // keeps the save state on disk can see that the autosave does not hold
     // the change yet.
     void imageChanged(AutosaveWhen when, StartAfterChange start, const std::optional<std::string>& name);
-    // Writes the autosave file; a failure is shown once per stroke or command.
+    // Writes the autosave file, or after the write under way when there is
+    // one; a failure is shown once per stroke or command.
     void autosave();
-    // The autosave file, and the last-name record when it would change.
-    WriteResult writeAutosave();
+    // The image as it is now, taken for the writer.
+    void startAutosave();
+    // The autosave file, and the last-name record when it would change,
+    // as the image is now: a write that reads nothing more of the session.
+    AutosaveWriter::Write autosaveWrite() const;
+    // The outcome of a write of file, on the session's thread: told, and
+    // the write of the changes that waited for it started.
+    void autosaveDone(const std::string& file, const WriteResult& r);
+    // The write under way and those that wait behind it written and told.
+    void finishWrites();
+    // Waits for the write under way when the image takes another size, as
+    // its autosave goes to another file.
+    void waitForAutosaveBeforeResizing(GridSize size);
     // Before a command reads the image back: the autosave completed, and
     // one that failed tried again and, failing, said so again.
     void catchUpAutosave();
@@ -273,6 +298,9 @@ private:
     bool readsBackFromMemory() const { return autosaveBehind_ && tracer_.document().isUnsaved(); }
     void report(const WriteResult& r);
     void setFileListVisible(bool visible);
+    // The image's edge cells, taken again only once a cell has changed: a
+    // click's history step and its autosave share one pass over the grid.
+    const EdgeCells& edgeCellsNow() const;
 
     Tracer tracer_;
     std::optional<CellState> pen_;
@@ -292,6 +320,11 @@ private:
     // size's autosave.
     std::string keptAutosave_;
     SessionObserver* observer_ = nullptr;
+    std::unique_ptr<AutosaveWriter> writer_ = std::make_unique<ImmediateAutosaveWriter>();
+    bool followUpDue_ = false; // changed since the write under way took the image
+    bool ending_ = false;      // the session goes: no box tells of a failure
+    mutable EdgeCells edgeCells_;
+    mutable std::optional<std::uint64_t> edgeCellsTakenAt_; // the grid's change count then
 };
 
 } // namespace disctrace

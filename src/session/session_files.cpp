@@ -58,6 +58,7 @@ TypedName typedName(const std::string& answer, GridSize size)
 
 bool Session::maybeSave()
 {
+    waitForAutosave(); // what it asks about, and the files a save writes
     bool saved = true;
     if (tracer_.document().isUnsaved()) {
         switch (strokeEndingDialogs_.message(Message::of(Message::Kind::SaveFirst), Dialogs::Buttons::YesNoCancel)) {
@@ -74,6 +75,7 @@ bool Session::saveAs() { return saveAs(""); }
 
 bool Session::saveAs(const std::string& defaultAnswer)
 {
+    waitForAutosave();
     if (!listedFiles().empty())
         setFileListVisible(true); // the existing names, in view while a name is typed
     const bool saved = askNameAndSave(defaultAnswer);
@@ -111,6 +113,7 @@ bool Session::askNameAndSave(const std::string& defaultAnswer)
 
 void Session::startUpOfferingRestore(const std::string& autosaveFile)
 {
+    waitForAutosave();
     if (strokeEndingDialogs_.message(Message::of(Message::Kind::RestoreQuestion), Dialogs::Buttons::YesNoDefaultYes)
         != Dialogs::Answer::Yes) {
         startUp();
@@ -156,6 +159,7 @@ void Session::load()
 
 bool Session::openListedFile(const std::string& listedName)
 {
+    waitForAutosave();
     setFileListVisible(false);
     const Document& document = tracer_.document();
     const std::string file = document.fileToOpen(listedName);
@@ -255,6 +259,7 @@ void Session::dismissFileList() { setFileListVisible(false); }
 
 void Session::save()
 {
+    waitForAutosave();
     const Document& document = tracer_.document();
     const std::string& file = document.imageFile();
     const GridSize size = tracer_.grid().size();

@@ -8,9 +8,10 @@ namespace disctrace {
 
 Session::~Session()
 {
-    // Nobody is left to tell of a failure.
-    if (pendingSinceMs_)
-        (void)writeAutosave();
+    // Nobody is left to tell of an outcome.
+    observer_ = nullptr;
+    ending_ = true;
+    waitForAutosave();
 }
 
 std::int64_t Session::autosaveDueInMs() const
@@ -32,19 +33,32 @@ void Session::writeAutosaveIfDue()
         autosave();
 }
 
-WriteResult Session::writeAutosave()
+const EdgeCells& Session::edgeCellsNow() const
+{
+    const std::uint64_t count = tracer_.grid().changeCount();
+    if (edgeCellsTakenAt_ != count) {
+        edgeCells_ = edgeCellsOf(tracer_.grid());
+        edgeCellsTakenAt_ = count;
+    }
+    return edgeCells_;
+}
+
+AutosaveWriter::Write Session::autosaveWrite() const
 {
     // The record changes only with the name: rewriting it unchanged would
     // double each autosave's syncs. It is read only when it is a plain file,
     // not a link; anything else is written, and so refused as the writer
     // refuses it, with its box.
     const Document& doc = tracer_.document();
-    const std::string& file = autosaveFileFor(tracer_.grid().size());
-    const bool recordHolds = doc.folder().isPlainFile(lastNameFileName)
-                             && doc.folder().readFirstLine(lastNameFileName) == doc.fileName();
-    if (!recordHolds)
-        return tracer_.saveTo(file);
-    return doc.writeImage(file, tracer_.grid());
+    std::optional<std::string> name;
+    if (!doc.folder().isPlainFile(lastNameFileName) || doc.folder().readFirstLine(lastNameFileName) != doc.fileName())
+        name = doc.fileName();
+    return [&doc, file = autosaveFileFor(tracer_.grid().size()), image = edgeCellsNow(), name] {
+        const WriteResult r = doc.writeImage(file, image);
+        if (!r || !name)
+            return r;
+        return doc.recordName(*name);
+    };
 }
 
 Dialogs::Answer Session::StrokeEndingDialogs::message(const Message& said, Buttons buttons)

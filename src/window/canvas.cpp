@@ -326,7 +326,8 @@ void Canvas::mouseMoveEvent(QMouseEvent* event)
 void Canvas::mouseReleaseEvent(QMouseEvent*)
 {
     // The stroke's last cells go on the screen before its autosave, which
-    // waits for the disk.
+    // takes the image and, with a writer that writes at once, waits for the
+    // disk.
     if (session_.autosavePending())
         repaint();
     pointer_.mouseRelease();

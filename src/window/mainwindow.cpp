@@ -420,6 +420,8 @@ void MainWindow::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    // The drawing on disk before the lock says there is nothing to restore.
+    session_.waitForAutosave();
     if (lock_)
         lock_->release();
     // Runs still on the stack end at their next pause test; the window
