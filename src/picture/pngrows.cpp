@@ -5,6 +5,7 @@
 #include <png.h>
 
 #include <array>
+#include <bit>
 #include <csetjmp>
 #include <cstdint>
 #include <cstring>
@@ -41,10 +42,17 @@ constexpr bool isPlain(int r, int g, int b, int a) { return a == 255 && ((r == 2
 // What each value of a one-byte pixel shows, for palettes and greys.
 struct Table {
     std::array<bool, 256> ink{}, plain{};
+    int paper = -1; // the first value that is plain and no ink, if any
     void put(int value, int r, int g, int b, int a)
     {
         ink[std::size_t(value)] = isInk(r, g, b, a);
         plain[std::size_t(value)] = isPlain(r, g, b, a);
+    }
+    void findPaper()
+    {
+        for (int v = 0; v < 256 && paper < 0; ++v)
+            if (plain[std::size_t(v)] && !ink[std::size_t(v)])
+                paper = v;
     }
 };
 
@@ -97,36 +105,41 @@ Rows setUp(png_structp png, png_infop info, Table& table)
     return depth == 16 ? Rows::Rgba16 : Rows::Rgba8;
 }
 
-// Whether the 8 bytes at p are each the byte whose eight copies are `same`.
-inline bool eightAre(const unsigned char* p, std::uint64_t same)
-{
-    std::uint64_t eight = 0;
-    std::memcpy(&eight, p, sizeof eight);
-    return eight == same;
-}
-
 void judgeOneByte(const unsigned char* row, int width, int rowStart, const Table& table, EdgeCells& cells, bool& plain)
 {
-    for (int x = 0; x < width;) {
+    const auto judge = [&](int x) {
         const unsigned char value = row[x];
-        // Paper is nearly every pixel, and changes nothing: its run is
-        // passed over 32 and then 8 at a time.
-        if (!table.ink[value] && table.plain[value]) {
-            const std::uint64_t same = 0x0101010101010101ULL * value;
-            while (width - x >= 32 && eightAre(row + x, same) && eightAre(row + x + 8, same)
-                   && eightAre(row + x + 16, same) && eightAre(row + x + 24, same))
-                x += 32;
-            while (width - x >= 8 && eightAre(row + x, same))
-                x += 8;
-            while (x < width && row[x] == value)
-                ++x;
-            continue;
-        }
         plain &= table.plain[value];
         if (table.ink[value])
             cells.set(rowStart + x);
-        ++x;
+    };
+    int x = 0;
+    // Paper is nearly every pixel, and changes nothing: 8 pixels at a time,
+    // only those of another value are judged, each found by the high bit
+    // of its byte in the word of the differences.
+    if (table.paper >= 0) {
+        constexpr std::uint64_t low7 = 0x7f7f7f7f7f7f7f7fULL, high = 0x8080808080808080ULL;
+        const std::uint64_t same = 0x0101010101010101ULL * std::uint64_t(table.paper);
+        const auto eightAt = [row](int at) {
+            std::uint64_t eight = 0;
+            std::memcpy(&eight, row + at, sizeof eight);
+            return eight;
+        };
+        for (; width - x >= 8; x += 8) {
+            // Long runs of paper 32 at a time.
+            while (width - x >= 40
+                   && ((eightAt(x) ^ same) | (eightAt(x + 8) ^ same) | (eightAt(x + 16) ^ same) | (eightAt(x + 24) ^ same))
+                          == 0)
+                x += 32;
+            const std::uint64_t differ = eightAt(x) ^ same;
+            if (differ == 0)
+                continue;
+            for (std::uint64_t other = (((differ & low7) + low7) | differ) & high; other != 0; other &= other - 1)
+                judge(x + std::countr_zero(other) / 8);
+        }
     }
+    for (; x < width; ++x)
+        judge(x);
 }
 
 template <int Bytes>
@@ -166,6 +179,7 @@ bool decode(png_structp png, png_infop info, Source& source, std::vector<unsigne
     const Rows rows = setUp(png, info, table);
     if (rows == Rows::LeftToQt)
         return false;
+    table.findPaper();
     png_read_update_info(png, info);
     row.resize(png_get_rowbytes(png, info));
     cells = EdgeCells(GridSize{width, height});
