@@ -25,7 +25,7 @@ void GridHash::rebuild(const CellGrid& grid)
 
 void GridHash::keepTile(const CellGrid& grid, int tile, int index, CellState was)
 {
-    if (logLimit_ && tiles_.size() >= logLimit_) {
+    if (logLimit_ && tiles_.size() + 1 >= logLimit_) {
         keepWhole(grid);
         if (index >= 0)
             atCheckpoint_[std::size_t(index)] = was;
