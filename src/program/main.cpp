@@ -11,7 +11,6 @@
 #include <QDBusConnection>
 #include <QDir>
 #include <QFile>
-#include <QFontDatabase>
 #include <QIcon>
 #include <QLocale>
 #include <QPixmap>
@@ -141,10 +140,11 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     // What the window's construction would otherwise wait for, begun here
     // on threads of their own: Qt's font database, filled from fontconfig,
-    // which the menu bar's size needs; and the session bus, which the menu
-    // bar asks whether the desktop shows the menus itself (none: a launch
-    // of the bus tried, and given up).
-    std::jthread fontDatabase([] { (void)QFontDatabase::families(); });
+    // and the window's fonts, which the menu bar's size and the first
+    // layout measure; and the session bus, which the menu bar asks whether
+    // the desktop shows the menus itself (none: a launch of the bus tried,
+    // and given up).
+    std::jthread fontLoading(disctrace::MainWindow::loadFonts);
     std::jthread sessionBus([] { (void)QDBusConnection::sessionBus(); });
     if (const QString style = QApplication::style()->name(); !style.isEmpty())
         QApplication::setStyle(new disctrace::StartupStyle(style));
@@ -194,7 +194,6 @@ int main(int argc, char** argv)
     if (lock.held())
         disctrace::ImageFolder(lock.folder()).removeStaleTemporaries();
     fontConfiguration.join();
-    fontDatabase.join();
     // The window outlives every run: a run that was pausing when the window
     // closed unwinds before exec() returns.
     disctrace::MainWindow window(home.folder, dialogs, clock, pump, &lock);

@@ -19,6 +19,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -84,6 +86,15 @@ double MainWindow::scaleToFit(const QSize& available, int menuBarHeight)
         return 1;
     // Below a quarter the window is of no use; it is then partly off screen.
     return std::max(std::floor(fits * steps), 6.0) / steps;
+}
+
+void MainWindow::loadFonts()
+{
+    (void)QFontDatabase::families();
+    // Fontconfig's choice of fallbacks for each, which Qt keeps for every
+    // thread, is most of a font's first use.
+    for (const QFont& font : {QGuiApplication::font(), labelFont()})
+        (void)QFontMetrics(font).horizontalAdvance(QStringLiteral("File"));
 }
 
 // Layout in twips, 15 to a logical pixel at full size.
