@@ -689,6 +689,22 @@ QString writeGif(std::int64_t frameCount, const std::function<QImage(std::int64_
     return QString::fromStdString(writeGifBytes(encoder, QFile::encodeName(path).toStdString()));
 }
 
+QString writeInkGif(std::int64_t frameCount, const std::function<IndexPicture(std::int64_t)>& frameAt,
+                    const PictureColours& colours, long long delayMs, const QString& path,
+                    const std::function<bool(std::int64_t done)>& goOn)
+{
+    GifEncoder encoder(delayMs);
+    const std::array<Rgb, inkCount> inks = inkColours(colours);
+    for (std::int64_t k = 0; k < frameCount; ++k) {
+        if (goOn && !goOn(k))
+            return {};
+        const IndexPicture frame = frameAt(k);
+        if (!encoder.addFrame(frame, frame.rect(), inks).isEmpty())
+            break; // finish() tells why
+    }
+    return QString::fromStdString(writeGifBytes(encoder, QFile::encodeName(path).toStdString()));
+}
+
 std::unique_ptr<AnimationWriter> makeTraceGifKeeping(long long delayMs, std::size_t keptBytes)
 {
     return std::make_unique<TraceGif>(delayMs, keptBytes);

@@ -113,6 +113,11 @@ private:
 // no, nothing is written and the result is empty.
 QString writeGif(std::int64_t frameCount, const std::function<QImage(std::int64_t)>& frameAt, long long delayMs,
                  const QString& path, const std::function<bool(std::int64_t done)>& goOn = {});
+// The same for frames of inks, each shown in its colour of colours: the
+// bytes writeGif() writes of the same frames as pictures of those colours.
+QString writeInkGif(std::int64_t frameCount, const std::function<IndexPicture(std::int64_t)>& frameAt,
+                    const PictureColours& colours, long long delayMs, const QString& path,
+                    const std::function<bool(std::int64_t done)>& goOn = {});
 
 // The animation of "trace --gif": each frame the tracer's model drawn as the
 // picture export draws it. Up to keptBytes of it are held; past them it is
