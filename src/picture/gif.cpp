@@ -141,14 +141,7 @@ QString GifEncoder::addFrame(const IndexPicture& frame, const QRect& changedArea
     const auto& canonical = firstOfColour_;
     const int w = size_.width(), h = size_.height();
     QRect changed(0, 0, w, h);
-    if (first) {
-        for (int y = 0; y < h; ++y) {
-            unsigned char* kept = indices_.data() + std::size_t(y) * std::size_t(w);
-            const unsigned char* now = frame.line(y);
-            for (int x = 0; x < w; ++x)
-                kept[x] = canonical[now[x]];
-        }
-    } else {
+    if (!first) {
         const QRect area = changedArea.intersected(QRect(0, 0, w, h));
         const int areaWidth = std::max(0, area.width());
         int top = h, bottom = -1, left = w, right = -1;
@@ -177,7 +170,22 @@ QString GifEncoder::addFrame(const IndexPicture& frame, const QRect& changedArea
     row_.resize(std::size_t(changed.width()));
     bool full = false;
     const QString why = putFrame(changed, [&](int y) -> const unsigned char* {
-        const unsigned char* inks = indices_.data() + std::size_t(y) * std::size_t(w) + std::size_t(changed.x());
+        unsigned char* inks = indices_.data() + std::size_t(y) * std::size_t(w) + std::size_t(changed.x());
+        // The first frame is kept as it is written, in the same pass.
+        if (first) {
+            const unsigned char* now = frame.line(y);
+            for (int x = 0; x < w; ++x) {
+                const unsigned char ink = canonical[now[x]];
+                inks[x] = ink;
+                int& index = inkIndex_[ink];
+                if (index < 0 && (index = paletteIndex(colours[ink])) < 0) {
+                    full = true;
+                    return nullptr;
+                }
+                row_[std::size_t(x)] = (unsigned char)index;
+            }
+            return row_.data();
+        }
         for (int x = 0; x < changed.width(); ++x) {
             int& index = inkIndex_[inks[x]];
             if (index < 0 && (index = paletteIndex(colours[inks[x]])) < 0) {
