@@ -142,6 +142,37 @@ TEST_F(LockTest, TheStateFileFollowsTheImageAndAClosedWindowLeavesNothingToResto
     EXPECT_FALSE(next.endedUnsaved());
 }
 
+// A start whose image is saved writes no state where the file already says
+// there is nothing to restore; an unsaved image still reaches it at once.
+TEST_F(LockTest, ASavedStartLeavesAStateOfNothingToRestoreAsItIs)
+{
+    struct NoFaultAfter {
+        ~NoFaultAfter() { ImageFolder::setWriteFault(nullptr); }
+    } noFaultAfter;
+    for (const std::string line : {"closed", "saved"}) {
+        SCOPED_TRACE(line);
+        write(windowStateFileName, line + "\r\n");
+        int stateWrites = 0;
+        ImageFolder::setWriteFault([&stateWrites](const std::string& name) {
+            stateWrites += name == windowStateFileName;
+            return std::optional<std::size_t>();
+        });
+        {
+            FolderLock lock(folder);
+            ASSERT_EQ(lock.acquire(), FolderLock::Outcome::Held);
+            ASSERT_TRUE(lock.recordUnsaved(false));
+            EXPECT_EQ(stateWrites, 0);
+            EXPECT_EQ(read(windowStateFileName), line + "\r\n");
+            ASSERT_TRUE(lock.recordUnsaved(true));
+            EXPECT_EQ(read(windowStateFileName), "unsaved\r\n");
+            ASSERT_TRUE(lock.recordUnsaved(false));
+            EXPECT_EQ(read(windowStateFileName), "saved\r\n");
+        }
+        ImageFolder::setWriteFault(nullptr);
+        EXPECT_EQ(read(windowStateFileName), "closed\r\n");
+    }
+}
+
 TEST_F(LockTest, ALockFileThatHoldsNoLockIsTakenOver)
 {
     // What a process that died while writing its lock file leaves.

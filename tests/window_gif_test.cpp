@@ -9,7 +9,9 @@
 #include "follower/tracer.h"
 #include "gif_reader.h"
 #include "grid/imagefolder.h"
+#include "picture/exporters.h"
 #include "picture/gif.h"
+#include "picture/indexpicture.h"
 #include "picture/picture.h"
 #include "worked_images.h"
 
@@ -31,6 +33,34 @@
 
 namespace disctrace::testing {
 namespace {
+
+// A rectangle's outline on a grid of a size: the path of a run.
+struct Outline {
+    GridSize size;
+    int top, left, bottom, right;
+    EdgeCells cells() const
+    {
+        EdgeCells cells(size);
+        for (int row = top; row <= bottom; ++row)
+            for (int col = left; col <= right; ++col)
+                if (row == top || row == bottom || col == left || col == right)
+                    cells.set(row * size.width + col);
+        return cells;
+    }
+};
+
+// A tracer with no window, its time standing still: pauses of 0 only.
+struct HeadlessTracer {
+    SilentDialogs dialogs;
+    StillClock clock;
+    NoEvents pump;
+    Tracer tracer{std::string(), dialogs, clock, pump};
+    HeadlessTracer()
+    {
+        tracer.setUpRings();
+        tracer.setPauseCaption("0");
+    }
+};
 
 class TraceGif : public ::testing::Test {
 protected:
@@ -183,22 +213,14 @@ TEST_F(TraceGif, EachSizeIsDrawnAtItsScaleWithItsMargin)
 // with borders, at the small ones without, and at 1 pixel a cell.
 TEST_F(TraceGif, EveryFrameIsTheWholePictureDrawnAgain)
 {
-    struct Case {
-        GridSize size;
-        int top, left, bottom, right; // a rectangle's outline, the path
-    };
-    const Case cases[] = {
+    const Outline cases[] = {
         {{37, 20}, 12, 22, 19, 33}, {{20, 37}, 30, 3, 36, 12}, {{1000, 4}, 3, 960, 3, 975},
         {{1024, 4}, 2, 1000, 3, 1010}, {{2048, 4}, 3, 2030, 3, 2047},
     };
     const FakePictureCodec codec;
-    for (const Case& c : cases) {
+    for (const Outline& c : cases) {
         SCOPED_TRACE(std::to_string(c.size.width) + " x " + std::to_string(c.size.height));
-        EdgeCells cells(c.size);
-        for (int row = c.top; row <= c.bottom; ++row)
-            for (int col = c.left; col <= c.right; ++col)
-                if (row == c.top || row == c.bottom || col == c.left || col == c.right)
-                    cells.set(row * c.size.width + col);
+        const EdgeCells cells = c.cells();
         const std::string img = path("image.png");
         QFile f(QString::fromStdString(img));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -207,12 +229,8 @@ TEST_F(TraceGif, EveryFrameIsTheWholePictureDrawnAgain)
         ASSERT_EQ(trace({"--gif", path("run.gif"), img}, &codec), 0) << err.str();
 
         // The same run, each picture drawn whole.
-        SilentDialogs dialogs;
-        StillClock clock;
-        NoEvents pump;
-        Tracer tracer(std::string(), dialogs, clock, pump);
-        tracer.setUpRings();
-        tracer.setPauseCaption("0");
+        HeadlessTracer headless;
+        Tracer& tracer = headless.tracer;
         std::vector<QImage> whole;
         tracer.reloadFrom(readPicture(ImageFolder::readFileBytes(img), &codec));
         whole.push_back(renderRunPicture(tracer.grid(), tracer.disc()));
@@ -226,6 +244,53 @@ TEST_F(TraceGif, EveryFrameIsTheWholePictureDrawnAgain)
         for (std::size_t k = 0; k < whole.size(); ++k) {
             SCOPED_TRACE(k);
             ASSERT_EQ(read.frames[k].shown, whole[k]);
+        }
+    }
+}
+
+// The window's animation draws its frames as inks: the bytes of the same
+// frames painted as the canvas paints them, at every scale of the canvas
+// (cells with and without borders) and in another look of it.
+TEST_F(TraceGif, TheWindowsAnimationIsTheBytesOfItsFramesPainted)
+{
+    const Outline cases[] = {{{20, 20}, 12, 6, 19, 13}, {{60, 45}, 36, 20, 44, 31}, {{240, 240}, 231, 100, 239, 110}};
+    const PictureColours looks[] = {{}, {QColor(40, 40, 48), QColor(200, 200, 0)}};
+    const Exporter& animation = exporterOf(ExportKind::Animation);
+    for (const Outline& c : cases) {
+        SCOPED_TRACE(std::to_string(c.size.width) + " x " + std::to_string(c.size.height));
+        HeadlessTracer headless;
+        Tracer& tracer = headless.tracer;
+        tracer.setRecording(true);
+        const FakePictureCodec codec;
+        const std::string img = path("image.png");
+        ASSERT_TRUE(ImageFolder::writeFile(img, FakePictureCodec::picture(c.cells())));
+        tracer.reloadFrom(readPicture(ImageFolder::readFileBytes(img), &codec));
+        ASSERT_GT(tracer.run().steps, 10) << "a run that moves the disc and paints";
+        const RunRecord& record = tracer.record();
+        for (const PictureColours& look : looks) {
+            SCOPED_TRACE(look.background.name().toStdString());
+            const QString painted = dir.filePath(QStringLiteral("painted.gif"));
+            const QString inks = dir.filePath(QStringLiteral("inks.gif"));
+            ASSERT_EQ(writeGif(
+                          record.frameCount(),
+                          [&](std::int64_t k) {
+                              const RunFrame frame = record.stateAt(k);
+                              return renderPicture(frame.grid, frame.disc, look);
+                          },
+                          100, painted),
+                      QString());
+            ASSERT_EQ(animation.writeFrames(
+                          record.frameCount(),
+                          [&](std::int64_t k) {
+                              const RunFrame frame = record.stateAt(k);
+                              return renderIndexPicture(frame.grid, frame.disc);
+                          },
+                          look, 100, inks, {}),
+                      QString());
+            QFile a(painted), b(inks);
+            ASSERT_TRUE(a.open(QIODevice::ReadOnly));
+            ASSERT_TRUE(b.open(QIODevice::ReadOnly));
+            EXPECT_EQ(a.readAll(), b.readAll());
         }
     }
 }

@@ -1,7 +1,12 @@
+#include "window/startupstyle.h"
 #include "window_fixture.h"
 
 #include <QGroupBox>
 #include <QMenuBar>
+#include <QStyleFactory>
+#include <QStyleOption>
+
+#include <memory>
 
 namespace disctrace::testing {
 namespace {
@@ -117,6 +122,30 @@ TEST_F(StartUp, TheCanvasShowsCellsAndTheBodyRingButNeverTheContactRing)
     EXPECT_EQ(at(back), QColor(255, 127, 0));
     const QPoint contact = cellCentre(27, 10) + QPoint(0, 11); // contact shape 10, bottom edge
     EXPECT_EQ(at(contact), canvas()->palette().color(QPalette::Base));
+}
+
+// The start-up's style draws as the style it stands for, the menu bar's
+// extension icon too, which it makes only once it is drawn.
+TEST(StartUpStyle, DrawsEveryStandardIconAsTheStyleItStandsFor)
+{
+    const StartupStyle style(QStringLiteral("Fusion"));
+    const std::unique_ptr<QStyle> plain(QStyleFactory::create(QStringLiteral("Fusion")));
+    ASSERT_TRUE(plain);
+    QStyleOption rightToLeft;
+    rightToLeft.direction = Qt::RightToLeft;
+    const QStyleOption* const options[] = {nullptr, &rightToLeft};
+    for (const QStyleOption* option : options) {
+        for (const QStyle::StandardPixmap icon : {QStyle::SP_ToolBarHorizontalExtensionButton,
+                                                  QStyle::SP_ToolBarVerticalExtensionButton, QStyle::SP_MessageBoxWarning}) {
+            SCOPED_TRACE(int(icon));
+            const QIcon made = style.standardIcon(icon, option);
+            const QIcon expected = plain->standardIcon(icon, option);
+            ASSERT_FALSE(made.isNull());
+            EXPECT_EQ(made.availableSizes(), expected.availableSizes());
+            for (const int side : {8, 16, 24, 32})
+                EXPECT_EQ(made.pixmap(side).toImage(), expected.pixmap(side).toImage()) << side;
+        }
+    }
 }
 
 } // namespace

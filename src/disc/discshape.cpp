@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdlib>
+#include <mutex>
+#include <optional>
 
 namespace disctrace {
 
@@ -105,14 +107,15 @@ DiscShape::DiscShape(int radius)
 
 const DiscShape& DiscShape::ofRadius(int radius)
 {
-    static const std::vector<DiscShape> shapes = [] {
-        std::vector<DiscShape> all;
-        all.reserve(maxRadius - minRadius + 1);
-        for (int r = minRadius; r <= maxRadius; ++r)
-            all.emplace_back(r);
-        return all;
-    }();
-    return shapes[std::size_t(std::clamp(radius, minRadius, maxRadius) - minRadius)];
+    // Each shape is built when it is first asked for, on any thread: the
+    // window's start-up needs the usual one only, and all 64 would take it
+    // most of a millisecond.
+    constexpr std::size_t count = maxRadius - minRadius + 1;
+    static std::array<std::once_flag, count> built;
+    static std::array<std::optional<DiscShape>, count> shapes;
+    const std::size_t k = std::size_t(std::clamp(radius, minRadius, maxRadius) - minRadius);
+    std::call_once(built[k], [k] { shapes[k].emplace(int(k) + minRadius); });
+    return *shapes[k];
 }
 
 const Arcs* DiscShape::arcsFacing(Offset d) const

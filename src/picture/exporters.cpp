@@ -32,7 +32,7 @@ const std::array<Exporter, 2>& table()
          .command = QT_TRANSLATE_NOOP("MainWindow", "Export Animation"),
          .key = QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E),
          .toolTip = QT_TRANSLATE_NOOP("MainWindow", "Export the last run as an animated GIF picture"),
-         .writeFrames = writeGif,
+         .writeFrames = writeInkGif,
          .makeTraceAnimation = makeTraceGif},
     }};
     return entries;

@@ -1,4 +1,5 @@
 #pragma once
+#include "picture/indexpicture.h"
 #include "picture/tracewriters.h"
 
 #include <QImage>
@@ -37,11 +38,12 @@ struct Exporter {
     // ("-"). Each returns an empty text or the reason naming the file.
     QString (*writePicture)(const QImage& picture, const QString& path) = nullptr;
     std::string (*writeTracePicture)(const Tracer& tracer, const std::string& path) = nullptr;
-    // An Animation's writers: frames 0 .. frameCount-1 to a file, goOn told
-    // of each before it is encoded (see writeGif()); and the writer "trace"
-    // gives the frames of its last run as they come.
-    QString (*writeFrames)(std::int64_t frameCount, const std::function<QImage(std::int64_t)>& frameAt,
-                           long long delayMs, const QString& path,
+    // An Animation's writers: frames 0 .. frameCount-1, drawn as inks and
+    // shown in the colours given, to a file, goOn told of each before it is
+    // encoded (see writeInkGif()); and the writer "trace" gives the frames
+    // of its last run as they come.
+    QString (*writeFrames)(std::int64_t frameCount, const std::function<IndexPicture(std::int64_t)>& frameAt,
+                           const PictureColours& colours, long long delayMs, const QString& path,
                            const std::function<bool(std::int64_t done)>& goOn) = nullptr;
     std::unique_ptr<AnimationWriter> (*makeTraceAnimation)(long long delayMs) = nullptr;
 };

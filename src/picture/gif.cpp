@@ -29,11 +29,16 @@ int gifDelayCentiseconds(long long delayMs)
 
 namespace {
 
+// giflib hands out a frame's bytes a few at a time: a plain buffer takes
+// them at the cost of a copy.
 int appendBytes(GifFileType* gif, const GifByteType* data, int length)
 {
-    static_cast<QByteArray*>(gif->UserData)->append(reinterpret_cast<const char*>(data), length);
+    auto* bytes = static_cast<std::vector<char>*>(gif->UserData);
+    bytes->insert(bytes->end(), reinterpret_cast<const char*>(data), reinterpret_cast<const char*>(data) + length);
     return length;
 }
+
+QByteArray byteArrayOf(const std::vector<char>& bytes) { return QByteArray(bytes.data(), qsizetype(bytes.size())); }
 
 QString gifError(int code) { return QString::fromLatin1(GifErrorString(code)); }
 
@@ -109,24 +114,143 @@ QString GifEncoder::addFrame(const QImage& frame, const QRect& changedArea)
     });
 }
 
+// The frame is compared with the last one as inks, each ink taken as the
+// first of its colour: two inks of one colour are one palette index. Only
+// the rectangle that changed is turned into indices, in the order of its
+// rows, which meets the colours new to the palette in the order a scan of
+// the whole area would: none is outside the rectangle, as every pixel there
+// is as before.
 QString GifEncoder::addFrame(const IndexPicture& frame, const QRect& changedArea, const std::array<Rgb, inkCount>& colours)
 {
     if (!problem_.isEmpty())
         return problem_;
-    // Each ink's index, found when the ink is first met, so that the
-    // palette grows in the order of the colours a scan meets.
-    std::array<int, inkCount> indexOf;
-    indexOf.fill(-1);
-    return encodeFrame(frame.size(), changedArea, [&](int y, int left, int width, unsigned char* row) {
-        const unsigned char* line = frame.line(y) + left;
-        for (int x = 0; x < width; ++x) {
-            int& index = indexOf[line[x]];
-            if (index < 0 && (index = paletteIndex(colours[line[x]])) < 0)
-                return false;
-            row[x] = (unsigned char)index;
+    const bool first = frames_ == 0;
+    if (first) {
+        if (QString why = start(frame.size()); !why.isEmpty())
+            return why;
+        inkFrames_ = true;
+        inkColours_ = colours;
+        inkIndex_.fill(-1);
+        for (int ink = 0; ink < inkCount; ++ink)
+            firstOfColour_[std::size_t(ink)] = (unsigned char)(std::find(colours.begin(), colours.end(), colours[std::size_t(ink)]) - colours.begin());
+    } else if (!inkFrames_ || colours != inkColours_) {
+        return fail(QCoreApplication::translate("Messages", "a frame of another kind"));
+    } else if (frame.size() != size_) {
+        return fail(QCoreApplication::translate("Messages", "a frame of another size"));
+    }
+    const auto& canonical = firstOfColour_;
+    const int w = size_.width(), h = size_.height();
+    QRect changed(0, 0, w, h);
+    if (!first) {
+        const QRect area = changedArea.intersected(QRect(0, 0, w, h));
+        const int areaWidth = std::max(0, area.width());
+        int top = h, bottom = -1, left = w, right = -1;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            unsigned char* kept = indices_.data() + std::size_t(y) * std::size_t(w) + std::size_t(area.left());
+            const unsigned char* now = frame.line(y) + area.left();
+            int x0 = 0;
+            while (x0 < areaWidth && kept[x0] == canonical[now[x0]])
+                ++x0;
+            if (x0 == areaWidth)
+                continue;
+            int x1 = areaWidth - 1;
+            while (kept[x1] == canonical[now[x1]])
+                --x1;
+            for (int x = x0; x <= x1; ++x)
+                kept[x] = canonical[now[x]];
+            top = std::min(top, y);
+            bottom = y;
+            left = std::min(left, area.left() + x0);
+            right = std::max(right, area.left() + x1);
         }
-        return true;
+        // A frame that changed nothing still holds a pixel, so every frame
+        // keeps its place and its delay.
+        changed = bottom < 0 ? QRect(0, 0, 1, 1) : QRect(QPoint(left, top), QPoint(right, bottom));
+    }
+    row_.resize(std::size_t(changed.width()));
+    bool full = false;
+    const QString why = putFrame(changed, [&](int y) -> const unsigned char* {
+        unsigned char* inks = indices_.data() + std::size_t(y) * std::size_t(w) + std::size_t(changed.x());
+        // The first frame is kept as it is written, in the same pass.
+        if (first) {
+            const unsigned char* now = frame.line(y);
+            for (int x = 0; x < w; ++x) {
+                const unsigned char ink = canonical[now[x]];
+                inks[x] = ink;
+                int& index = inkIndex_[ink];
+                if (index < 0 && (index = paletteIndex(colours[ink])) < 0) {
+                    full = true;
+                    return nullptr;
+                }
+                row_[std::size_t(x)] = (unsigned char)index;
+            }
+            return row_.data();
+        }
+        for (int x = 0; x < changed.width(); ++x) {
+            int& index = inkIndex_[inks[x]];
+            if (index < 0 && (index = paletteIndex(colours[inks[x]])) < 0) {
+                full = true;
+                return nullptr;
+            }
+            row_[std::size_t(x)] = (unsigned char)index;
+        }
+        return row_.data();
     });
+    return full ? tooManyColours() : why;
+}
+
+QString GifEncoder::start(QSize size)
+{
+    size_ = size;
+    int error = 0;
+    gif_ = std::make_unique<Gif>();
+    gif_->file = EGifOpen(&bytes_, appendBytes, &error);
+    if (!gif_->file)
+        return fail(gifError(error));
+    EGifSetGifVersion(gif_->file, true);
+    // The palette is known only at the end: 256 entries now, their
+    // colours put in place by finish().
+    ColorMapObject* map = GifMakeMapObject(maxColours, nullptr);
+    if (map && paletteGiven_)
+        for (std::size_t k = 0; k < palette_.size() && k < std::size_t(maxColours); ++k)
+            map->Colors[k] = {GifByteType(palette_[k] >> 16), GifByteType(palette_[k] >> 8), GifByteType(palette_[k])};
+    const int put = EGifPutScreenDesc(gif_->file, size_.width(), size_.height(), 8, 0, map);
+    GifFreeMapObject(map);
+    static const GifByteType loop[] = {1, 0, 0}; // repeat for ever
+    if (put == GIF_ERROR || EGifPutExtensionLeader(gif_->file, APPLICATION_EXT_FUNC_CODE) == GIF_ERROR
+        || EGifPutExtensionBlock(gif_->file, 11, "NETSCAPE2.0") == GIF_ERROR
+        || EGifPutExtensionBlock(gif_->file, 3, loop) == GIF_ERROR
+        || EGifPutExtensionTrailer(gif_->file) == GIF_ERROR)
+        return fail(gifError(gif_->file->Error));
+    indices_.assign(std::size_t(size_.width()) * std::size_t(size_.height()), 0);
+    return {};
+}
+
+template <typename RowAt>
+QString GifEncoder::putFrame(const QRect& changed, RowAt&& rowAt)
+{
+    GraphicsControlBlock control{};
+    control.DisposalMode = DISPOSE_DO_NOT;
+    control.UserInputFlag = false;
+    control.DelayTime = delayCs_;
+    control.TransparentColor = NO_TRANSPARENT_COLOR;
+    GifByteType extension[4];
+    const int length = int(EGifGCBToExtension(&control, extension));
+    GifFileType* file = gif_->file;
+    if (EGifPutExtension(file, GRAPHICS_EXT_FUNC_CODE, length, extension) == GIF_ERROR
+        || EGifPutImageDesc(file, changed.x(), changed.y(), changed.width(), changed.height(), false, nullptr)
+               == GIF_ERROR)
+        return fail(gifError(file->Error));
+    for (int y = changed.top(); y <= changed.bottom(); ++y) {
+        const unsigned char* row = rowAt(y);
+        if (!row)
+            return {}; // the caller's failure
+        if (EGifPutLine(file, const_cast<GifByteType*>(row), changed.width()) == GIF_ERROR)
+            return fail(gifError(file->Error));
+    }
+    lastRect_ = changed;
+    ++frames_;
+    return {};
 }
 
 template <typename ToIndices>
@@ -134,28 +258,10 @@ QString GifEncoder::encodeFrame(QSize size, const QRect& changedArea, ToIndices&
 {
     const bool first = frames_ == 0;
     if (first) {
-        size_ = size;
-        int error = 0;
-        gif_ = std::make_unique<Gif>();
-        gif_->file = EGifOpen(&bytes_, appendBytes, &error);
-        if (!gif_->file)
-            return fail(gifError(error));
-        EGifSetGifVersion(gif_->file, true);
-        // The palette is known only at the end: 256 entries now, their
-        // colours put in place by finish().
-        ColorMapObject* map = GifMakeMapObject(maxColours, nullptr);
-        if (map && paletteGiven_)
-            for (std::size_t k = 0; k < palette_.size() && k < std::size_t(maxColours); ++k)
-                map->Colors[k] = {GifByteType(palette_[k] >> 16), GifByteType(palette_[k] >> 8), GifByteType(palette_[k])};
-        const int put = EGifPutScreenDesc(gif_->file, size_.width(), size_.height(), 8, 0, map);
-        GifFreeMapObject(map);
-        static const GifByteType loop[] = {1, 0, 0}; // repeat for ever
-        if (put == GIF_ERROR || EGifPutExtensionLeader(gif_->file, APPLICATION_EXT_FUNC_CODE) == GIF_ERROR
-            || EGifPutExtensionBlock(gif_->file, 11, "NETSCAPE2.0") == GIF_ERROR
-            || EGifPutExtensionBlock(gif_->file, 3, loop) == GIF_ERROR
-            || EGifPutExtensionTrailer(gif_->file) == GIF_ERROR)
-            return fail(gifError(gif_->file->Error));
-        indices_.assign(std::size_t(size_.width()) * std::size_t(size_.height()), 0);
+        if (QString why = start(size); !why.isEmpty())
+            return why;
+    } else if (inkFrames_) {
+        return fail(QCoreApplication::translate("Messages", "a frame of another kind"));
     } else if (size != size_) {
         return fail(QCoreApplication::translate("Messages", "a frame of another size"));
     }
@@ -208,26 +314,9 @@ QString GifEncoder::encodeFrame(QSize size, const QRect& changedArea, ToIndices&
     if (!first)
         changed = bottom < 0 ? QRect(0, 0, 1, 1) : QRect(QPoint(left, top), QPoint(right, bottom));
 
-    GraphicsControlBlock control{};
-    control.DisposalMode = DISPOSE_DO_NOT;
-    control.UserInputFlag = false;
-    control.DelayTime = delayCs_;
-    control.TransparentColor = NO_TRANSPARENT_COLOR;
-    GifByteType extension[4];
-    const int length = int(EGifGCBToExtension(&control, extension));
-    GifFileType* file = gif_->file;
-    if (EGifPutExtension(file, GRAPHICS_EXT_FUNC_CODE, length, extension) == GIF_ERROR
-        || EGifPutImageDesc(file, changed.x(), changed.y(), changed.width(), changed.height(), false, nullptr)
-               == GIF_ERROR)
-        return fail(gifError(file->Error));
-    for (int y = changed.top(); y <= changed.bottom(); ++y) {
-        unsigned char* row = indices_.data() + std::size_t(y) * std::size_t(w) + std::size_t(changed.x());
-        if (EGifPutLine(file, row, changed.width()) == GIF_ERROR)
-            return fail(gifError(file->Error));
-    }
-    lastRect_ = changed;
-    ++frames_;
-    return {};
+    return putFrame(changed, [this, w, &changed](int y) {
+        return indices_.data() + std::size_t(y) * std::size_t(w) + std::size_t(changed.x());
+    });
 }
 
 QByteArray GifEncoder::finish(QString* problem)
@@ -247,17 +336,19 @@ QByteArray GifEncoder::finish(QString* problem)
             *problem = problem_;
         return {};
     }
+    QByteArray bytes = byteArrayOf(bytes_);
+    bytes_ = {};
     if (!bytesTaken_)
-        bytes_.replace(paletteOffset, 3 * maxColours, paletteBytes(palette_));
-    return std::exchange(bytes_, {});
+        bytes.replace(paletteOffset, 3 * maxColours, paletteBytes(palette_));
+    return bytes;
 }
 
 QByteArray GifEncoder::takeBytes()
 {
     bytesTaken_ = true;
-    QByteArray taken = std::exchange(bytes_, {});
-    // The next bytes come in as many: room for them at once, not grown.
-    bytes_.reserve(taken.size());
+    QByteArray taken = byteArrayOf(bytes_);
+    // The next bytes come in as many: the room stays for them.
+    bytes_.clear();
     return taken;
 }
 
@@ -423,8 +514,19 @@ public:
     }
     void cellChanged(int index) override
     {
-        const int row = index / width_;
-        include(row, index - row * width_);
+        if (picture_.isNull())
+            return; // the first frame is drawn whole
+        // The cells a step changes lie a few rows apart: each one's row is
+        // found from the last one's, without a division.
+        while (index < rowStart_) {
+            rowStart_ -= width_;
+            --row_;
+        }
+        while (index >= rowStart_ + width_) {
+            rowStart_ += width_;
+            ++row_;
+        }
+        include(row_, index - rowStart_);
     }
     void addFrame(const Tracer& tracer) override
     {
@@ -434,14 +536,18 @@ public:
         if (picture_.isNull()) {
             picture_ = renderRunIndexPicture(tracer.grid(), tracer.disc());
             width_ = tracer.grid().size().width;
+            row_ = rowStart_ = 0;
             changed = picture_.rect();
             shownRings_ = rings_.of(tracer.disc());
+            shownBox_ = boxOf(shownRings_);
         } else {
             const std::vector<RingCell>& rings = rings_.of(tracer.disc());
             if (rings != shownRings_) {
-                includeBox(shownRings_);
-                includeBox(rings);
+                const RingBox box = boxOf(rings);
+                includeBox(shownBox_);
+                includeBox(box);
                 shownRings_ = rings;
+                shownBox_ = box;
             }
             changed = repaint(tracer.grid(), tracer.disc().marginCells(), changed_);
         }
@@ -495,20 +601,30 @@ private:
                 : file_->write(bytes);
     }
 
-    // The box of the cells into changed_, as including each would.
-    void includeBox(const std::vector<RingCell>& cells)
+    // The corners of the box of ring cells; none for no cells.
+    struct RingBox {
+        int top = 0, left = 0, bottom = -1, right = -1;
+    };
+    static RingBox boxOf(const std::vector<RingCell>& cells)
     {
         if (cells.empty())
-            return;
-        int top = cells.front().at.row, bottom = top, left = cells.front().at.col, right = left;
+            return {};
+        RingBox box{cells.front().at.row, cells.front().at.col, cells.front().at.row, cells.front().at.col};
         for (const RingCell& r : cells) {
-            top = std::min(top, int(r.at.row));
-            bottom = std::max(bottom, int(r.at.row));
-            left = std::min(left, int(r.at.col));
-            right = std::max(right, int(r.at.col));
+            box.top = std::min(box.top, int(r.at.row));
+            box.bottom = std::max(box.bottom, int(r.at.row));
+            box.left = std::min(box.left, int(r.at.col));
+            box.right = std::max(box.right, int(r.at.col));
         }
-        include(top, left);
-        include(bottom, right);
+        return box;
+    }
+    // The box into changed_, as including each of its cells would.
+    void includeBox(const RingBox& box)
+    {
+        if (box.bottom < box.top)
+            return;
+        include(box.top, box.left);
+        include(box.bottom, box.right);
     }
     // As CellArea::include(), inline: the run reports every cell it paints.
     void include(int row, int col)
@@ -557,9 +673,11 @@ private:
     IndexPicture picture_;
     const std::array<Rgb, inkCount> colours_ = inkColours({});
     int width_ = 1;
+    int row_ = 0, rowStart_ = 0; // the row of the last cell changed, and its first cell's index
     // The ring cells that show, as the picture shows them, and as the disc
     // now stands.
     std::vector<RingCell> shownRings_;
+    RingBox shownBox_;
     ShownRingCells rings_;
     CellArea changed_;
 };
@@ -574,6 +692,22 @@ QString writeGif(std::int64_t frameCount, const std::function<QImage(std::int64_
         if (goOn && !goOn(k))
             return {};
         if (!encoder.addFrame(frameAt(k)).isEmpty())
+            break; // finish() tells why
+    }
+    return QString::fromStdString(writeGifBytes(encoder, QFile::encodeName(path).toStdString()));
+}
+
+QString writeInkGif(std::int64_t frameCount, const std::function<IndexPicture(std::int64_t)>& frameAt,
+                    const PictureColours& colours, long long delayMs, const QString& path,
+                    const std::function<bool(std::int64_t done)>& goOn)
+{
+    GifEncoder encoder(delayMs);
+    const std::array<Rgb, inkCount> inks = inkColours(colours);
+    for (std::int64_t k = 0; k < frameCount; ++k) {
+        if (goOn && !goOn(k))
+            return {};
+        const IndexPicture frame = frameAt(k);
+        if (!encoder.addFrame(frame, frame.rect(), inks).isEmpty())
             break; // finish() tells why
     }
     return QString::fromStdString(writeGifBytes(encoder, QFile::encodeName(path).toStdString()));

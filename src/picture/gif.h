@@ -45,7 +45,8 @@ public:
     // changed: only those pixels are converted and compared. The first frame
     // is taken whole whatever changed says.
     QString addFrame(const QImage& frame, const QRect& changed);
-    // The same for a picture of inks, each shown in its colour.
+    // The same for a picture of inks, each shown in its colour. The frames
+    // of one encoder are all pictures of inks in the same colours, or none.
     QString addFrame(const IndexPicture& frame, const QRect& changed, const std::array<Rgb, inkCount>& colours);
     // The whole file, or what takeBytes() left of it; empty with the reason
     // in problem when it failed, or when there was no frame.
@@ -75,20 +76,33 @@ private:
     // palette indices, false when the palette can't hold their colours.
     template <typename ToIndices>
     QString encodeFrame(QSize size, const QRect& changed, ToIndices&& toIndices);
+    // The first frame's set-up: the screen, the palette's room and the loop.
+    QString start(QSize size);
+    // Writes the frame's rectangle, each row of it given by rowAt(y).
+    template <typename RowAt>
+    QString putFrame(const QRect& changed, RowAt&& rowAt);
 
     int delayCs_;
     std::int64_t frames_ = 0;
     QString problem_;
     struct Gif;
     std::unique_ptr<Gif> gif_;
-    QByteArray bytes_;
+    std::vector<char> bytes_;
     bool bytesTaken_ = false;
     bool paletteGiven_ = false;
     QSize size_;
     std::vector<unsigned int> palette_; // 0xRRGGBB
-    // The last frame, a palette index a pixel, and one row being compared.
+    // The last frame, a palette index a pixel (for pictures of inks the
+    // first ink of the pixel's colour), and one row being compared or
+    // written.
     std::vector<unsigned char> indices_, row_;
     QRect lastRect_;
+    // For pictures of inks: the colours they were given, each ink's palette
+    // index once known (-1 before) and the first ink of its colour.
+    bool inkFrames_ = false;
+    std::array<Rgb, inkCount> inkColours_{};
+    std::array<int, inkCount> inkIndex_{};
+    std::array<unsigned char, inkCount> firstOfColour_{};
 };
 
 // Writes frames 0 .. frameCount-1, each taken from frameAt when it is
@@ -99,6 +113,11 @@ private:
 // no, nothing is written and the result is empty.
 QString writeGif(std::int64_t frameCount, const std::function<QImage(std::int64_t)>& frameAt, long long delayMs,
                  const QString& path, const std::function<bool(std::int64_t done)>& goOn = {});
+// The same for frames of inks, each shown in its colour of colours: the
+// bytes writeGif() writes of the same frames as pictures of those colours.
+QString writeInkGif(std::int64_t frameCount, const std::function<IndexPicture(std::int64_t)>& frameAt,
+                    const PictureColours& colours, long long delayMs, const QString& path,
+                    const std::function<bool(std::int64_t done)>& goOn = {});
 
 // The animation of "trace --gif": each frame the tracer's model drawn as the
 // picture export draws it. Up to keptBytes of it are held; past them it is

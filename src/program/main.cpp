@@ -4,15 +4,18 @@
 #include "session/imagehome.h"
 #include "window/mainwindow.h"
 #include "window/qtplatform.h"
+#include "window/startupstyle.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDBusConnection>
 #include <QDir>
 #include <QFile>
 #include <QIcon>
 #include <QLocale>
 #include <QPixmap>
 #include <QStandardPaths>
+#include <QStyle>
 #include <QTranslator>
 
 #include <fontconfig/fontconfig.h>
@@ -127,7 +130,24 @@ int main(int argc, char** argv)
     // Fontconfig reads its configuration and caches while the platform
     // plugin loads and connects; the window's first text would wait for it.
     std::jthread fontConfiguration([] { FcInit(); });
+    // Decoded by libpng straight: Qt's image reader would first look
+    // through every image plugin, a good part of the start-up.
+    QImage iconPicture;
+    std::jthread iconDecoding([&iconPicture] {
+        if (QFile icon(QStringLiteral(":/disctrace.png")); icon.open(QIODevice::ReadOnly))
+            iconPicture = disctrace::decodePng(icon.readAll().toStdString());
+    });
     QApplication app(argc, argv);
+    // What the window's construction would otherwise wait for, begun here
+    // on threads of their own: Qt's font database, filled from fontconfig,
+    // and the window's fonts, which the menu bar's size and the first
+    // layout measure; and the session bus, which the menu bar asks whether
+    // the desktop shows the menus itself (none: a launch of the bus tried,
+    // and given up).
+    std::jthread fontLoading(disctrace::MainWindow::loadFonts);
+    std::jthread sessionBus([] { (void)QDBusConnection::sessionBus(); });
+    if (const QString style = QApplication::style()->name(); !style.isEmpty())
+        QApplication::setStyle(new disctrace::StartupStyle(style));
     // The words in the user's language, when a translation is there for it:
     // disctrace_LANG.qm in share/disctrace/translations of an installed
     // program, or beside the program. None: the English source.
@@ -138,10 +158,9 @@ int main(int argc, char** argv)
             QCoreApplication::installTranslator(&translation);
             break;
         }
-    // Decoded by libpng straight: Qt's image reader would first look
-    // through every image plugin, a good part of the start-up.
-    if (QFile icon(QStringLiteral(":/disctrace.png")); icon.open(QIODevice::ReadOnly))
-        QApplication::setWindowIcon(QIcon(QPixmap::fromImage(disctrace::decodePng(icon.readAll().toStdString()))));
+    iconDecoding.join();
+    if (!iconPicture.isNull())
+        QApplication::setWindowIcon(QIcon(QPixmap::fromImage(iconPicture)));
     // Matches the installed share/applications/disctrace.desktop.
     QGuiApplication::setDesktopFileName(QStringLiteral("disctrace"));
     parser.process(app);

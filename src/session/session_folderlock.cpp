@@ -113,15 +113,17 @@ FolderLock::Outcome FolderLock::acquire()
             // the last word of the window that left the lock behind. Read
             // before the lock was taken, it could still change: that window
             // might have been closing just then.
+            const std::string state = readState();
             restoreFile_.clear();
             if (leftBehind) {
-                const std::string state = readState();
                 if (state == unsavedLine)
                     restoreFile_ = autosaveFileName;
                 else if (state == unsavedLine + " " + autosavePictureName)
                     restoreFile_ = autosavePictureName;
             }
-            recorded_.clear();
+            // What the file already says: a start whose image is saved then
+            // writes nothing, where it says so or that the window closed.
+            recorded_ = state == savedLine || state == closedLine ? state : std::string();
             return Outcome::Held;
         }
         if (lock_.error() == QLockFile::PermissionError)
@@ -203,9 +205,12 @@ WriteResult FolderLock::record(const std::string& line)
     wanted_ = line;
     if (!held())
         return {};
-    WriteResult r = recorded_ == line ? WriteResult{} : folder_.write(windowStateFileName, line + "\r\n");
+    // "saved" and "closed" tell the next start the same: nothing to restore.
+    const bool told = recorded_ == line || (line == savedLine && recorded_ == closedLine);
+    WriteResult r = told ? WriteResult{} : folder_.write(windowStateFileName, line + "\r\n");
     if (r) {
-        recorded_ = line;
+        if (!told)
+            recorded_ = line;
         retryDue_ = false; // the lock is held and the state in place
     } else {
         writeFailed(r.failure);

@@ -8,6 +8,7 @@
 #include "picture/qtpicturecodec.h"
 #include "picture/contourwriters.h"
 #include "picture/exporters.h"
+#include "picture/indexpicture.h"
 #include "picture/picture.h"
 #include "texts/runstatus.h"
 #include "window/windowsettings.h"
@@ -19,6 +20,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -84,6 +87,15 @@ double MainWindow::scaleToFit(const QSize& available, int menuBarHeight)
         return 1;
     // Below a quarter the window is of no use; it is then partly off screen.
     return std::max(std::floor(fits * steps), 6.0) / steps;
+}
+
+void MainWindow::loadFonts()
+{
+    (void)QFontDatabase::families();
+    // Fontconfig's choice of fallbacks for each, which Qt keeps for every
+    // thread, is most of a font's first use.
+    for (const QFont& font : {QGuiApplication::font(), labelFont()})
+        (void)QFontMetrics(font).horizontalAdvance(QStringLiteral("File"));
 }
 
 // Layout in twips, 15 to a logical pixel at full size.
@@ -273,17 +285,19 @@ void MainWindow::exportAs(const Exporter& exporter)
     const QString chosen = askExportPath(exporter);
     if (chosen.isEmpty())
         return;
-    const PictureColours colours = canvas_->pictureColours();
-    const auto frameAt = [&record, &colours](std::int64_t k) {
+    // Each frame drawn as inks, as Ctrl+E draws the canvas, and shown in
+    // the canvas's colours.
+    const auto frameAt = [&record](std::int64_t k) {
         const RunFrame frame = record.stateAt(k);
-        return renderPicture(frame.grid, frame.disc, colours);
+        return renderIndexPicture(frame.grid, frame.disc);
     };
     const long long delayMs = std::llround(double(tracer().pauseSecs()) * 1000.0);
     // A long run takes a while: the box says how far it has gone, and its
     // Cancel leaves no file.
     const std::unique_ptr<ProgressBox> box = session_.dialogs().progress(tr("Exporting the animation…").toStdString(), record.frameCount());
     const auto goOn = [&box](std::int64_t done) { return box->advance(done); };
-    tellExportProblem(exporter.writeFrames(record.frameCount(), frameAt, delayMs, chosen, goOn));
+    tellExportProblem(
+        exporter.writeFrames(record.frameCount(), frameAt, canvas_->pictureColours(), delayMs, chosen, goOn));
 }
 
 void MainWindow::startUp()

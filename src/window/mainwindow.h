@@ -85,6 +85,11 @@ public:
     // pixels at any scale, fits, else the largest that fits, in steps of
     // 1/24 so that a cell keeps a whole number of pixels.
     static double scaleToFit(const QSize& available, int menuBarHeight);
+    // Fills Qt's font database and loads the fonts that the window's
+    // construction and first layout measure, the menu bar's and the
+    // labels'; on any thread, once the application is made, so that the
+    // window need not wait for them.
+    static void loadFonts();
 
     // lock: the folder's lock, when this window holds it. The window keeps
     // in it whether the image is unsaved, gives it up when it closes, and
