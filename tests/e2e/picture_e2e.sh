@@ -156,6 +156,13 @@ start_app() {
   image_y=$((win_y + 72 + 8 * px))
   cell_points $image_x $image_y $px >"$work/screen.points"
 }
+# app_ended WHAT: the program ends within 30 s after WHAT, with status 0.
+app_ended() {
+  wait_until 30 test -s "$work/app.status" || fail "the program did not end within 30 s after $1"
+  status=$(cat "$work/app.status")
+  app_pid=
+  [ "$status" = 0 ] || fail "the program ended with status $status"
+}
 px=15
 start_app
 cell_x() { echo $((image_x + px * $2 + px / 2)); } # ROW COL
@@ -293,10 +300,7 @@ focus_main
 xdotool key ctrl+q
 wait_dialog save-question
 xdotool key alt+n
-wait_until 30 test -s "$work/app.status" || fail "the program did not end within 30 s after No"
-status=$(cat "$work/app.status")
-app_pid=
-[ "$status" = 0 ] || fail "the program ended with status $status"
+app_ended "No"
 echo "Ctrl+Q and No closed the window; the program ended with status 0"
 
 # ---- 5. a dotted circle in the middle, Start Anywhere ------------------------
@@ -336,10 +340,7 @@ xdotool key ctrl+i
 mode_off() { grep -qx 'startAnywhere=false' "$work/config/disctrace/disctrace.conf"; }
 wait_until 10 mode_off || fail "Ctrl+I did not turn Start Anywhere off in the settings: $(cat "$work/config/disctrace/disctrace.conf")"
 xdotool key ctrl+q
-wait_until 30 test -s "$work/app.status" || fail "the program did not end within 30 s after Ctrl+Q"
-status=$(cat "$work/app.status")
-app_pid=
-[ "$status" = 0 ] || fail "the program ended with status $status"
+app_ended "Ctrl+Q"
 echo "Ctrl+I turned the mode off in the settings; Ctrl+Q closed the window"
 
 # ---- 6. File > Open… by keyboard, a picture from elsewhere ----------------------
@@ -378,10 +379,7 @@ shot zoomed
 xdotool key ctrl+q
 wait_dialog zoomed-save-question
 xdotool key alt+n
-wait_until 30 test -s "$work/app.status" || fail "the program did not end within 30 s after Ctrl+Q"
-status=$(cat "$work/app.status")
-app_pid=
-[ "$status" = 0 ] || fail "the program ended with status $status"
+app_ended "Ctrl+Q"
 echo "File > Open… by keyboard copied a picture from elsewhere in as zz-picture-2.png and showed it; zoomed in, a click painted the cell it was on"
 
 # drop_file FILE: a drag of FILE from the drag source's window, standing
@@ -465,10 +463,7 @@ wait_no_dialog large-foreign-question
 wait_until 10 blue_near "$images/big.png" || fail "Ctrl+S did not save the drawn cell into big.png"
 focus_main
 xdotool key ctrl+q
-wait_until 30 test -s "$work/app.status" || fail "the program did not end within 30 s after Ctrl+Q"
-status=$(cat "$work/app.status")
-app_pid=
-[ "$status" = 0 ] || fail "the program ended with status $status"
+app_ended "Ctrl+Q"
 echo "a 1200 x 900 picture dropped from another program, zoomed in to 4 pixels a cell, drawn on, traced and saved"
 
 # ---- 8. a drop on a 1366 x 768 screen ------------------------------------------
@@ -488,9 +483,6 @@ wait_until 10 opened_last "$images/big-2.png" ||
 shot small-screen-dropped
 focus_main
 xdotool key ctrl+q
-wait_until 30 test -s "$work/app.status" || fail "the program did not end within 30 s after Ctrl+Q"
-status=$(cat "$work/app.status")
-app_pid=
-[ "$status" = 0 ] || fail "the program ended with status $status"
+app_ended "Ctrl+Q"
 echo "on a 1366 x 768 screen a picture dropped on the window was copied in as big-2.png and opened"
 echo "PASS"
