@@ -158,9 +158,6 @@ int main(int argc, char** argv)
             QCoreApplication::installTranslator(&translation);
             break;
         }
-    iconDecoding.join();
-    if (!iconPicture.isNull())
-        QApplication::setWindowIcon(QIcon(QPixmap::fromImage(iconPicture)));
     // Matches the installed share/applications/disctrace.desktop.
     QGuiApplication::setDesktopFileName(QStringLiteral("disctrace"));
     parser.process(app);
@@ -201,6 +198,12 @@ int main(int argc, char** argv)
     window.session().setAutosaveWriter(std::make_unique<disctrace::ThreadedAutosaveWriter>());
     dialogs.setParentWidget(&window);
     window.show();
+    // Given after the window's map request: the icon's quarter of a
+    // megabyte then goes to the X server behind it, not before it. The
+    // window and the box below show it as they would have.
+    iconDecoding.join();
+    if (!iconPicture.isNull())
+        QApplication::setWindowIcon(QIcon(QPixmap::fromImage(iconPicture)));
     // Told before the event loop starts: the window takes no input until the
     // box is answered.
     disctrace::tellImageHome(home, dialogs);
