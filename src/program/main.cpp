@@ -23,6 +23,7 @@
 #include <cerrno>
 #include <cstring>
 #include <iostream>
+#include <latch>
 #include <streambuf>
 #include <optional>
 #include <string>
@@ -129,7 +130,11 @@ int main(int argc, char** argv)
 
     // Fontconfig reads its configuration and caches while the platform
     // plugin loads and connects; the window's first text would wait for it.
-    std::jthread fontConfiguration([] { FcInit(); });
+    std::latch fontConfigurationDone(1);
+    std::jthread fontConfiguration([&fontConfigurationDone] {
+        FcInit();
+        fontConfigurationDone.count_down();
+    });
     // Decoded by libpng straight: Qt's image reader would first look
     // through every image plugin, a good part of the start-up.
     QImage iconPicture;
@@ -144,7 +149,12 @@ int main(int argc, char** argv)
     // layout measure; and the session bus, which the menu bar asks whether
     // the desktop shows the menus itself (none: a launch of the bus tried,
     // and given up).
-    std::jthread fontLoading(disctrace::MainWindow::loadFonts);
+    // Qt's font database starts with FcInit too: begun before the first
+    // one ends, it would read the whole configuration a second time.
+    std::jthread fontLoading([&fontConfigurationDone] {
+        fontConfigurationDone.wait();
+        disctrace::MainWindow::loadFonts();
+    });
     std::jthread sessionBus([] { (void)QDBusConnection::sessionBus(); });
     if (const QString style = QApplication::style()->name(); !style.isEmpty())
         QApplication::setStyle(new disctrace::StartupStyle(style));
@@ -158,9 +168,6 @@ int main(int argc, char** argv)
             QCoreApplication::installTranslator(&translation);
             break;
         }
-    iconDecoding.join();
-    if (!iconPicture.isNull())
-        QApplication::setWindowIcon(QIcon(QPixmap::fromImage(iconPicture)));
     // Matches the installed share/applications/disctrace.desktop.
     QGuiApplication::setDesktopFileName(QStringLiteral("disctrace"));
     parser.process(app);
@@ -201,6 +208,12 @@ int main(int argc, char** argv)
     window.session().setAutosaveWriter(std::make_unique<disctrace::ThreadedAutosaveWriter>());
     dialogs.setParentWidget(&window);
     window.show();
+    // Given after the window's map request: the icon's quarter of a
+    // megabyte then goes to the X server behind it, not before it. The
+    // window and the box below show it as they would have.
+    iconDecoding.join();
+    if (!iconPicture.isNull())
+        QApplication::setWindowIcon(QIcon(QPixmap::fromImage(iconPicture)));
     // Told before the event loop starts: the window takes no input until the
     // box is answered.
     disctrace::tellImageHome(home, dialogs);
