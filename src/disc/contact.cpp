@@ -134,23 +134,16 @@ bool ContactSensor::touchFirstEdgeCell(Rings rings, int first, int last)
     return false;
 }
 
-bool ContactSensor::frontTouches()
+bool ContactSensor::touches(const Arc& arc)
 {
-    const Arc& arc = disc_.arcs().frontContact;
     return withRings([&](auto rings) { return touchFirstEdgeCell(rings, arc.first, arc.last); });
 }
 
-bool ContactSensor::leftIsClear()
-{
-    const Arc& arc = disc_.arcs().leftContact;
-    return !withRings([&](auto rings) { return touchFirstEdgeCell(rings, arc.first, arc.last); });
-}
+bool ContactSensor::frontTouches() { return touches(disc_.arcs().frontContact); }
 
-bool ContactSensor::backTouches()
-{
-    const Arc& arc = disc_.arcs().backContact;
-    return withRings([&](auto rings) { return touchFirstEdgeCell(rings, arc.first, arc.last); });
-}
+bool ContactSensor::leftIsClear() { return !touches(disc_.arcs().leftContact); }
+
+bool ContactSensor::backTouches() { return touches(disc_.arcs().backContact); }
 
 template <class Rings>
 void ContactSensor::paintFront(Rings rings)
@@ -197,17 +190,14 @@ void ContactSensor::paintSide(Rings rings, int first, int last)
     }
 }
 
-void ContactSensor::paintLeftGreen()
+void ContactSensor::paintSideArc(const Arc& arc)
 {
-    const Arc& arc = disc_.arcs().leftContact;
     withRings([&](auto rings) { paintSide(rings, arc.first, arc.last); });
 }
 
-void ContactSensor::paintSideGreen()
-{
-    const Arc& arc = disc_.arcs().sideContact;
-    withRings([&](auto rings) { paintSide(rings, arc.first, arc.last); });
-}
+void ContactSensor::paintLeftGreen() { paintSideArc(disc_.arcs().leftContact); }
+
+void ContactSensor::paintSideGreen() { paintSideArc(disc_.arcs().sideContact); }
 
 template <class Rings>
 void ContactSensor::paintBodyWhite(Rings rings, int first, int last)
@@ -221,17 +211,14 @@ void ContactSensor::paintBodyWhite(Rings rings, int first, int last)
     }
 }
 
-void ContactSensor::whitenUnderFront()
+void ContactSensor::whitenBodyArc(const Arc& arc)
 {
-    const Arc& arc = disc_.arcs().frontBody;
     withRings([&](auto rings) { paintBodyWhite(rings, arc.first, arc.last); });
 }
 
-void ContactSensor::whitenUnderLeft()
-{
-    const Arc& arc = disc_.arcs().leftBody;
-    withRings([&](auto rings) { paintBodyWhite(rings, arc.first, arc.last); });
-}
+void ContactSensor::whitenUnderFront() { whitenBodyArc(disc_.arcs().frontBody); }
+
+void ContactSensor::whitenUnderLeft() { whitenBodyArc(disc_.arcs().leftBody); }
 
 void ContactSensor::paintFrontAndSideGreen()
 {

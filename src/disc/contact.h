@@ -68,6 +68,10 @@ private:
     void paintBodyWhite(Rings rings, int first, int last);
     template <class Rings>
     void paintFront(Rings rings);
+    // One arc's test or painting, for the calls above that name the arc.
+    bool touches(const Arc& arc);
+    void paintSideArc(const Arc& arc);
+    void whitenBodyArc(const Arc& arc);
     void whitenThenPaintLeftGreen(const Arc& body);
 
     // Where the rings stand: the disc's centre, shape and grid they were
