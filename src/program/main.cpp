@@ -137,10 +137,15 @@ int main(int argc, char** argv)
     });
     // Decoded by libpng straight: Qt's image reader would first look
     // through every image plugin, a good part of the start-up.
+    // Read here, decoded there: the first thread to make a QObject is the
+    // one Qt takes for the main thread, and that must be this one.
+    std::string iconBytes;
+    if (QFile icon(QStringLiteral(":/disctrace.png")); icon.open(QIODevice::ReadOnly))
+        iconBytes = icon.readAll().toStdString();
     QImage iconPicture;
-    std::jthread iconDecoding([&iconPicture] {
-        if (QFile icon(QStringLiteral(":/disctrace.png")); icon.open(QIODevice::ReadOnly))
-            iconPicture = disctrace::decodePng(icon.readAll().toStdString());
+    std::jthread iconDecoding([&iconPicture, &iconBytes] {
+        if (!iconBytes.empty())
+            iconPicture = disctrace::decodePng(iconBytes);
     });
     QApplication app(argc, argv);
     // What the window's construction would otherwise wait for, begun here
