@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QMainWindow>
 #include <QRect>
+#include <QUrl>
 
 #include <cstdint>
 #include <functional>
@@ -137,6 +138,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
 private:
@@ -236,6 +238,9 @@ private:
     std::vector<QMenu*> menus_; // by MenuName
     QMenu* recentMenu_ = nullptr;
     QString openFolder_; // where Open… starts
+    // The files of the drag over the window, fetched from the program they
+    // come from while it drags, for a drop whose own fetch comes back empty.
+    QList<QUrl> draggedFiles_;
     std::vector<Command> commands_;
     QAction* startNextAction_ = nullptr;
     QAction* stopAction_ = nullptr;

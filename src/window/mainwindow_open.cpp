@@ -68,13 +68,32 @@ void MainWindow::fillRecentMenu()
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (event->mimeData()->hasUrls())
+    draggedFiles_.clear();
+    dragMoveEvent(event);
+}
+
+// The files are fetched from the other program as soon as it offers them,
+// and fetched again at each move while it is too slow to hand them over
+// (a loaded machine): the drag is taken only once they are here.
+void MainWindow::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (!event->mimeData()->hasUrls())
+        return;
+    if (draggedFiles_.isEmpty())
+        draggedFiles_ = event->mimeData()->urls();
+    if (draggedFiles_.isEmpty())
+        event->ignore();
+    else
         event->acceptProposedAction();
 }
 
 void MainWindow::dropEvent(QDropEvent* event)
 {
-    const QList<QUrl> urls = event->mimeData()->urls();
+    // Fetched once more at the drop, which may come back empty as well.
+    QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.isEmpty())
+        urls = draggedFiles_;
+    draggedFiles_.clear();
     if (urls.isEmpty())
         return;
     event->acceptProposedAction();

@@ -5,7 +5,8 @@
 // Usage: e2e_drag_source FILE X Y
 //   FILE  the file each drag carries, as a text/uri-list of one URL
 //   X Y   where the window stands on the screen
-// Prints "dropped" or "not dropped" after each drag, for the test to wait on.
+// Prints "accepted" the first time a window under the pointer takes a drag,
+// and "dropped" or "not dropped" after each drag, for the test to wait on.
 
 #include <QApplication>
 #include <QDrag>
@@ -37,6 +38,13 @@ protected:
         data->setUrls({QUrl::fromLocalFile(file_)});
         auto* drag = new QDrag(this);
         drag->setMimeData(data);
+        connect(drag, &QDrag::actionChanged, this, [taken = false](Qt::DropAction action) mutable {
+            if (action != Qt::IgnoreAction && !taken) {
+                taken = true;
+                std::printf("accepted\n");
+                std::fflush(stdout);
+            }
+        });
         const Qt::DropAction done = drag->exec(Qt::CopyAction);
         std::printf("%s\n", done == Qt::IgnoreAction ? "not dropped" : "dropped");
         std::fflush(stdout);

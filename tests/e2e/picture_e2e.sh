@@ -162,6 +162,9 @@ app_ended() {
   status=$(cat "$work/app.status")
   app_pid=
   [ "$status" = 0 ] || fail "the program ended with status $status"
+  # Threads begun before the application object must leave Qt this one as
+  # its main thread; under load they would otherwise win it now and then.
+  ! grep -q 'not created in the main() thread' "$work/app.log" || fail "Qt took another thread for the main thread"
 }
 px=15
 start_app
@@ -382,6 +385,13 @@ xdotool key alt+n
 app_ended "Ctrl+Q"
 echo "File > Open… by keyboard copied a picture from elsewhere in as zz-picture-2.png and showed it; zoomed in, a click painted the cell it was on"
 
+# drag_taken X Y: the drag source says the window took the drag; if not yet,
+# the pointer moves by a pixel about (X, Y), for the window to answer again.
+drag_taken() {
+  grep -qx 'accepted' "$work/source.log" && return 0
+  xdotool mousemove $(($1 + RANDOM % 3 - 1)) "$2"
+  return 1
+}
 # drop_file FILE: a drag of FILE from the drag source's window, standing
 # beside the main window, onto the middle of the canvas, and a release there. Qt's
 # XDND on both sides makes it a drop; the source tells when it ended.
@@ -404,9 +414,11 @@ drop_file() {
     xdotool mousemove $((sx + (tx - sx) * k / 10)) $((sy + (ty - sy) * k / 10))
     sleep 0.1
   done
-  sleep 0.3
-  xdotool mousemove $((tx + 1)) "$ty"
-  sleep 0.3
+  # Released only once the window has taken the drag, which it does once it
+  # has the file's name from the source: on a loaded machine that can take
+  # a few moves.
+  wait_until 10 drag_taken "$tx" "$ty" ||
+    fail "the window under the pointer did not take the drag ($(cat "$work/source.log"))"
   xdotool mouseup 1
   wait_until 10 grep -qx 'dropped' "$work/source.log" ||
     fail "the drag onto the window was not taken as a drop ($(cat "$work/source.log"))"
