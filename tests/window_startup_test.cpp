@@ -103,6 +103,39 @@ TEST_F(StartUp, WithARecordedNameItsImageAndTheDiscShow)
     EXPECT_EQ(tracer().disc().centre().col, 10);
 }
 
+// The program makes the window while the folder's lock is taken elsewhere:
+// until start() it has read and written nothing there, and started it is
+// the window made in one step.
+TEST_F(StartUp, MadeInTwoStepsItTouchesTheFolderOnlyOnceStarted)
+{
+    recordImage("star", {390});
+    const QStringList before = QDir(dir.path()).entryList(QDir::Files);
+    window = std::make_unique<MainWindow>(MainWindow::Unstarted{}, dir.path(), dialogs, clock, pump);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), before);
+    EXPECT_EQ(tracer().document().fileName(), "");
+    window->start(nullptr);
+    window->show();
+    EXPECT_EQ(tracer().document().fileName(), "star");
+    EXPECT_EQ(cell(19, 10), Blue);
+
+    QTemporaryDir otherDir;
+    MainWindow inOneStep(otherDir.path(), dialogs, clock, pump);
+    inOneStep.show();
+    EXPECT_EQ(window->size(), inOneStep.size());
+    EXPECT_EQ(window->minimumSize(), window->maximumSize());
+    const QList<QWidget*> controls = window->controlArea()->findChildren<QWidget*>();
+    ASSERT_GT(controls.size(), 15);
+    for (QWidget* control : controls) {
+        if (control->objectName().isEmpty())
+            continue;
+        SCOPED_TRACE(control->objectName().toStdString());
+        auto* same = inOneStep.findChild<QWidget*>(control->objectName());
+        ASSERT_NE(same, nullptr);
+        EXPECT_EQ(control->geometry(), same->geometry());
+        EXPECT_EQ(control->font(), same->font());
+    }
+}
+
 TEST_F(StartUp, TheCanvasShowsCellsAndTheBodyRingButNeverTheContactRing)
 {
     recordImage("star", {390});

@@ -8,7 +8,6 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QDBusConnection>
 #include <QDir>
 #include <QFile>
 #include <QIcon>
@@ -147,20 +146,20 @@ int main(int argc, char** argv)
         if (!iconBytes.empty())
             iconPicture = disctrace::decodePng(iconBytes);
     });
+    // The menus stay in the window, the layout below them, on every
+    // desktop; nor does the menu bar then wait for the session bus to ask
+    // whether the desktop would show them itself.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
     QApplication app(argc, argv);
-    // What the window's construction would otherwise wait for, begun here
-    // on threads of their own: Qt's font database, filled from fontconfig,
-    // and the window's fonts, which the menu bar's size and the first
-    // layout measure; and the session bus, which the menu bar asks whether
-    // the desktop shows the menus itself (none: a launch of the bus tried,
-    // and given up).
-    // Qt's font database starts with FcInit too: begun before the first
-    // one ends, it would read the whole configuration a second time.
+    // What the window's sizing would otherwise wait for, begun here on a
+    // thread of its own: Qt's font database, filled from fontconfig, and the
+    // fallbacks of the menu bar's font. Qt's font database starts with
+    // FcInit too: begun before the first one ends, it would read the whole
+    // configuration a second time.
     std::jthread fontLoading([&fontConfigurationDone] {
         fontConfigurationDone.wait();
         disctrace::MainWindow::loadFonts();
     });
-    std::jthread sessionBus([] { (void)QDBusConnection::sessionBus(); });
     if (const QString style = QApplication::style()->name(); !style.isEmpty())
         QApplication::setStyle(new disctrace::StartupStyle(style));
     // The words in the user's language, when a translation is there for it:
@@ -197,18 +196,29 @@ int main(int argc, char** argv)
     disctrace::QtClock clock;
     disctrace::QtEventPump pump;
     // One window per folder. Nothing is written before the lock is held: a
-    // second window says so and ends.
+    // second window says so and ends. The lock, with its durable writes, is
+    // taken on a thread of its own while the window is made; the window
+    // reads the folder only once it is held.
     disctrace::FolderLock lock(QFile::encodeName(home.folder).toStdString());
-    if (!disctrace::openFolder(lock, dialogs))
-        return 1;
-    // Temporaries left by a write that a crash cut short. Only the lock's
-    // holder may remove them: another window's write could be under way.
-    if (lock.held())
-        disctrace::ImageFolder(lock.folder()).removeStaleTemporaries();
+    disctrace::FolderLock::Outcome acquired{};
+    std::jthread folderOpening([&lock, &acquired] {
+        acquired = lock.acquire();
+        // Temporaries left by a write that a crash cut short. Only the
+        // lock's holder may remove them: another window's write could be
+        // under way.
+        if (lock.held())
+            disctrace::ImageFolder(lock.folder()).removeStaleTemporaries();
+    });
     fontConfiguration.join();
     // The window outlives every run: a run that was pausing when the window
     // closed unwinds before exec() returns.
-    disctrace::MainWindow window(home.folder, dialogs, clock, pump, &lock);
+    disctrace::MainWindow window(disctrace::MainWindow::Unstarted{}, home.folder, dialogs, clock, pump);
+    // Its native window too is made while the fonts load.
+    (void)window.winId();
+    folderOpening.join();
+    if (!disctrace::openFolder(acquired, lock, dialogs))
+        return 1;
+    window.start(&lock);
     // A large image's autosave is encoded and written while painting goes on.
     window.session().setAutosaveWriter(std::make_unique<disctrace::ThreadedAutosaveWriter>());
     dialogs.setParentWidget(&window);

@@ -95,6 +95,9 @@ private:
 // window goes on without one; a lock file it must not touch is named in a
 // box first, and so is a write failure, which later retries may overcome.
 bool openFolder(FolderLock& lock, Dialogs& dialogs);
+// The same, told of what acquire() gave: the lock taken elsewhere, on a
+// thread of its own, while the window is made.
+bool openFolder(FolderLock::Outcome acquired, FolderLock& lock, Dialogs& dialogs);
 // After each autosave, written or failed: the retry, when one is due, and
 // a box for what it found, once.
 void retryFolderLock(FolderLock& lock, Dialogs& dialogs);

@@ -235,9 +235,11 @@ void FolderLock::release()
     lock_.unlock();
 }
 
-bool openFolder(FolderLock& lock, Dialogs& dialogs)
+bool openFolder(FolderLock& lock, Dialogs& dialogs) { return openFolder(lock.acquire(), lock, dialogs); }
+
+bool openFolder(FolderLock::Outcome acquired, FolderLock& lock, Dialogs& dialogs)
 {
-    switch (lock.acquire()) {
+    switch (acquired) {
     case FolderLock::Outcome::Held:
         return true;
     case FolderLock::Outcome::HeldElsewhere:

@@ -27,8 +27,9 @@ class Session;
 class Canvas : public QWidget {
     Q_OBJECT
 public:
-
     Canvas(Session& session, double scale = 1, QWidget* parent = nullptr);
+    // The window's scale, once known: before the first image is shown.
+    void setScale(double scale) { scale_ = scale; }
 
     // Repaint requests from the model, only for what changed.
     void cellChanged(int index);

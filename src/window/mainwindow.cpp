@@ -49,22 +49,13 @@ QFont labelFont()
 
 QString text(const std::string& s) { return QString::fromStdString(s); }
 
-template <class W>
-W* place(W* widget, const char* name, const QRect& where)
-{
-    widget->setObjectName(QLatin1String(name));
-    widget->setGeometry(where);
-    return widget;
-}
-
 // A status label: bordered, centred, on the window background colour, which
 // the name label also uses to show the save state.
 template <class L>
-L* statusLabel(L* label, bool bordered, const QFont& font)
+L* statusLabel(L* label, bool bordered)
 {
     // A name is shown as it is spelt, never read as markup.
     label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
     label->setAlignment(Qt::AlignCenter);
     label->setAutoFillBackground(true);
     label->setBackgroundRole(QPalette::Base);
@@ -92,10 +83,11 @@ double MainWindow::scaleToFit(const QSize& available, int menuBarHeight)
 void MainWindow::loadFonts()
 {
     (void)QFontDatabase::families();
-    // Fontconfig's choice of fallbacks for each, which Qt keeps for every
-    // thread, is most of a font's first use.
-    for (const QFont& font : {QGuiApplication::font(), labelFont()})
-        (void)QFontMetrics(font).horizontalAdvance(QStringLiteral("File"));
+    // Fontconfig's choice of fallbacks for the font, which Qt keeps for
+    // every thread, is most of a font's first use. The labels' font waits:
+    // loaded here meanwhile, it would hold up the main thread's measures,
+    // as Qt loads one font at a time.
+    (void)QFontMetrics(QGuiApplication::font()).horizontalAdvance(QStringLiteral("File"));
 }
 
 // Layout in twips, 15 to a logical pixel at full size.
@@ -103,6 +95,19 @@ QRect MainWindow::twips(int left, int top, int width, int height) const
 {
     auto px = [this](int t) { return qRound(t * scale_ / 15.0); };
     return QRect(px(left), px(top), px(width), px(height));
+}
+
+QRect MainWindow::twips(const QRect& inTwips) const
+{
+    return twips(inTwips.left(), inTwips.top(), inTwips.width(), inTwips.height());
+}
+
+template <class W>
+W* MainWindow::place(W* widget, const char* name, const QRect& inTwips)
+{
+    widget->setObjectName(QLatin1String(name));
+    placements_.push_back({widget, inTwips});
+    return widget;
 }
 
 QFont MainWindow::scaled(QFont font) const
@@ -124,34 +129,62 @@ QString MainWindow::caption()
 
 MainWindow::MainWindow(const QString& folder, Dialogs& dialogs, Clock& clock, EventPump& pump, FolderLock* lock,
                        QWidget* parent, std::optional<QRect> screenArea, const PictureCodec* codec)
-    : QMainWindow(parent), session_(QFile::encodeName(folder).toStdString(), dialogs, clock, pump), lock_(lock)
+    : MainWindow(Unstarted{}, folder, dialogs, clock, pump, parent, screenArea, codec)
+{
+    start(lock);
+}
+
+// Nothing here measures a font: the program makes the window while Qt's
+// font database fills on another thread, which start() then waits for.
+MainWindow::MainWindow(Unstarted, const QString& folder, Dialogs& dialogs, Clock& clock, EventPump& pump,
+                       QWidget* parent, std::optional<QRect> screenArea, const PictureCodec* codec)
+    : QMainWindow(parent), session_(QFile::encodeName(folder).toStdString(), dialogs, clock, pump),
+      screenArea_(screenArea)
 {
     static const QtPictureCodec qtCodec;
     session_.setCodec(codec ? codec : &qtCodec);
     session_.setMaxOpenSide(Session::maxWindowSide);
     setWindowTitle(caption());
-    // The menu bar keeps the desktop's font at every scale: its height is
-    // known before the scale is.
     buildMenuTitles();
-    const QRect available = screenArea ? *screenArea : screen()->availableGeometry();
-    scale_ = scaleToFit(available.size(), menuBar()->sizeHint().height());
     area_ = new QWidget(this);
     area_->setObjectName(QStringLiteral("controlArea"));
+    setCentralWidget(area_);
+    buildControls();
+    addCommands();
+    fillMenus();
+    connectControls();
+    qApp->installEventFilter(this);
+    connect(qApp, &QGuiApplication::commitDataRequest, this, &MainWindow::commitData, Qt::DirectConnection);
+}
+
+void MainWindow::start(FolderLock* lock)
+{
+    lock_ = lock;
+    fitToScreen();
+    startUp();
+}
+
+void MainWindow::fitToScreen()
+{
+    // The menu bar keeps the desktop's font at every scale: its height is
+    // known before the scale is.
+    const QRect available = screenArea_ ? *screenArea_ : screen()->availableGeometry();
+    scale_ = scaleToFit(available.size(), menuBar()->sizeHint().height());
     if (scale_ != 1) {
         area_->setFont(scaled(font())); // the buttons', the list's and its frame's
         move(available.topLeft()); // where all of it is on screen
     }
     const QSize areaSize(qRound(clientWidth * scale_), qRound(clientHeight * scale_));
     area_->setFixedSize(areaSize);
-    setCentralWidget(area_);
-    buildControls();
-    addCommands();
-    fillMenus();
+    for (const Placement& placed : placements_)
+        placed.widget->setGeometry(twips(placed.inTwips));
+    const QFont font = scaled(labelFont());
+    for (QLabel* label : labelFontLabels_)
+        label->setFont(font);
+    canvas_->setScale(scale_);
+    // Its caption is measured as it is set.
+    fileListFrame_->setTitle(tr("Files"));
     setFixedSize(areaSize.width(), areaSize.height() + menuBar()->heightForWidth(areaSize.width()));
-    connectControls();
-    qApp->installEventFilter(this);
-    connect(qApp, &QGuiApplication::commitDataRequest, this, &MainWindow::commitData, Qt::DirectConnection);
-    startUp();
 }
 
 MainWindow::~MainWindow()
@@ -166,45 +199,44 @@ MainWindow::~MainWindow()
 
 void MainWindow::buildControls()
 {
-    const QFont font = scaled(labelFont());
-    auto plainLabel = [this, &font](const char* name, const char* caption, const QRect& where) {
+    auto plainLabel = [this](const char* name, const char* caption, const QRect& where) {
         auto* label = place(new QLabel(tr(caption), area_), name, where);
         label->setTextFormat(Qt::PlainText);
-        label->setFont(font);
         return label;
     };
-    plainLabel("nameLabel", QT_TR_NOOP("Filename:"), twips(240, 120, 1455, 375));
-    imageName_ = statusLabel(place(new ClickLabel(area_), "imageName", twips(1800, 120, 6015, 375)), true, font);
-    pointerLabel_ = plainLabel("pointerLabel", QT_TR_NOOP("Mouse (r,c)"), twips(10200, 120, 1575, 375));
-    pointerCell_ = statusLabel(place(new QLabel(area_), "pointerCell", twips(11880, 120, 1215, 375)), false, font);
+    labelFontLabels_ = {
+        plainLabel("nameLabel", QT_TR_NOOP("Filename:"), QRect(240, 120, 1455, 375)),
+        imageName_ = statusLabel(place(new ClickLabel(area_), "imageName", QRect(1800, 120, 6015, 375)), true),
+        pointerLabel_ = plainLabel("pointerLabel", QT_TR_NOOP("Mouse (r,c)"), QRect(10200, 120, 1575, 375)),
+        pointerCell_ = statusLabel(place(new QLabel(area_), "pointerCell", QRect(11880, 120, 1215, 375)), false),
+        plainLabel("pauseLabel", QT_TR_NOOP("Pause (secs):"), QRect(240, 600, 1935, 375)),
+        pauseSeconds_ = statusLabel(place(new ClickLabel(area_), "pauseSeconds", QRect(2280, 600, 975, 375)), true),
+    };
     pointerCell_->setAutoFillBackground(false);
-    plainLabel("pauseLabel", QT_TR_NOOP("Pause (secs):"), twips(240, 600, 1935, 375));
-    pauseSeconds_ = statusLabel(place(new ClickLabel(area_), "pauseSeconds", twips(2280, 600, 975, 375)), true, font);
 
     auto button = [this](const char* name, const char* caption, const QRect& where) {
         return place(new WrapButton(tr(caption), area_), name, where);
     };
-    reload_ = button("reload", QT_TR_NOOP("Redraw"), twips(3360, 600, 1815, 375));
-    clear_ = button("clear", QT_TR_NOOP("Clear"), twips(5280, 600, 735, 375));
-    save_ = button("save", QT_TR_NOOP("Save"), twips(6120, 600, 735, 375));
-    saveAs_ = button("saveAs", QT_TR_NOOP("Save As"), twips(6960, 600, 855, 375));
-    load_ = button("load", QT_TR_NOOP("Load/Reload"), twips(7920, 600, 1335, 375));
-    startNext_ = button("startNext", QT_TR_NOOP("Start/Next (SpaceBar)"), twips(9600, 520, 1335, 495));
-    reduceBlueToGreen_ = button("reduceBlueToGreen", QT_TR_NOOP("Reduce Blue to Green"), twips(11280, 600, 1815, 375));
+    reload_ = button("reload", QT_TR_NOOP("Redraw"), QRect(3360, 600, 1815, 375));
+    clear_ = button("clear", QT_TR_NOOP("Clear"), QRect(5280, 600, 735, 375));
+    save_ = button("save", QT_TR_NOOP("Save"), QRect(6120, 600, 735, 375));
+    saveAs_ = button("saveAs", QT_TR_NOOP("Save As"), QRect(6960, 600, 855, 375));
+    load_ = button("load", QT_TR_NOOP("Load/Reload"), QRect(7920, 600, 1335, 375));
+    startNext_ = button("startNext", QT_TR_NOOP("Start/Next (SpaceBar)"), QRect(9600, 520, 1335, 495));
+    reduceBlueToGreen_ = button("reduceBlueToGreen", QT_TR_NOOP("Reduce Blue to Green"), QRect(11280, 600, 1815, 375));
 
-    canvas_ = place(new Canvas(session_, scale_, area_), "canvas", twips(120, 1080, 12975, 12975));
+    canvas_ = place(new Canvas(session_, scale_, area_), "canvas", QRect(120, 1080, 12975, 12975));
     // Below the canvas, which has no row to spare: the contact ring reaches
     // its last one when the disc stands on the bottom limit.
-    runStatus_ = place(new QLabel(area_), "runStatus", twips(120, 14100, 12975, 330));
+    runStatus_ = place(new QLabel(area_), "runStatus", QRect(120, 14100, 12975, 330));
     runStatus_->setTextFormat(Qt::PlainText);
 
-    fileListFrame_ = place(new QGroupBox(tr("Files"), area_), "fileListFrame",
-                           twips(10080, 11280, 13215, 13215));
+    fileListFrame_ = place(new QGroupBox(area_), "fileListFrame", QRect(10080, 11280, 13215, 13215));
     // Opaque: what it covers must not show through, nor overprint its caption.
     fileListFrame_->setAutoFillBackground(true);
-    fileList_ = place(new QListWidget(fileListFrame_), "fileList", twips(120, 480, 12975, 12570));
+    fileList_ = place(new QListWidget(fileListFrame_), "fileList", QRect(120, 480, 12975, 12570));
     // At the frame's top right, beside its caption.
-    fileListClose_ = place(new QPushButton(tr("Close"), fileListFrame_), "fileListClose", twips(11895, 60, 1200, 390));
+    fileListClose_ = place(new QPushButton(tr("Close"), fileListFrame_), "fileListClose", QRect(11895, 60, 1200, 390));
     fileListClose_->setFocusPolicy(Qt::NoFocus); // the list keeps the keyboard
     fileListFrame_->hide();
 }

@@ -86,10 +86,9 @@ public:
     // pixels at any scale, fits, else the largest that fits, in steps of
     // 1/24 so that a cell keeps a whole number of pixels.
     static double scaleToFit(const QSize& available, int menuBarHeight);
-    // Fills Qt's font database and loads the fonts that the window's
-    // construction and first layout measure, the menu bar's and the
-    // labels'; on any thread, once the application is made, so that the
-    // window need not wait for them.
+    // Fills Qt's font database and finds the fallbacks of the menu bar's
+    // font, which the window's sizing measures; on any thread, once the
+    // application is made, so that the window need not wait for them.
     static void loadFonts();
 
     // lock: the folder's lock, when this window holds it. The window keeps
@@ -101,6 +100,16 @@ public:
     MainWindow(const QString& folder, Dialogs& dialogs, Clock& clock, EventPump& pump, FolderLock* lock = nullptr,
                QWidget* parent = nullptr, std::optional<QRect> screenArea = std::nullopt,
                const PictureCodec* codec = nullptr);
+    // The same window made in two steps, as the program starts it: made,
+    // it holds its widgets and has touched neither a font nor the folder;
+    // start() then sizes it to the screen, which measures the menu bar's
+    // font, and starts up on the folder, once its lock is known. Shown or
+    // used before start(), it is neither sized nor started.
+    struct Unstarted {};
+    MainWindow(Unstarted, const QString& folder, Dialogs& dialogs, Clock& clock, EventPump& pump,
+               QWidget* parent = nullptr, std::optional<QRect> screenArea = std::nullopt,
+               const PictureCodec* codec = nullptr);
+    void start(FolderLock* lock);
     ~MainWindow() override;
 
     Session& session() { return session_; }
@@ -146,6 +155,14 @@ private:
     bool outsideShownList(QObject* watched) const;
     // The layout's twips as pixels, at the window's scale.
     QRect twips(int left, int top, int width, int height) const;
+    QRect twips(const QRect& inTwips) const;
+    // A control of the area, named, and where it goes in twips: placed
+    // once the scale is known.
+    template <class W>
+    W* place(W* widget, const char* name, const QRect& inTwips);
+    // The scale that fits the screen, and every control placed and its
+    // font sized at it.
+    void fitToScreen();
     QFont scaled(QFont font) const;
     void buildMenuTitles();
     // "Reading FILE…" on the status line until the file is read.
@@ -233,6 +250,13 @@ private:
     std::optional<ImageAsAsked> askedBeforeLeaving_; // the session's end already asked
     bool quitting_ = false; // the application handles a quit, as at the session's end
     double scale_ = 1;
+    std::optional<QRect> screenArea_; // the available area given, else the screen's
+    struct Placement {
+        QWidget* widget;
+        QRect inTwips;
+    };
+    std::vector<Placement> placements_;
+    std::vector<QLabel*> labelFontLabels_; // the labels in labelFont(), sized at the scale
 
     QWidget* area_ = nullptr;
     std::vector<QMenu*> menus_; // by MenuName
