@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDBusConnection>
 #include <QDir>
 #include <QFile>
 #include <QIcon>
@@ -160,6 +161,10 @@ int main(int argc, char** argv)
         fontConfigurationDone.wait();
         disctrace::MainWindow::loadFonts();
     });
+    // And the session bus, which accessibility asks at the first text a
+    // widget is given whether a screen reader listens: where there is none,
+    // a launch of one is tried and given up.
+    std::jthread sessionBus([] { (void)QDBusConnection::sessionBus(); });
     if (const QString style = QApplication::style()->name(); !style.isEmpty())
         QApplication::setStyle(new disctrace::StartupStyle(style));
     // The words in the user's language, when a translation is there for it:
