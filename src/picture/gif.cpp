@@ -171,20 +171,11 @@ QString GifEncoder::addFrame(const IndexPicture& frame, const QRect& changedArea
     bool full = false;
     const QString why = putFrame(changed, [&](int y) -> const unsigned char* {
         unsigned char* inks = indices_.data() + std::size_t(y) * std::size_t(w) + std::size_t(changed.x());
-        // The first frame is kept as it is written, in the same pass.
+        // The first frame is kept as it is written.
         if (first) {
             const unsigned char* now = frame.line(y);
-            for (int x = 0; x < w; ++x) {
-                const unsigned char ink = canonical[now[x]];
-                inks[x] = ink;
-                int& index = inkIndex_[ink];
-                if (index < 0 && (index = paletteIndex(colours[ink])) < 0) {
-                    full = true;
-                    return nullptr;
-                }
-                row_[std::size_t(x)] = (unsigned char)index;
-            }
-            return row_.data();
+            for (int x = 0; x < w; ++x)
+                inks[x] = canonical[now[x]];
         }
         for (int x = 0; x < changed.width(); ++x) {
             int& index = inkIndex_[inks[x]];
@@ -684,17 +675,30 @@ private:
 
 } // namespace
 
+namespace {
+
+// Frames 0 .. frameCount-1, each given to the encoder by addFrame(k) once
+// goOn has let it, then the file.
+template <typename AddFrame>
+QString writeFrames(GifEncoder& encoder, std::int64_t frameCount, AddFrame&& addFrame, const QString& path,
+                    const std::function<bool(std::int64_t done)>& goOn)
+{
+    for (std::int64_t k = 0; k < frameCount; ++k) {
+        if (goOn && !goOn(k))
+            return {};
+        if (!addFrame(k).isEmpty())
+            break; // finish() tells why
+    }
+    return QString::fromStdString(writeGifBytes(encoder, QFile::encodeName(path).toStdString()));
+}
+
+} // namespace
+
 QString writeGif(std::int64_t frameCount, const std::function<QImage(std::int64_t)>& frameAt, long long delayMs,
                  const QString& path, const std::function<bool(std::int64_t done)>& goOn)
 {
     GifEncoder encoder(delayMs);
-    for (std::int64_t k = 0; k < frameCount; ++k) {
-        if (goOn && !goOn(k))
-            return {};
-        if (!encoder.addFrame(frameAt(k)).isEmpty())
-            break; // finish() tells why
-    }
-    return QString::fromStdString(writeGifBytes(encoder, QFile::encodeName(path).toStdString()));
+    return writeFrames(encoder, frameCount, [&](std::int64_t k) { return encoder.addFrame(frameAt(k)); }, path, goOn);
 }
 
 QString writeInkGif(std::int64_t frameCount, const std::function<IndexPicture(std::int64_t)>& frameAt,
@@ -703,14 +707,11 @@ QString writeInkGif(std::int64_t frameCount, const std::function<IndexPicture(st
 {
     GifEncoder encoder(delayMs);
     const std::array<Rgb, inkCount> inks = inkColours(colours);
-    for (std::int64_t k = 0; k < frameCount; ++k) {
-        if (goOn && !goOn(k))
-            return {};
+    const auto addFrame = [&](std::int64_t k) {
         const IndexPicture frame = frameAt(k);
-        if (!encoder.addFrame(frame, frame.rect(), inks).isEmpty())
-            break; // finish() tells why
-    }
-    return QString::fromStdString(writeGifBytes(encoder, QFile::encodeName(path).toStdString()));
+        return encoder.addFrame(frame, frame.rect(), inks);
+    };
+    return writeFrames(encoder, frameCount, addFrame, path, goOn);
 }
 
 std::unique_ptr<AnimationWriter> makeTraceGifKeeping(long long delayMs, std::size_t keptBytes)
