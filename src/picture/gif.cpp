@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -28,6 +29,24 @@ int gifDelayCentiseconds(long long delayMs)
 }
 
 namespace {
+
+// How many of the n bytes at a are byte, eight at a time.
+int sameRun(const unsigned char* a, unsigned char byte, int n)
+{
+    int x = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        const std::uint64_t all = 0x0101010101010101ull * byte;
+        for (; x + 8 <= n; x += 8) {
+            std::uint64_t u;
+            std::memcpy(&u, a + x, 8);
+            if (u != all)
+                return x + std::countr_zero(u ^ all) / 8;
+        }
+    }
+    while (x < n && a[x] == byte)
+        ++x;
+    return x;
+}
 
 // giflib hands out a frame's bytes a few at a time: a plain buffer takes
 // them at the cost of a copy.
@@ -171,13 +190,33 @@ QString GifEncoder::addFrame(const IndexPicture& frame, const QRect& changedArea
     bool full = false;
     const QString why = putFrame(changed, [&](int y) -> const unsigned char* {
         unsigned char* inks = indices_.data() + std::size_t(y) * std::size_t(w) + std::size_t(changed.x());
-        // The first frame is kept as it is written.
+        // The first frame is kept as it is written: a row of a picture is a
+        // few runs of one ink each.
         if (first) {
             const unsigned char* now = frame.line(y);
-            for (int x = 0; x < w; ++x)
-                inks[x] = canonical[now[x]];
+            for (int x = 0; x < w;) {
+                const int end = x + 1 + sameRun(now + x + 1, now[x], w - x - 1);
+                std::memset(inks + x, canonical[now[x]], std::size_t(end - x));
+                x = end;
+            }
         }
-        for (int x = 0; x < changed.width(); ++x) {
+        const int width = changed.width();
+        if (width > 64) {
+            for (int x = 0; x < width;) {
+                const unsigned char ink = inks[x];
+                int& index = inkIndex_[ink];
+                if (index < 0 && (index = paletteIndex(colours[ink])) < 0) {
+                    full = true;
+                    return nullptr;
+                }
+                const int end = x + 1 + sameRun(inks + x + 1, ink, width - x - 1);
+                std::memset(row_.data() + x, index, std::size_t(end - x));
+                x = end;
+            }
+            return row_.data();
+        }
+        // A step's row, a few pixels long.
+        for (int x = 0; x < width; ++x) {
             int& index = inkIndex_[inks[x]];
             if (index < 0 && (index = paletteIndex(colours[inks[x]])) < 0) {
                 full = true;
