@@ -571,15 +571,19 @@ public:
             shownRings_ = rings_.of(tracer.disc());
             shownBox_ = boxOf(shownRings_);
         } else {
-            const std::vector<RingCell>& rings = rings_.of(tracer.disc());
-            if (rings != shownRings_) {
-                const RingBox box = boxOf(rings);
-                includeBox(shownBox_);
-                includeBox(box);
-                shownRings_ = rings;
-                shownBox_ = box;
+            // Squares too small to show leave the pixels the cells' own.
+            const int margin = tracer.disc().marginCells();
+            if (ringSquaresShow(pictureCellPixels(tracer.grid().size(), margin))) {
+                const std::vector<RingCell>& rings = rings_.of(tracer.disc());
+                if (rings != shownRings_) {
+                    const RingBox box = boxOf(rings);
+                    includeBox(shownBox_);
+                    includeBox(box);
+                    shownRings_ = rings;
+                    shownBox_ = box;
+                }
             }
-            changed = repaint(tracer.grid(), tracer.disc().marginCells(), changed_);
+            changed = repaint(tracer.grid(), margin, changed_);
         }
         changed_ = {};
         encoder_->addFrame(picture_, changed, colours_);

@@ -119,6 +119,12 @@ const std::vector<RingCell>& ShownRingCells::of(const Disc& disc)
     return cells_;
 }
 
+bool ringSquaresShow(int cellPixels)
+{
+    return cellPixels > std::min(ringBorderPixels(ringOutline(RingLook::FrontArc).borderWidth, cellPixels),
+                                 ringBorderPixels(ringOutline(RingLook::Rest).borderWidth, cellPixels));
+}
+
 void paintModelInks(IndexPicture& picture, const CellGrid& grid, const Disc& disc, const QRect& dirty,
                     const QRect& clip, const PixelGeometry& geometry)
 {
@@ -188,10 +194,10 @@ void paintModelInks(IndexPicture& picture, const CellGrid& grid, std::span<const
 
     // In the disc's order, each later ring cell in front. A square shows
     // only when it is wider than its border.
+    if (!ringSquaresShow(px))
+        return;
     const int frontWidth = ringBorderPixels(ringOutline(RingLook::FrontArc).borderWidth, px);
     const int restWidth = ringBorderPixels(ringOutline(RingLook::Rest).borderWidth, px);
-    if (px <= std::min(frontWidth, restWidth))
-        return;
     for (const RingCell& r : rings) {
         const QRect square = geometry.ringCellRect(r.at);
         if (r.look == RingLook::Hidden || !square.intersects(dirty))

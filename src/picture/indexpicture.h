@@ -57,6 +57,10 @@ private:
     qsizetype stride_ = 0;
 };
 
+// Whether a ring cell's square shows at cellPixels a cell: not when it is
+// no wider than the borders of every look.
+bool ringSquaresShow(int cellPixels);
+
 // Paints the cells and rings that meet dirty as paintModel() does on a
 // picture at its own scale, only inside clip; the background is left alone.
 void paintModelInks(IndexPicture& picture, const CellGrid& grid, const Disc& disc, const QRect& dirty,
