@@ -200,15 +200,21 @@ QString GifEncoder::addFrame(const IndexPicture& frame, const QRect& changedArea
                 x = end;
             }
         }
+        // The ink's palette index, found on its first use; -1 when full.
+        const auto indexOf = [&](unsigned char ink) {
+            int& index = inkIndex_[ink];
+            if (index < 0)
+                index = paletteIndex(colours[ink]);
+            full = index < 0;
+            return index;
+        };
         const int width = changed.width();
         if (width > 64) {
             for (int x = 0; x < width;) {
                 const unsigned char ink = inks[x];
-                int& index = inkIndex_[ink];
-                if (index < 0 && (index = paletteIndex(colours[ink])) < 0) {
-                    full = true;
+                const int index = indexOf(ink);
+                if (full)
                     return nullptr;
-                }
                 const int end = x + 1 + sameRun(inks + x + 1, ink, width - x - 1);
                 std::memset(row_.data() + x, index, std::size_t(end - x));
                 x = end;
@@ -217,11 +223,9 @@ QString GifEncoder::addFrame(const IndexPicture& frame, const QRect& changedArea
         }
         // A step's row, a few pixels long.
         for (int x = 0; x < width; ++x) {
-            int& index = inkIndex_[inks[x]];
-            if (index < 0 && (index = paletteIndex(colours[inks[x]])) < 0) {
-                full = true;
+            const int index = indexOf(inks[x]);
+            if (full)
                 return nullptr;
-            }
             row_[std::size_t(x)] = (unsigned char)index;
         }
         return row_.data();
@@ -573,7 +577,8 @@ public:
         } else {
             // Squares too small to show leave the pixels the cells' own.
             const int margin = tracer.disc().marginCells();
-            if (ringSquaresShow(pictureCellPixels(tracer.grid().size(), margin))) {
+            const int cellPixels = pictureCellPixels(tracer.grid().size(), margin);
+            if (ringSquaresShow(cellPixels)) {
                 const std::vector<RingCell>& rings = rings_.of(tracer.disc());
                 if (rings != shownRings_) {
                     const RingBox box = boxOf(rings);
@@ -583,7 +588,7 @@ public:
                     shownBox_ = box;
                 }
             }
-            changed = repaint(tracer.grid(), margin, changed_);
+            changed = repaint(tracer.grid(), margin, cellPixels, changed_);
         }
         changed_ = {};
         encoder_->addFrame(picture_, changed, colours_);
@@ -675,11 +680,10 @@ private:
 
     // Draws the area again as a whole picture would show it; returns the
     // pixels that may have changed.
-    QRect repaint(const CellGrid& grid, int margin, const CellArea& area)
+    QRect repaint(const CellGrid& grid, int margin, int cellPixels, const CellArea& area)
     {
         if (area.isEmpty())
             return {};
-        const int cellPixels = pictureCellPixels(grid.size(), margin);
         const int origin = margin * cellPixels;
         // A square's outline is drawn inside it; a pixel more all round
         // leaves room for the rasteriser's rounding.
