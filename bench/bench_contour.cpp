@@ -27,14 +27,15 @@ ImageRead circleOutline()
     ImageRead read;
     read.opened = true;
     read.size = GridSize{side, side};
+    read.cells = EdgeCells(read.size);
     int k = 0;
     for (int row = 0; row < side; ++row)
         for (int col = 0; col < side; ++col) {
             const double d = std::hypot(row + 0.5 - centreRow, col + 0.5 - centreCol);
             if (d <= radius && d > radius - 1.5 && ++k % 16 != 0)
-                read.cells.push_back(row * side + col);
+                read.cells.set(row * side + col);
         }
-    read.lines = int(read.cells.size());
+    read.lines = int(read.cells.count());
     return read;
 }
 

@@ -20,6 +20,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -144,11 +145,14 @@ struct Picture {
     Figure figure;
     int side;
 };
-const Picture pictures[] = {{Figure::Circle, 2048}, {Figure::Circle, 4096}, {Figure::Spiral, 4096}};
+const Picture pictures[] = {
+    {Figure::Circle, 2048}, {Figure::Circle, 4096}, {Figure::Spiral, 4096}, {Figure::Stripes, 4096}};
+constexpr int lastPicture = int(std::size(pictures)) - 1;
 
 void label(benchmark::State& state, const Picture& p)
 {
-    state.SetLabel((p.figure == Figure::Circle ? "circle " : "spiral ") + std::to_string(p.side));
+    const char* name = p.figure == Figure::Circle ? "circle " : p.figure == Figure::Spiral ? "spiral " : "stripes ";
+    state.SetLabel(name + std::to_string(p.side));
 }
 
 void BM_QtReadsThePng(benchmark::State& state)
@@ -161,7 +165,7 @@ void BM_QtReadsThePng(benchmark::State& state)
     }
     label(state, p);
 }
-BENCHMARK(BM_QtReadsThePng)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QtReadsThePng)->DenseRange(0, lastPicture)->Unit(benchmark::kMillisecond);
 
 void BM_TraceSummary(benchmark::State& state)
 {
@@ -179,7 +183,7 @@ void BM_TraceSummary(benchmark::State& state)
     label(state, p);
     state.SetLabel(report.substr(0, report.find('\n')));
 }
-BENCHMARK(BM_TraceSummary)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TraceSummary)->DenseRange(0, lastPicture)->Unit(benchmark::kMillisecond);
 
 // The peak resident memory of a process, in MB; -1 if it did not run.
 double peakMegabytes(const std::vector<std::string>& args)
@@ -218,6 +222,6 @@ void BM_PeakMemory(benchmark::State& state)
     state.counters["ratio"] = trace / floor;
     label(state, p);
 }
-BENCHMARK(BM_PeakMemory)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PeakMemory)->DenseRange(0, lastPicture)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

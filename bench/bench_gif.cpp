@@ -67,11 +67,12 @@ ImageRead comb()
     ImageRead read;
     read.opened = true;
     read.size = size;
+    read.cells = EdgeCells(read.size);
     for (int row = 0; row < size.height; ++row)
         for (int col = 0; col < size.width; ++col)
             if (row == 0 || (row <= 1600 && col % 16 == 8))
-                read.cells.push_back(row * size.width + col);
-    read.lines = int(read.cells.size());
+                read.cells.set(row * size.width + col);
+    read.lines = int(read.cells.count());
     return read;
 }
 

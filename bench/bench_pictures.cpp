@@ -45,6 +45,13 @@ QImage draw(Figure figure, int side)
 {
     QImage image(side, side, QImage::Format_Grayscale8);
     image.fill(255);
+    if (figure == Figure::Stripes) {
+        for (int row = 0; row < side; ++row)
+            for (int col = 0; col < side; ++col)
+                if ((row + col) / 3 % 2 == 0)
+                    image.scanLine(row)[col] = 0;
+        return image;
+    }
     Pen pen{image};
     const double c = side / 2.0, outer = 0.44 * side;
     constexpr double step = 0.25;
@@ -90,7 +97,9 @@ QString figurePath(Figure figure, int side)
     QString& path = written[{figure, side}];
     if (path.isEmpty()) {
         path = folder.filePath(QStringLiteral("%1-%2.png")
-                                   .arg(figure == Figure::Circle ? QStringLiteral("circle") : QStringLiteral("spiral"))
+                                   .arg(figure == Figure::Circle   ? QStringLiteral("circle")
+                                        : figure == Figure::Spiral ? QStringLiteral("spiral")
+                                                                   : QStringLiteral("stripes"))
                                    .arg(side));
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(figurePng(figure, side)) < 0 || !file.flush())

@@ -83,11 +83,12 @@ inline ImageRead figureImage(Figure figure, int side)
     ImageRead read;
     read.opened = true;
     read.size = {side, side};
+    read.cells = EdgeCells(read.size);
     for (int row = 0; row < side; ++row)
         for (int col = 0; col < side; ++col)
             if (image.constScanLine(row)[col] < 128)
-                read.cells.push_back(row * side + col);
-    read.lines = int(read.cells.size());
+                read.cells.set(row * side + col);
+    read.lines = int(read.cells.count());
     return read;
 }
 

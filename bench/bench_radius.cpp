@@ -26,13 +26,14 @@ ImageRead gappedSquare()
     ImageRead read;
     read.opened = true;
     read.size = size;
+    read.cells = EdgeCells(read.size);
     for (int row = top; row < size.height; ++row)
         for (int col = left; col <= right; ++col) {
             const bool edge = (row == top && !inGap(col)) || col == left || col == right;
             if (edge)
-                read.cells.push_back(row * size.width + col);
+                read.cells.set(row * size.width + col);
         }
-    read.lines = int(read.cells.size());
+    read.lines = int(read.cells.count());
     return read;
 }
 

@@ -108,10 +108,7 @@ struct Harness {
         if (!image.size().isTextSize())
             return;
         const ImageRead back = folder.read(autosaveFileName);
-        EdgeCells stored;
-        for (int cell : back.cells)
-            stored.set(cell);
-        FUZZ_CHECK(back.opened && stored == image && int(back.cells.size()) == int(image.count()));
+        FUZZ_CHECK(back.opened && back.cells == image);
     }
 
     // An undo or redo; returns whether it put an image back.

@@ -102,16 +102,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const ImageRead read = ImageFolder::readImage(path);
     FUZZ_CHECK(read.opened);
-    for (std::size_t k = 0; k < read.cells.size(); ++k) {
-        FUZZ_CHECK(read.cells[k] >= 0 && read.cells[k] <= 399);
-        FUZZ_CHECK(k == 0 || read.cells[k - 1] < read.cells[k]);
-    }
-    FUZZ_CHECK(int(read.cells.size()) <= read.lines - (read.stoppedOutOfRange ? 1 : 0));
+    FUZZ_CHECK(read.cells.size() == GridSize{});
+    FUZZ_CHECK(int(read.cells.count()) <= read.lines - (read.stoppedOutOfRange ? 1 : 0));
 
     Expected e = expectedRead(std::string_view(reinterpret_cast<const char*>(data), size));
     std::sort(e.cells.begin(), e.cells.end());
     e.cells.erase(std::unique(e.cells.begin(), e.cells.end()), e.cells.end());
-    FUZZ_CHECK(read.cells == e.cells);
+    FUZZ_CHECK(read.cells.indices() == e.cells);
     FUZZ_CHECK(read.stoppedOutOfRange == e.stopped);
     FUZZ_CHECK(read.lines == e.lines);
 

@@ -134,7 +134,7 @@ struct Harness {
         FUZZ_CHECK(back.opened);
         FUZZ_CHECK(!back.stoppedOutOfRange);
         FUZZ_CHECK(back.lines == int(edges.size()));
-        FUZZ_CHECK(back.cells == edges);
+        FUZZ_CHECK(back.cells.indices() == edges);
     }
 
     // One Start/Next, checked; the file it will read is read first.
@@ -151,7 +151,8 @@ struct Harness {
         if (eventsDone == eventsBefore) {
             // Nothing happened during the run: no cell became an edge cell.
             // Both ascending, each cell once.
-            FUZZ_CHECK(std::includes(stored.cells.begin(), stored.cells.end(), edges.begin(), edges.end()));
+            const std::vector<int> storedCells = stored.cells.indices();
+            FUZZ_CHECK(std::includes(storedCells.begin(), storedCells.end(), edges.begin(), edges.end()));
         }
     }
 };
@@ -186,7 +187,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     t.nameImage("img");
     FUZZ_CHECK(t.save());
     FUZZ_CHECK(!t.document().isUnsaved());
-    FUZZ_CHECK(h.folder.read("img.txt").cells == painted);
+    FUZZ_CHECK(h.folder.read("img.txt").cells.indices() == painted);
 
     // Pauses: none, or pauses whose passes handle events from the stream.
     const int pauseMode = (flags >> 1) & 3;

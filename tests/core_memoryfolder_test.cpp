@@ -43,8 +43,7 @@ std::string describe(const ImageRead& r)
     std::string s = "opened " + std::to_string(r.opened) + ", missing " + std::to_string(r.missing) + ", error \""
                     + reasonString(r.failure) + "\", stopped " + std::to_string(r.stoppedOutOfRange) + ", failed "
                     + std::to_string(r.failed) + ", lines " + std::to_string(r.lines) + ", cells";
-    for (int cell : r.cells)
-        s += " " + std::to_string(cell);
+    r.cells.forEachIndex([&s](int cell) { s += " " + std::to_string(cell); });
     return s;
 }
 
@@ -133,7 +132,7 @@ TEST_F(BothFolders, ReadTheWrittenForm)
         writeBoth("image.txt", c.bytes);
         for (const ImageRead& read : {disk.read("image.txt"), memory.read("image.txt")}) {
             EXPECT_TRUE(read.opened);
-            EXPECT_EQ(read.cells, c.cells);
+            EXPECT_EQ(read.cells.indices(), c.cells);
             EXPECT_EQ(read.stoppedOutOfRange, c.stopped);
             EXPECT_EQ(read.lines, c.lines);
         }
@@ -148,7 +147,7 @@ TEST_F(BothFolders, ReadALineAcrossTheDisksBlockEnd)
         SCOPED_TRACE(before);
         writeBoth("image.txt", acrossTheBlockEnd(before));
         for (const ImageRead& read : {disk.read("image.txt"), memory.read("image.txt")}) {
-            EXPECT_EQ(read.cells, (std::vector<int>{0, 1, 234}));
+            EXPECT_EQ(read.cells.indices(), (std::vector<int>{0, 1, 234}));
             EXPECT_EQ(read.lines, 13002);
             EXPECT_FALSE(read.stoppedOutOfRange);
         }

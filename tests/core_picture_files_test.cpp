@@ -78,12 +78,12 @@ TEST(PictureCodecSeam, WithoutACodecNoPictureIsReadOrWrittenAndTheTextFormatNeed
         const ImageRead read = document.read(name);
         EXPECT_TRUE(read.opened);
         EXPECT_EQ(read.size, (GridSize{3, 2}));
-        EXPECT_EQ(read.cells, (std::vector<int>{1, 4}));
+        EXPECT_EQ(read.cells.indices(), (std::vector<int>{1, 4}));
     }
     ASSERT_TRUE(document.writeImage("c.png", gridOf(small)));
     EXPECT_EQ(folder.bytes("c.png"), FakePictureCodec::picture(small));
     // A .txt name is read as text whatever it holds.
-    EXPECT_EQ(document.read("d.txt").cells, (std::vector<int>{0, 399}));
+    EXPECT_EQ(document.read("d.txt").cells.indices(), (std::vector<int>{0, 399}));
 }
 
 // ---- A session over a folder in memory, with the test codec -----------------

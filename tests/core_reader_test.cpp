@@ -79,7 +79,7 @@ TEST_P(ReadTest, ReadsTheLeadingNumberOfEachLine)
     const ImageRead read = ImageFolder::readImage(file.toStdString());
 
     EXPECT_TRUE(read.opened);
-    EXPECT_EQ(read.cells, c.cells);
+    EXPECT_EQ(read.cells.indices(), c.cells);
     EXPECT_EQ(read.stoppedOutOfRange, c.stopped);
     EXPECT_EQ(read.lines, c.lines);
     EXPECT_EQ(openFiles(), before);
@@ -103,11 +103,8 @@ TEST(Reader, AnyBytesGiveCellsInRangeOrAStop)
         writeBytes(file, bytes);
         const ImageRead read = ImageFolder::readImage(file.toStdString());
         ASSERT_TRUE(read.opened);
-        for (std::size_t k = 0; k < read.cells.size(); ++k) {
-            ASSERT_TRUE(read.cells[k] >= 0 && read.cells[k] < GridSize::textCellCount) << read.cells[k];
-            ASSERT_TRUE(k == 0 || read.cells[k - 1] < read.cells[k]) << "ascending, each once";
-        }
-        ASSERT_LE(int(read.cells.size()), read.lines - (read.stoppedOutOfRange ? 1 : 0));
+        ASSERT_EQ(read.cells.size(), GridSize{}) << "the text grid's cells, each once";
+        ASSERT_LE(int(read.cells.count()), read.lines - (read.stoppedOutOfRange ? 1 : 0));
     }
 }
 

@@ -306,8 +306,7 @@ TEST_F(Record, ALargeImagesLongRunIsRecordedWhole)
     EXPECT_EQ(last.disc.centre(), tracer.disc().centre());
     EXPECT_EQ(gridText(record.stateAt(0).grid), [] {
         CellGrid g(largeSize);
-        for (int cell : largeImage().cells)
-            g.setState(cell, Blue);
+        largeImage().cells.forEachIndex([&g](int cell) { g.setState(cell, Blue); });
         return gridText(g);
     }());
 }

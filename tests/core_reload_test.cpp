@@ -96,7 +96,7 @@ TEST_F(Files, ReadErrorEndsTheReloadLeavingTheDiscAlone)
     if (!read.opened)
         GTEST_SKIP() << "the failing file can't be opened here";
     EXPECT_TRUE(read.failed);
-    EXPECT_TRUE(read.cells.empty());
+    EXPECT_TRUE(read.cells.none());
 
     placeDiscFrom("base");
     const Cell at{tracer.disc().centre().row, tracer.disc().centre().col};

@@ -526,7 +526,7 @@ struct SpecialRead : ::testing::Test {
         EXPECT_FALSE(read.opened);
         EXPECT_FALSE(read.missing);
         EXPECT_EQ(reasonString(read.failure), reason);
-        EXPECT_TRUE(read.cells.empty());
+        EXPECT_TRUE(read.cells.none());
     }
 };
 
@@ -557,7 +557,7 @@ TEST_F(SpecialRead, AFileOverSixtyFourMegabytesIsRefusedUnread)
     sparse(at("bound.txt"), ImageFolder::maxImageFileBytes);
     const ImageRead read = ImageFolder::readImage(at("bound.txt"));
     EXPECT_TRUE(read.opened);
-    EXPECT_EQ(read.cells, std::vector<int>{0});
+    EXPECT_EQ(read.cells.indices(), std::vector<int>{0});
     EXPECT_EQ(read.lines, 1);
 }
 
@@ -583,7 +583,7 @@ TEST_F(SpecialRead, AMillionBlankLinesKeepOneCell)
     put(at("blank.txt"), bytes);
     const ImageRead read = ImageFolder::readImage(at("blank.txt"));
     EXPECT_TRUE(read.opened);
-    EXPECT_EQ(read.cells, (std::vector<int>{0, 399}));
+    EXPECT_EQ(read.cells.indices(), (std::vector<int>{0, 399}));
     EXPECT_EQ(read.lines, 1000001);
 }
 

@@ -22,11 +22,12 @@ inline ImageRead largeImage()
     ImageRead read;
     read.opened = true;
     read.size = largeSize;
+    read.cells = EdgeCells(read.size);
     for (int row = 0; row < largeSize.height; ++row)
         for (int col = 0; col < largeSize.width; ++col)
             if (onLargePath(row, col))
-                read.cells.push_back(row * largeSize.width + col);
-    read.lines = int(read.cells.size());
+                read.cells.set(row * largeSize.width + col);
+    read.lines = int(read.cells.count());
     return read;
 }
 

@@ -212,7 +212,7 @@ TEST_F(Trace, A4096By4096BmpOf32BitsOpens)
         &codec);
     ASSERT_TRUE(read.opened) << reasonString(read.failure);
     EXPECT_EQ(read.size, (GridSize{4096, 4096}));
-    EXPECT_TRUE(read.cells.empty());
+    EXPECT_TRUE(read.cells.none());
 }
 
 TEST(PictureChecks, APictureLargerThanTheCallersLimitKeepsItsSizeUndecoded)
@@ -230,9 +230,9 @@ TEST(PictureChecks, APictureLargerThanTheCallersLimitKeepsItsSizeUndecoded)
     const ImageRead forWindow = readPicture(file, &codec, 128);
     EXPECT_TRUE(forWindow.opened);
     EXPECT_EQ(forWindow.size, (GridSize{200, 100}));
-    EXPECT_TRUE(forWindow.cells.empty());
+    EXPECT_TRUE(forWindow.cells.none());
     EXPECT_TRUE(readPicture(file, &codec).opened);
-    EXPECT_EQ(readPicture(file, &codec).cells.size(), 100u);
+    EXPECT_EQ(readPicture(file, &codec).cells.count(), 100u);
 }
 
 // ---- Orientation and quiet ----------------------------------------------------

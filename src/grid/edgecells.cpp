@@ -28,9 +28,7 @@ std::vector<int> EdgeCells::indices() const
 {
     std::vector<int> out;
     out.reserve(count());
-    for (std::size_t k = 0; k < words_.size(); ++k)
-        for (std::uint64_t w = words_[k]; w != 0; w &= w - 1)
-            out.push_back(int(k * 64 + std::size_t(std::countr_zero(w))));
+    forEachIndex([&out](int index) { out.push_back(index); });
     return out;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include "grid/gridsize.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -35,6 +36,14 @@ public:
     std::size_t count() const;
     // The edge cells' indices, ascending.
     std::vector<int> indices() const;
+    // f(index) for each edge cell, ascending, without a list of them.
+    template <class F>
+    void forEachIndex(F&& f) const
+    {
+        for (std::size_t k = 0; k < words_.size(); ++k)
+            for (std::uint64_t w = words_[k]; w != 0; w &= w - 1)
+                f(int(k * 64 + std::size_t(std::countr_zero(w))));
+    }
     // The bits, 64 cells a word, cell 0 the lowest bit of the first.
     const std::vector<std::uint64_t>& words() const { return words_; }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "grid/abstractimagefolder.h"
+#include "grid/edgecells.h"
 #include "grid/gridsize.h"
 
 #include <cstddef>
@@ -19,15 +20,16 @@ struct [[nodiscard]] WriteResult {
 };
 
 // What a reload read from an image file. Painting a cell blue twice is
-// painting it once, so the cells are kept as a set: the memory a read takes
-// is bounded by the grid, whatever the file holds.
+// painting it once, so the cells are kept as a set, a bit a cell: the memory
+// a read takes is an eighth of a byte a cell of the grid, whatever the file
+// or the picture holds.
 struct [[nodiscard]] ImageRead {
     GridSize size;               // a text file is always 20 x 20
     bool opened = false;
     bool missing = false;        // not opened because there is no such file
     Failure failure;             // why it was not opened
     bool notAnImage = false;     // not opened because it is neither a text image nor a picture
-    std::vector<int> cells;      // every cell read, each once, ascending
+    EdgeCells cells;             // every cell read, over size (where none was, of any size)
     bool stoppedOutOfRange = false; // a line outside the image ended the reading
     bool failed = false;         // a read error ended the reading
     int lines = 0;               // lines read, the stopping line included

@@ -76,10 +76,9 @@ void ImageTextReader::finish(ImageRead& read) const
 {
     read.lines = lines_;
     read.stoppedOutOfRange = stopped_;
-    read.cells.clear();
+    read.cells = EdgeCells(GridSize{});
     for (std::size_t word = 0; word < seen_.size(); ++word)
-        for (std::uint64_t bits = seen_[word]; bits != 0; bits &= bits - 1)
-            read.cells.push_back(int(word * 64) + std::countr_zero(bits));
+        read.cells.setWord(word, seen_[word]);
 }
 
 } // namespace disctrace

@@ -135,10 +135,10 @@ ImageRead readPicture(const FileBytes& file, const PictureCodec* codec, int maxS
     }
     read.opened = true;
     read.size = picture.cells.size();
-    read.cells = picture.cells.indices();
+    read.cells = std::move(picture.cells);
     // Each path cell counts as a line read: a picture without one is an
     // empty image, and the disc is hidden as for an empty file.
-    read.lines = int(read.cells.size());
+    read.lines = int(read.cells.count());
     return read;
 }
 

@@ -326,8 +326,8 @@ ImageRead asReadBack(const CellGrid& grid)
     ImageRead read;
     read.opened = true;
     read.size = grid.size();
-    read.cells = edgeCellsOf(grid).indices();
-    read.lines = int(read.cells.size());
+    read.cells = edgeCellsOf(grid);
+    read.lines = int(read.cells.count());
     return read;
 }
 
