@@ -146,3 +146,42 @@ TEST(CellGrid, AMoveTakesTheCellsAndLeavesTheOtherGridWhite)
     target.setState(8, Blue);
     EXPECT_EQ(watched.cells, 1);
 }
+
+// Painting a set of cells blue, eight at a time where nobody listens, is
+// setting each: over any states, on sizes that end inside a byte of cells,
+// and with an observer, which hears of each cell that changes.
+TEST(CellGrid, PaintBlueIsSettingEachCellBlue)
+{
+    struct Counter : ImageObserver {
+        int cells = 0;
+        void cellChanged(int) override { ++cells; }
+    };
+    const GridSize sizes[] = {{1, 1}, {7, 3}, {13, 5}, {64, 2}, {65, 3}, {20, 20}};
+    for (const GridSize size : sizes)
+        for (const bool watched : {false, true}) {
+            CellGrid painted(size), expected(size);
+            EdgeCells cells(size);
+            std::uint32_t random = 12345u + std::uint32_t(size.width);
+            for (int i = 0; i < size.cellCount(); ++i) {
+                random = random * 1103515245u + 12345u;
+                const auto state = CellState((random >> 16) & 3u);
+                painted.setState(i, state);
+                expected.setState(i, state);
+                cells.set(i, ((random >> 20) & 1u) != 0);
+            }
+            cells.set(size.cellCount() - 1); // the last cell, past every whole byte of cells
+            Counter counter;
+            if (watched)
+                painted.setObserver(&counter);
+            const std::uint64_t changes = painted.changeCount();
+            painted.paintBlue(cells);
+            int changed = 0;
+            cells.forEachIndex([&](int i) {
+                changed += expected.state(i) != Blue;
+                expected.setState(i, Blue);
+            });
+            EXPECT_EQ(gridText(painted), gridText(expected)) << size.width << " x " << size.height;
+            EXPECT_NE(painted.changeCount(), changes);
+            EXPECT_EQ(counter.cells, watched ? changed : 0);
+        }
+}

@@ -57,7 +57,9 @@ unsigned int sampleOf(SeededRandom& rnd, int depth)
     return unsigned(rnd.below(int(top) + 1));
 }
 
-std::string writePng(const Kind& k, int width, int height, SeededRandom& rnd, bool interlaced = false)
+// paperPercent of the pixels, on average, are the paper: white, opaque.
+std::string writePng(const Kind& k, int width, int height, SeededRandom& rnd, bool interlaced = false,
+                     int paperPercent = 0)
 {
     std::string bytes;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -97,9 +99,12 @@ std::string writePng(const Kind& k, int width, int height, SeededRandom& rnd, bo
     for (auto& row : rows) {
         for (int x = 0; x < width; ++x) {
             const bool blue = rnd.chance(30); // of a picture of blue on white
+            const bool paper = paperPercent > 0 && rnd.chance(paperPercent);
             for (int c = 0; c < channels; ++c) {
                 unsigned int v = sampleOf(rnd, k.depth);
-                if (colours)
+                if (paper)
+                    v = colours ? 0 : top;
+                else if (colours)
                     v = unsigned(rnd.below(k.plainOnly ? 2 : colours));
                 else if (k.plainOnly)
                     v = blue && c < 2 ? 0 : top;
@@ -172,21 +177,30 @@ TEST(PngRows, GiveTheCellsOfQtsDecodedPictureForEveryKindOfPixel)
 {
     SeededRandom rnd(25);
     const QtPictureCodec codec;
-    for (const Kind& k : kinds) {
-        SCOPED_TRACE(k.name);
-        const std::string bytes = writePng(k, 37, 23, rnd);
-        const PictureRead qt = asQtDecodes(bytes);
-        PictureRead rows;
-        ASSERT_EQ(readPngRows(bytes, rows), k.rows);
-        if (!k.rows)
-            continue; // Qt's picture of it holds pixels Qt never wrote
-        EXPECT_EQ(rows.cells, qt.cells);
-        EXPECT_EQ(rows.plainBlueOnWhite, qt.plainBlueOnWhite);
-        EXPECT_EQ(rows.plainBlueOnWhite, k.plainOnly);
-        const PictureRead decoded = codec.decode(bytes);
-        ASSERT_TRUE(decoded.ok);
-        EXPECT_EQ(decoded.cells, qt.cells);
-        EXPECT_EQ(decoded.plainBlueOnWhite, qt.plainBlueOnWhite);
+    // Narrower than a block of 64 pixels; two blocks and a part, rows
+    // beginning inside a word of cells; the same, nearly all paper, so that
+    // whole blocks of paper are passed over.
+    struct Shape {
+        int width, height, paperPercent;
+    };
+    for (const Shape shape : {Shape{37, 23, 0}, Shape{150, 9, 0}, Shape{150, 9, 97}}) {
+        for (const Kind& k : kinds) {
+            SCOPED_TRACE(std::string(k.name) + ", " + std::to_string(shape.width) + " x " + std::to_string(shape.height)
+                         + ", paper " + std::to_string(shape.paperPercent) + " %");
+            const std::string bytes = writePng(k, shape.width, shape.height, rnd, false, shape.paperPercent);
+            const PictureRead qt = asQtDecodes(bytes);
+            PictureRead rows;
+            ASSERT_EQ(readPngRows(bytes, rows), k.rows);
+            if (!k.rows)
+                continue; // Qt's picture of it holds pixels Qt never wrote
+            EXPECT_EQ(rows.cells, qt.cells);
+            EXPECT_EQ(rows.plainBlueOnWhite, qt.plainBlueOnWhite);
+            EXPECT_EQ(rows.plainBlueOnWhite, k.plainOnly);
+            const PictureRead decoded = codec.decode(bytes);
+            ASSERT_TRUE(decoded.ok);
+            EXPECT_EQ(decoded.cells, qt.cells);
+            EXPECT_EQ(decoded.plainBlueOnWhite, qt.plainBlueOnWhite);
+        }
     }
 }
 

@@ -145,7 +145,7 @@ StartOutcome Tracer::reloadFrom(const ImageRead& read)
         return StartOutcome::NotOpened;
     }
     grid_.resize(read.size);
-    read.cells.forEachIndex([this](int cell) { grid_.setState(cell, Blue); });
+    grid_.paintBlue(read.cells);
     // A value outside the image or a read error ends the reload there: no start
     // search, and the disc is neither moved nor hidden.
     if (read.stoppedOutOfRange || read.failed)

@@ -3,6 +3,8 @@
 #include "grid/observer.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstring>
 #include <utility>
 
@@ -94,6 +96,48 @@ void CellGrid::clear()
     }
     for (int i = 0, n = cellCount(); i < n; ++i)
         setState(i, White);
+}
+
+void CellGrid::paintBlue(const EdgeCells& cells)
+{
+    assert(cells.size() == size_ || cells.none());
+    if (observer_ || hash_ || std::endian::native != std::endian::little) {
+        cells.forEachIndex([this](int i) { setState(i, Blue); });
+        return;
+    }
+    // A byte of bits as eight cells, Blue in each byte whose bit is set.
+    static constexpr std::array<std::uint64_t, 256> spread = [] {
+        std::array<std::uint64_t, 256> t{};
+        for (unsigned b = 0; b < 256; ++b)
+            for (unsigned k = 0; k < 8; ++k)
+                if ((b >> k) & 1u)
+                    t[b] |= std::uint64_t(Blue) << (8 * k);
+        return t;
+    }();
+    static_assert(Blue == 1, "a cell's mask is its Blue byte times 0xff");
+    unsigned char* out = reinterpret_cast<unsigned char*>(cells_.get());
+    const std::size_t count = std::size_t(cellCount());
+    const std::vector<std::uint64_t>& words = cells.words();
+    for (std::size_t w = 0; w < words.size(); ++w) {
+        std::size_t at = w * 64;
+        for (std::uint64_t bits = words[w]; bits != 0; bits >>= 8, at += 8) {
+            const unsigned byte = unsigned(bits & 0xffu);
+            if (byte == 0)
+                continue;
+            if (at + 8 > count) { // the last cells, fewer than eight
+                for (unsigned k = 0; k < 8; ++k)
+                    if ((byte >> k) & 1u)
+                        out[at + k] = Blue;
+                continue;
+            }
+            const std::uint64_t blue = spread[byte];
+            std::uint64_t eight = 0;
+            std::memcpy(&eight, out + at, sizeof eight);
+            eight = (eight & ~(blue * 0xffu)) | blue;
+            std::memcpy(out + at, &eight, sizeof eight);
+        }
+    }
+    ++changes_;
 }
 
 void CellGrid::reduceBlueToGreen()

@@ -1,5 +1,6 @@
 #pragma once
 #include "grid/cellstate.h"
+#include "grid/edgecells.h"
 #include "grid/gridhash.h"
 #include "grid/gridsize.h"
 #include "grid/observer.h"
@@ -110,6 +111,10 @@ public:
     void resize(GridSize size);
     // The cell part of "Reduce Blue to Green": the traced contour becomes the path.
     void reduceBlueToGreen();
+    // The cells set in cells, of this grid's size, become blue. With nobody
+    // to tell of each, eight at a time, as one change; the memory of cells
+    // none of which is set is not touched.
+    void paintBlue(const EdgeCells& cells);
 
     // A copy of the grid reports to no observer; an assignment keeps this
     // grid's.

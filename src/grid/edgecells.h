@@ -32,6 +32,16 @@ public:
     // Cells word * 64 to word * 64 + 63 at once, cell word * 64 the lowest
     // bit; bits past the last cell must be 0.
     void setWord(std::size_t word, std::uint64_t bits) { words_[word] = bits; }
+    // Sets cells first to first + 63 where bits has a 1, cell first the
+    // lowest bit; bits past the last cell must be 0.
+    void setBits(std::size_t first, std::uint64_t bits)
+    {
+        const std::size_t word = first >> 6;
+        const unsigned shift = unsigned(first & 63);
+        words_[word] |= bits << shift;
+        if (shift != 0 && (bits >> (64 - shift)) != 0)
+            words_[word + 1] |= bits >> (64 - shift);
+    }
     bool none() const;
     std::size_t count() const;
     // The edge cells' indices, ascending.

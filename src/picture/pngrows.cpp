@@ -4,6 +4,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <csetjmp>
@@ -113,30 +114,35 @@ void judgeOneByte(const unsigned char* row, int width, int rowStart, const Table
         if (table.ink[value])
             cells.set(rowStart + x);
     };
-    int x = 0;
-    // Paper is nearly every pixel, and changes nothing: 8 pixels at a time,
-    // only those of another value are judged, each found by the high bit
-    // of its byte in the word of the differences.
-    if (table.paper >= 0) {
-        constexpr std::uint64_t low7 = 0x7f7f7f7f7f7f7f7fULL, high = 0x8080808080808080ULL;
-        const std::uint64_t same = 0x0101010101010101ULL * std::uint64_t(table.paper);
-        const auto eightAt = [row](int at) {
+    // Paper is nearly every pixel, and changes nothing: a block of 64 pixels
+    // all paper is passed over in eight comparisons. Any other block is
+    // judged whole, its ink gathered into the 64 bits of its cells, with no
+    // branch a pixel, however much of it is ink.
+    const std::uint64_t same = 0x0101010101010101ULL * std::uint64_t(std::max(table.paper, 0));
+    const auto allPaper = [&](int at) {
+        if (table.paper < 0)
+            return false;
+        std::uint64_t differ = 0;
+        for (int k = 0; k < 64; k += 8) {
             std::uint64_t eight = 0;
-            std::memcpy(&eight, row + at, sizeof eight);
-            return eight;
-        };
-        for (; width - x >= 8; x += 8) {
-            // Long runs of paper 32 at a time.
-            while (width - x >= 40
-                   && ((eightAt(x) ^ same) | (eightAt(x + 8) ^ same) | (eightAt(x + 16) ^ same) | (eightAt(x + 24) ^ same))
-                          == 0)
-                x += 32;
-            const std::uint64_t differ = eightAt(x) ^ same;
-            if (differ == 0)
-                continue;
-            for (std::uint64_t other = (((differ & low7) + low7) | differ) & high; other != 0; other &= other - 1)
-                judge(x + std::countr_zero(other) / 8);
+            std::memcpy(&eight, row + at + k, sizeof eight);
+            differ |= eight ^ same;
         }
+        return differ == 0;
+    };
+    int x = 0;
+    for (; width - x >= 64; x += 64) {
+        if (allPaper(x))
+            continue;
+        std::uint64_t ink = 0;
+        bool blockPlain = true;
+        for (int k = 0; k < 64; ++k) {
+            const unsigned char value = row[x + k];
+            ink |= std::uint64_t(table.ink[value]) << k;
+            blockPlain &= table.plain[value];
+        }
+        plain &= blockPlain;
+        cells.setBits(std::size_t(rowStart + x), ink);
     }
     for (; x < width; ++x)
         judge(x);
