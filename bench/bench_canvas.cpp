@@ -1,15 +1,18 @@
 // The canvas at 20 x 20 and at 4096 x 4096: a repaint of the whole canvas,
 // a scroll step zoomed in, a step of playback after a run and the first step
 // back from its end, and a click and an undo with their autosaves (written on
-// a thread, as the program writes them); on the offscreen platform, painted
-// into an image of the canvas's size.
+// a thread, as the program writes them), and a large picture half ink
+// opened from the folder's list; on the offscreen platform, painted into an
+// image of the canvas's size.
 #include "fakes.h"
 #include "follower/runplayback.h"
+#include "picture/qtpicturecodec.h"
 #include "window/canvas.h"
 #include "window/mainwindow.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -211,6 +214,39 @@ void BM_AutosaveWriteFloor(benchmark::State& state)
             state.SkipWithError("the autosave could not be written");
 }
 BENCHMARK(BM_AutosaveWriteFloor)->Arg(20)->Arg(4096)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A 4096 x 4096 picture of diagonal stripes, half of its pixels ink, opened
+// from the folder's list, and its repaint: its 8 million blue cells go into
+// the grid and the canvas draws the picture whole.
+void BM_OpenDarkPicture(benchmark::State& state)
+{
+    Window w(20);
+    const GridSize size{4096, 4096};
+    EdgeCells cells(size);
+    for (int row = 0; row < size.height; ++row)
+        for (int col = 0; col < size.width; ++col)
+            cells.set(row * size.width + col, (row + col) / 3 % 2 == 0);
+    QFile file(w.dir.filePath(QStringLiteral("stripes.png")));
+    const std::string png = QtPictureCodec().encodePng(cells);
+    if (!file.open(QIODevice::WriteOnly) || file.write(png.data(), qint64(png.size())) != qint64(png.size())
+        || !file.flush()) {
+        state.SkipWithError("the picture could not be written");
+        return;
+    }
+    file.close();
+    Session& session = w.window->session();
+    for (auto _ : state) {
+        if (!session.openListedFile("stripes.png")) {
+            state.SkipWithError("the picture did not open");
+            return;
+        }
+        w.paint();
+        state.PauseTiming();
+        session.waitForAutosave();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_OpenDarkPicture)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -55,6 +55,11 @@ struct CellWatch : ImageObserver {
         cells = EdgeCells(grid.size());
         changed = true;
     }
+    void imageChanged() override
+    {
+        cells = edgeCellsOf(grid);
+        changed = true;
+    }
     const CellGrid& grid;
     EdgeCells cells;
     bool changed = true;

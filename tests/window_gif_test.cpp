@@ -248,6 +248,37 @@ TEST_F(TraceGif, EveryFrameIsTheWholePictureDrawnAgain)
     }
 }
 
+// A new image of the same size read in between two frames, as a reload
+// reads it, is told to the animation whole: the frame after it is the whole
+// picture drawn again, not only the cells a step changed.
+TEST_F(TraceGif, AFrameAfterANewImageOfTheSameSizeIsItsWholePicture)
+{
+    HeadlessTracer headless;
+    Tracer& tracer = headless.tracer;
+    const Outline first{{60, 45}, 36, 20, 44, 31}, second{{60, 45}, 10, 5, 30, 50};
+    const auto read = [](const Outline& o) {
+        ImageRead r;
+        r.opened = true;
+        r.size = o.size;
+        r.cells = o.cells();
+        r.lines = int(r.cells.count());
+        return r;
+    };
+    const std::unique_ptr<AnimationWriter> animation = makeTraceGif(100);
+    ASSERT_EQ(animation->open(path("new.gif")), "");
+    tracer.reloadFrom(read(first));
+    animation->addFrame(tracer);
+    tracer.setObservers(animation.get(), nullptr);
+    tracer.reloadFrom(read(second));
+    animation->addFrame(tracer);
+    tracer.setObservers(nullptr, nullptr);
+    ASSERT_EQ(animation->write(path("new.gif")), "");
+    const GifRead gifRead = gif(path("new.gif"));
+    ASSERT_TRUE(gifRead.ok);
+    ASSERT_EQ(gifRead.frames.size(), 2u);
+    EXPECT_EQ(gifRead.frames[1].shown, renderRunPicture(tracer.grid(), tracer.disc()));
+}
+
 // The window's animation draws its frames as inks: the bytes of the same
 // frames painted as the canvas paints them, at every scale of the canvas
 // (cells with and without borders) and in another look of it.

@@ -2,6 +2,8 @@
 // and the pointer's hit test go through the same zoom and pan.
 #include "window_fixture.h"
 
+#include "picture/qtpicturecodec.h"
+
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -198,6 +200,37 @@ TEST_F(Zoom, PlaybackOfALargeImageShowsWhatAWholeDrawingShows)
         EXPECT_EQ(canvas()->grab().toImage(), stepped);
     }
     EXPECT_TRUE(canvas()->showsFrame());
+}
+
+// A picture opened over one of its size, below a pixel a cell: the canvas
+// shows the new picture and none of the old, as drawing it whole does, and
+// the zoom stays.
+TEST_F(Zoom, APictureOpenedOverOneOfItsSizeShowsAsDrawnWhole)
+{
+    openActive();
+    const GridSize size{1200, 900};
+    const auto picture = [size](int firstRow) {
+        EdgeCells cells(size);
+        for (int row = firstRow; row < firstRow + 300; ++row)
+            for (int col = 0; col < size.width; col += 2)
+                cells.set(row * size.width + col);
+        return QtPictureCodec().encodePng(cells);
+    };
+    const std::string upper = picture(0), lower = picture(600);
+    writeFile("upper.png", QByteArray::fromStdString(upper));
+    writeFile("lower.png", QByteArray::fromStdString(lower));
+    ASSERT_TRUE(session().openListedFile("upper.png"));
+    zoomIn();
+    const double zoomed = canvas()->cellPixels();
+    ASSERT_LT(zoomed, 1);
+    const QImage before = canvas()->grab().toImage();
+    ASSERT_TRUE(session().openListedFile("lower.png"));
+    EXPECT_DOUBLE_EQ(canvas()->cellPixels(), zoomed);
+    const QImage shown = canvas()->grab().toImage();
+    EXPECT_NE(shown, before);
+    zoomOut();
+    zoomIn(); // drawn whole
+    EXPECT_EQ(canvas()->grab().toImage(), shown);
 }
 
 // Four-digit rows and columns: the pointer's label and its caption move

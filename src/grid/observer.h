@@ -35,6 +35,9 @@ public:
     virtual void cellChangedFrom(int index, CellState /*was*/) { cellChanged(index); }
     // The image has a new size; every cell is white.
     virtual void sizeChanged() {}
+    // Any cell may have changed, the size kept: a picture came in whole,
+    // too many cells to tell of one by one.
+    virtual void imageChanged() {}
     virtual void saveStateChanged() {}
     virtual void fileNameChanged() {}
 };

@@ -562,6 +562,8 @@ public:
         }
         include(row_, index - rowStart_);
     }
+    // A new image, the size kept: every cell is drawn again.
+    void imageChanged() override { imageChanged_ = !picture_.isNull(); }
     void addFrame(const Tracer& tracer) override
     {
         if (!problem_.empty())
@@ -588,9 +590,12 @@ public:
                     shownBox_ = box;
                 }
             }
+            if (imageChanged_)
+                changed_ = {0, 0, tracer.grid().height() - 1, tracer.grid().width() - 1};
             changed = repaint(tracer.grid(), margin, cellPixels, changed_);
         }
         changed_ = {};
+        imageChanged_ = false;
         encoder_->addFrame(picture_, changed, colours_);
         if (rehearsed_ || path_ != "-")
             pass();
@@ -718,6 +723,7 @@ private:
     RingBox shownBox_;
     ShownRingCells rings_;
     CellArea changed_;
+    bool imageChanged_ = false;
 };
 
 } // namespace

@@ -110,6 +110,7 @@ public:
     void endRehearsal() override { writer_->endRehearsal(); }
     void cellChanged(int index) override { writer_->cellChanged(index); }
     void sizeChanged() override { writer_->sizeChanged(); }
+    void imageChanged() override { writer_->imageChanged(); }
 
 private:
     std::unique_ptr<AnimationWriter> writer_;

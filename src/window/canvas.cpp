@@ -200,6 +200,12 @@ void Canvas::cellChanged(int index)
 // Another size has another Fit.
 void Canvas::sizeChanged() { fit(); }
 
+void Canvas::imageChanged()
+{
+    overview_ = {};
+    update();
+}
+
 void Canvas::ringCellChanged(int ringCell, Cell oldPlace)
 {
     update(ringCellRect(oldPlace));

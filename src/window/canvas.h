@@ -34,6 +34,7 @@ public:
     // Repaint requests from the model, only for what changed.
     void cellChanged(int index);
     void sizeChanged();
+    void imageChanged();
     void ringCellChanged(int ringCell, Cell oldPlace);
 
     // Where a cell or a ring square shows on the canvas.

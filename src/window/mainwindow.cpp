@@ -481,6 +481,8 @@ void MainWindow::cellChanged(int index) { canvas_->cellChanged(index); }
 
 void MainWindow::sizeChanged() { canvas_->sizeChanged(); }
 
+void MainWindow::imageChanged() { canvas_->imageChanged(); }
+
 void MainWindow::ringCellChanged(int ringCell, Cell oldPlace) { canvas_->ringCellChanged(ringCell, oldPlace); }
 
 void MainWindow::saveStateChanged()

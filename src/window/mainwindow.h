@@ -215,6 +215,7 @@ private:
 
     void cellChanged(int index) override;
     void sizeChanged() override;
+    void imageChanged() override;
     void ringCellChanged(int ringCell, Cell oldPlace) override;
     void saveStateChanged() override;
     void fileNameChanged() override;
