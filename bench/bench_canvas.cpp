@@ -2,8 +2,8 @@
 // a scroll step zoomed in, a step of playback after a run and the first step
 // back from its end, and a click and an undo with their autosaves (written on
 // a thread, as the program writes them), and a large picture half ink
-// opened from the folder's list; on the offscreen platform, painted into an
-// image of the canvas's size.
+// opened from the folder's list, cleared and the Clear undone; on the
+// offscreen platform, painted into an image of the canvas's size.
 #include "fakes.h"
 #include "follower/runplayback.h"
 #include "picture/qtpicturecodec.h"
@@ -215,12 +215,10 @@ void BM_AutosaveWriteFloor(benchmark::State& state)
 }
 BENCHMARK(BM_AutosaveWriteFloor)->Arg(20)->Arg(4096)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// A 4096 x 4096 picture of diagonal stripes, half of its pixels ink, opened
-// from the folder's list, and its repaint: its 8 million blue cells go into
-// the grid and the canvas draws the picture whole.
-void BM_OpenDarkPicture(benchmark::State& state)
+// A 4096 x 4096 picture of diagonal stripes, half of its pixels ink, as
+// stripes.png in the window's folder; false if it could not be written.
+bool writeDarkPicture(Window& w)
 {
-    Window w(20);
     const GridSize size{4096, 4096};
     EdgeCells cells(size);
     for (int row = 0; row < size.height; ++row)
@@ -228,12 +226,20 @@ void BM_OpenDarkPicture(benchmark::State& state)
             cells.set(row * size.width + col, (row + col) / 3 % 2 == 0);
     QFile file(w.dir.filePath(QStringLiteral("stripes.png")));
     const std::string png = QtPictureCodec().encodePng(cells);
-    if (!file.open(QIODevice::WriteOnly) || file.write(png.data(), qint64(png.size())) != qint64(png.size())
-        || !file.flush()) {
+    return file.open(QIODevice::WriteOnly) && file.write(png.data(), qint64(png.size())) == qint64(png.size())
+           && file.flush();
+}
+
+// That picture opened from the folder's list, and its repaint: its 8
+// million blue cells go into the grid and the canvas draws the picture
+// whole.
+void BM_OpenDarkPicture(benchmark::State& state)
+{
+    Window w(20);
+    if (!writeDarkPicture(w)) {
         state.SkipWithError("the picture could not be written");
         return;
     }
-    file.close();
     Session& session = w.window->session();
     for (auto _ : state) {
         if (!session.openListedFile("stripes.png")) {
@@ -247,6 +253,29 @@ void BM_OpenDarkPicture(benchmark::State& state)
     }
 }
 BENCHMARK(BM_OpenDarkPicture)->Unit(benchmark::kMillisecond);
+
+// Its Clear and the Undo of it, each with its repaint: 8 million cells
+// change each time, every one told to the view.
+void BM_ClearAndUndoDarkPicture(benchmark::State& state)
+{
+    Window w(20);
+    Session& session = w.window->session();
+    if (!writeDarkPicture(w) || !session.openListedFile("stripes.png")) {
+        state.SkipWithError("the picture did not open");
+        return;
+    }
+    session.waitForAutosave();
+    for (auto _ : state) {
+        session.clearImage();
+        w.paint();
+        session.undo();
+        w.paint();
+        state.PauseTiming();
+        session.waitForAutosave();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ClearAndUndoDarkPicture)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -79,6 +79,9 @@ void Canvas::zoomOut(std::optional<QPointF> anchor)
 
 void Canvas::fit()
 {
+    // Drawn whole, at a size the changed cells may no longer fit.
+    changedCells_ = {};
+    changedPixels_ = {};
     fitted_ = true;
     overview_ = {};
     placeScrollBars();
@@ -184,17 +187,41 @@ QRect Canvas::ringCellRect(Cell at) const
 
 QRect Canvas::cellRect(int index) const { return onScreen(PixelGeometry(shownGrid(), shownDisc()).cellRect(index)); }
 
+// Cells change by the million at once (Clear, Undo or Reduce on a large
+// picture): each only widens the area changed, and Qt hears of it once, when
+// the event loop is free again.
 void Canvas::cellChanged(int index)
 {
-    if (drawsOverview()) {
-        // The cached pixels of that cell are drawn again from the grid.
-        const QRect pixels = overviewPixelsOf(shownGrid(), overviewScale(), index).translated(-offset_);
-        if (!overview_.isNull())
-            overviewStale_ |= pixels;
-        update(pixels);
-        return;
+    const int width = shownGrid().width();
+    const int row = index / width;
+    changedCells_.include(row, index - row * width);
+    if (!changesTold_) {
+        changesTold_ = true;
+        QMetaObject::invokeMethod(this, &Canvas::tellChangedCells, Qt::QueuedConnection);
     }
-    update(cellRect(index));
+}
+
+QRect Canvas::takeChangedCells()
+{
+    if (changedCells_.isEmpty())
+        return {};
+    const CellArea area = std::exchange(changedCells_, {});
+    const CellGrid& grid = shownGrid();
+    const int first = area.top * grid.width() + area.left, last = area.bottom * grid.width() + area.right;
+    if (!drawsOverview())
+        return cellRect(first) | cellRect(last);
+    // The cached pixels of those cells are drawn again from the grid.
+    const QRect pixels =
+        (overviewPixelsOf(grid, overviewScale(), first) | overviewPixelsOf(grid, overviewScale(), last)).translated(-offset_);
+    if (!overview_.isNull())
+        overviewStale_ |= pixels;
+    return pixels;
+}
+
+void Canvas::tellChangedCells()
+{
+    changesTold_ = false;
+    update(takeChangedCells() | std::exchange(changedPixels_, {}));
 }
 
 // Another size has another Fit.
@@ -242,6 +269,9 @@ void Canvas::paintOverview(QPainter& painter, const QRect& dirty)
 
 void Canvas::paintEvent(QPaintEvent* event)
 {
+    // Cells changed since Qt last heard: their overview pixels are drawn
+    // again before this paint shows them; Qt still hears of them.
+    changedPixels_ |= takeChangedCells();
     QPainter painter(this);
     QRect dirty = event->rect();
     const CellGrid& grid = shownGrid();
