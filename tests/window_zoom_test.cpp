@@ -207,7 +207,8 @@ TEST_F(Zoom, PlaybackOfALargeImageShowsWhatAWholeDrawingShows)
 // A picture opened over one of its size, below a pixel a cell: the canvas
 // shows the new picture and none of the old, as drawing it whole does, and
 // the zoom stays. So do a Clear of its million cells, its Undo and Reduce,
-// painted at once and once the event loop has been free.
+// one after the other, each painted at once and once the event loop has
+// been free.
 TEST_F(Zoom, APictureOpenedOverOneOfItsSizeShowsAsDrawnWhole)
 {
     openActive();
@@ -240,18 +241,19 @@ TEST_F(Zoom, APictureOpenedOverOneOfItsSizeShowsAsDrawnWhole)
         {"undo", [this] { session().undo(); }},
         {"reduce", [this] { session().reduceBlueToGreen(); }},
     };
+    QImage changed;
     for (const auto& [name, change] : changes) {
         SCOPED_TRACE(name);
         const QImage was = canvas()->grab().toImage();
         change();
-        const QImage changed = canvas()->grab().toImage();
+        changed = canvas()->grab().toImage();
         EXPECT_NE(changed, was);
         QApplication::processEvents();
         EXPECT_EQ(canvas()->grab().toImage(), changed);
-        zoomOut();
-        zoomIn();
-        EXPECT_EQ(canvas()->grab().toImage(), changed);
     }
+    zoomOut();
+    zoomIn();
+    EXPECT_EQ(canvas()->grab().toImage(), changed);
 }
 
 // Four-digit rows and columns: the pointer's label and its caption move

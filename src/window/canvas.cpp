@@ -79,9 +79,7 @@ void Canvas::zoomOut(std::optional<QPointF> anchor)
 
 void Canvas::fit()
 {
-    // Drawn whole, at a size the changed cells may no longer fit.
-    changedCells_ = {};
-    changedPixels_ = {};
+    askedCells_ = {}; // their pixels are no longer where they were
     fitted_ = true;
     overview_ = {};
     placeScrollBars();
@@ -188,40 +186,27 @@ QRect Canvas::ringCellRect(Cell at) const
 QRect Canvas::cellRect(int index) const { return onScreen(PixelGeometry(shownGrid(), shownDisc()).cellRect(index)); }
 
 // Cells change by the million at once (Clear, Undo or Reduce on a large
-// picture): each only widens the area changed, and Qt hears of it once, when
-// the event loop is free again.
+// picture): Qt is asked again only for a cell outside the area asked for
+// since the last paint, which grows to take it in.
 void Canvas::cellChanged(int index)
 {
-    const int width = shownGrid().width();
-    const int row = index / width;
-    changedCells_.include(row, index - row * width);
-    if (!changesTold_) {
-        changesTold_ = true;
-        QMetaObject::invokeMethod(this, &Canvas::tellChangedCells, Qt::QueuedConnection);
-    }
-}
-
-QRect Canvas::takeChangedCells()
-{
-    if (changedCells_.isEmpty())
-        return {};
-    const CellArea area = std::exchange(changedCells_, {});
     const CellGrid& grid = shownGrid();
-    const int first = area.top * grid.width() + area.left, last = area.bottom * grid.width() + area.right;
-    if (!drawsOverview())
-        return cellRect(first) | cellRect(last);
+    const int row = index / grid.width(), col = index - row * grid.width();
+    CellArea& asked = askedCells_;
+    if (row >= asked.top && row <= asked.bottom && col >= asked.left && col <= asked.right)
+        return;
+    asked.include(row, col);
+    const int first = asked.top * grid.width() + asked.left, last = asked.bottom * grid.width() + asked.right;
+    if (!drawsOverview()) {
+        update(cellRect(first) | cellRect(last));
+        return;
+    }
     // The cached pixels of those cells are drawn again from the grid.
     const QRect pixels =
         (overviewPixelsOf(grid, overviewScale(), first) | overviewPixelsOf(grid, overviewScale(), last)).translated(-offset_);
     if (!overview_.isNull())
         overviewStale_ |= pixels;
-    return pixels;
-}
-
-void Canvas::tellChangedCells()
-{
-    changesTold_ = false;
-    update(takeChangedCells() | std::exchange(changedPixels_, {}));
+    update(pixels);
 }
 
 // Another size has another Fit.
@@ -269,9 +254,7 @@ void Canvas::paintOverview(QPainter& painter, const QRect& dirty)
 
 void Canvas::paintEvent(QPaintEvent* event)
 {
-    // Cells changed since Qt last heard: their overview pixels are drawn
-    // again before this paint shows them; Qt still hears of them.
-    changedPixels_ |= takeChangedCells();
+    askedCells_ = {};
     QPainter painter(this);
     QRect dirty = event->rect();
     const CellGrid& grid = shownGrid();

@@ -112,11 +112,6 @@ private:
     void paintOverview(QPainter& painter, const QRect& dirty);
     // The scroll bars' ranges, shown only while zoomed in.
     void placeScrollBars();
-    // The pixels of the cells changed since last asked, on the canvas; the
-    // overview's own marked to draw again.
-    QRect takeChangedCells();
-    // Qt hears of the changed cells' pixels.
-    void tellChangedCells();
 
     Session& session_;
     PointerInput pointer_;
@@ -133,11 +128,8 @@ private:
     QImage overview_;
     QRect overviewArea_;
     QRect overviewStale_;
-    // The cells changed since Qt last heard of them, and those pixels a
-    // paint took before it did; whether a telling is on its way.
-    CellArea changedCells_;
-    QRect changedPixels_;
-    bool changesTold_ = false;
+    // The changed cells Qt was asked to repaint since the last paint.
+    CellArea askedCells_;
 };
 
 } // namespace disctrace
