@@ -4,9 +4,9 @@
 // a thread, as the program writes them), and a large picture half ink
 // opened from the folder's list, cleared and the Clear undone; on the
 // offscreen platform, painted into an image of the canvas's size.
+#include "bench_pictures.h"
 #include "fakes.h"
 #include "follower/runplayback.h"
-#include "picture/qtpicturecodec.h"
 #include "window/canvas.h"
 #include "window/mainwindow.h"
 
@@ -215,19 +215,14 @@ void BM_AutosaveWriteFloor(benchmark::State& state)
 }
 BENCHMARK(BM_AutosaveWriteFloor)->Arg(20)->Arg(4096)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// A 4096 x 4096 picture of diagonal stripes, half of its pixels ink, as
-// stripes.png in the window's folder; false if it could not be written.
+// The floor benchmarks' 4096 x 4096 picture of stripes, half of its pixels
+// ink, as stripes.png in the window's folder; false if it could not be
+// written.
 bool writeDarkPicture(Window& w)
 {
-    const GridSize size{4096, 4096};
-    EdgeCells cells(size);
-    for (int row = 0; row < size.height; ++row)
-        for (int col = 0; col < size.width; ++col)
-            cells.set(row * size.width + col, (row + col) / 3 % 2 == 0);
     QFile file(w.dir.filePath(QStringLiteral("stripes.png")));
-    const std::string png = QtPictureCodec().encodePng(cells);
-    return file.open(QIODevice::WriteOnly) && file.write(png.data(), qint64(png.size())) == qint64(png.size())
-           && file.flush();
+    const QByteArray png = bench::figurePng(bench::Figure::Stripes, 4096);
+    return file.open(QIODevice::WriteOnly) && file.write(png) == png.size() && file.flush();
 }
 
 // That picture opened from the folder's list, and its repaint: its 8

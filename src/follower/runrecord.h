@@ -26,6 +26,7 @@ struct CellArea {
     int bottom = -1;
     int right = -1;
     bool isEmpty() const { return bottom < top || right < left; }
+    bool contains(int row, int col) const { return row >= top && row <= bottom && col >= left && col <= right; }
     void include(int row, int col);
     friend bool operator==(const CellArea&, const CellArea&) = default;
 };

@@ -144,21 +144,21 @@ StartOutcome Tracer::reloadFrom(const ImageRead& read)
         grid_.clear();
         return StartOutcome::NotOpened;
     }
-    if (runs_.depth() == 0) {
-        // Outside a run only the view listens, and a picture may hold
-        // millions of cells: it hears of the image whole.
-        const bool resized = read.size != grid_.size();
+    // Outside a run only the view listens, and a picture may hold millions
+    // of cells: it hears of the image whole. In a run the record and the
+    // contour hear of each cell.
+    const bool whole = runs_.depth() == 0;
+    const bool resized = read.size != grid_.size();
+    if (whole)
         grid_.setObserver(nullptr);
-        grid_.resize(read.size);
-        grid_.paintBlue(read.cells);
+    grid_.resize(read.size);
+    grid_.paintBlue(read.cells);
+    if (whole) {
         watchGrid();
         if (resized)
             sizeChanged();
         if (imageObserver_)
             imageObserver_->imageChanged();
-    } else {
-        grid_.resize(read.size);
-        grid_.paintBlue(read.cells);
     }
     // A value outside the image or a read error ends the reload there: no start
     // search, and the disc is neither moved nor hidden.

@@ -41,8 +41,7 @@ void drawEdgeCells(CellGrid& grid, const EdgeCells& image)
 {
     if (grid.size() != image.size()) {
         grid.resize(image.size());
-        for (int i : image.indices())
-            grid.setState(i, Blue);
+        grid.paintBlue(image);
         return;
     }
     // Only the cells that differ are set, so that putting back an image

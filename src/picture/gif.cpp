@@ -3,6 +3,7 @@
 #include "follower/tracer.h"
 #include "grid/imagefolder.h"
 #include "texts/messages.h"
+#include "picture/byteruns.h"
 #include "picture/picture.h"
 
 #include <QCoreApplication>
@@ -14,7 +15,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <bit>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -29,24 +29,6 @@ int gifDelayCentiseconds(long long delayMs)
 }
 
 namespace {
-
-// How many of the n bytes at a are byte, eight at a time.
-int sameRun(const unsigned char* a, unsigned char byte, int n)
-{
-    int x = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-        const std::uint64_t all = 0x0101010101010101ull * byte;
-        for (; x + 8 <= n; x += 8) {
-            std::uint64_t u;
-            std::memcpy(&u, a + x, 8);
-            if (u != all)
-                return x + std::countr_zero(u ^ all) / 8;
-        }
-    }
-    while (x < n && a[x] == byte)
-        ++x;
-    return x;
-}
 
 // giflib hands out a frame's bytes a few at a time: a plain buffer takes
 // them at the cost of a copy.

@@ -1,10 +1,11 @@
 #include "picture/pngrows.h"
 
+#include "picture/byteruns.h"
+
 #include <QSysInfo>
 
 #include <png.h>
 
-#include <algorithm>
 #include <array>
 #include <bit>
 #include <csetjmp>
@@ -115,24 +116,12 @@ void judgeOneByte(const unsigned char* row, int width, int rowStart, const Table
             cells.set(rowStart + x);
     };
     // Paper is nearly every pixel, and changes nothing: a block of 64 pixels
-    // all paper is passed over in eight comparisons. Any other block is
+    // all paper is passed over, eight compared at a time. Any other block is
     // judged whole, its ink gathered into the 64 bits of its cells, with no
     // branch a pixel, however much of it is ink.
-    const std::uint64_t same = 0x0101010101010101ULL * std::uint64_t(std::max(table.paper, 0));
-    const auto allPaper = [&](int at) {
-        if (table.paper < 0)
-            return false;
-        std::uint64_t differ = 0;
-        for (int k = 0; k < 64; k += 8) {
-            std::uint64_t eight = 0;
-            std::memcpy(&eight, row + at + k, sizeof eight);
-            differ |= eight ^ same;
-        }
-        return differ == 0;
-    };
     int x = 0;
     for (; width - x >= 64; x += 64) {
-        if (allPaper(x))
+        if (table.paper >= 0 && sameRun(row + x, (unsigned char)table.paper, 64) == 64)
             continue;
         std::uint64_t ink = 0;
         bool blockPlain = true;

@@ -190,23 +190,23 @@ QRect Canvas::cellRect(int index) const { return onScreen(PixelGeometry(shownGri
 // since the last paint, which grows to take it in.
 void Canvas::cellChanged(int index)
 {
+    const int width = shownGrid().width();
+    const int row = index / width, col = index - row * width;
+    if (askedCells_.contains(row, col))
+        return;
+    askedCells_.include(row, col);
+    const int first = askedCells_.top * width + askedCells_.left, last = askedCells_.bottom * width + askedCells_.right;
+    update(drawsOverview() ? staleOverviewPixels(first, last) : cellRect(first) | cellRect(last));
+}
+
+QRect Canvas::staleOverviewPixels(int first, int last)
+{
     const CellGrid& grid = shownGrid();
-    const int row = index / grid.width(), col = index - row * grid.width();
-    CellArea& asked = askedCells_;
-    if (row >= asked.top && row <= asked.bottom && col >= asked.left && col <= asked.right)
-        return;
-    asked.include(row, col);
-    const int first = asked.top * grid.width() + asked.left, last = asked.bottom * grid.width() + asked.right;
-    if (!drawsOverview()) {
-        update(cellRect(first) | cellRect(last));
-        return;
-    }
-    // The cached pixels of those cells are drawn again from the grid.
     const QRect pixels =
         (overviewPixelsOf(grid, overviewScale(), first) | overviewPixelsOf(grid, overviewScale(), last)).translated(-offset_);
     if (!overview_.isNull())
         overviewStale_ |= pixels;
-    update(pixels);
+    return pixels;
 }
 
 // Another size has another Fit.
@@ -301,11 +301,7 @@ void Canvas::showFrame(std::optional<RunFrame> frame, std::optional<CellArea> ch
     const CellGrid& grid = shownGrid();
     const int top = std::clamp(changed->top, 0, grid.height() - 1), bottom = std::clamp(changed->bottom, 0, grid.height() - 1);
     const int left = std::clamp(changed->left, 0, grid.width() - 1), right = std::clamp(changed->right, 0, grid.width() - 1);
-    const QRect pixels = (overviewPixelsOf(grid, overviewScale(), top * grid.width() + left)
-                          | overviewPixelsOf(grid, overviewScale(), bottom * grid.width() + right))
-                             .translated(-offset_);
-    if (!overview_.isNull())
-        overviewStale_ |= pixels;
+    const QRect pixels = staleOverviewPixels(top * grid.width() + left, bottom * grid.width() + right);
     const PixelGeometry geometry(grid, shownDisc());
     update(pixels | onScreen(geometry.ringCellRect({std::int16_t(changed->top), std::int16_t(changed->left)})
                              | geometry.ringCellRect({std::int16_t(changed->bottom), std::int16_t(changed->right)})));

@@ -110,6 +110,10 @@ private:
     bool drawsOverview() const;
     OverviewScale overviewScale() const;
     void paintOverview(QPainter& painter, const QRect& dirty);
+    // The overview's pixels of the cells from first to last, the corners of
+    // a rectangle of them, on the canvas; marked to be drawn again from the
+    // grid.
+    QRect staleOverviewPixels(int first, int last);
     // The scroll bars' ranges, shown only while zoomed in.
     void placeScrollBars();
 
